@@ -1,0 +1,67 @@
+#include "NumberText.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace numbertext {
+
+namespace {
+
+// Beyond 2^52 a double has no fractional part left to round.
+constexpr double kNoFractionLimit = 4503599627370496.0;
+
+double roundScaled(double value, double scale)
+{
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= kNoFractionLimit)
+        return value;
+    return std::nearbyint(scaled) / scale;
+}
+
+QString formatFixed(double value, int decimals)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value == 0.0 ? 0.0 : value, 'f', decimals);
+}
+
+}
+
+double parseDecimal(QStringView text, double fallback)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+int parseInteger(QStringView text, int fallback)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    return ok ? value : fallback;
+}
+
+double roundToTenth(double value)
+{
+    return roundScaled(value, 10.0);
+}
+
+double roundToHundredth(double value)
+{
+    return roundScaled(value, 100.0);
+}
+
+QString formatOneDecimal(double value)
+{
+    return formatFixed(value, 1);
+}
+
+QString formatTwoDecimals(double value)
+{
+    return formatFixed(value, 2);
+}
+
+}
