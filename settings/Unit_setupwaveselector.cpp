@@ -1,0 +1,87 @@
+#include "Unit_setupwaveselector.h"
+
+#include "NumberText.h"
+#include "SettingsKeys.h"
+
+using namespace settingskeys;
+
+namespace {
+
+bool inRange(int value, int low, int high)
+{
+    return value >= low && value <= high;
+}
+
+}
+
+TSetup_VudaDoruzada::TSetup_VudaDoruzada(const QString &folder, const QString &fileName)
+    : folder(folder)
+    , fileName(fileName)
+{
+    OpenIniFile(folder + fileName);
+    if (!Load())
+        SetDefaults();
+}
+
+TSetup_VudaDoruzada::~TSetup_VudaDoruzada()
+{
+    Save();
+    CloseIniFile();
+}
+
+bool TSetup_VudaDoruzada::Load()
+{
+    const IniFile *ini = iniFile();
+    if (!isOpen() || !ini)
+        return false;
+    if (ini->readString(kSectionInfo, kKeyType, kUnknownType) != QLatin1String(kFileType))
+        return false;
+
+    PortName = ini->readString(kSectionComPort, kKeyPortName, kDefaultPortName);
+    if (PortName.size() < kMinPortNameLength || !PortName.startsWith(QLatin1String(kPortPrefix)))
+        PortName = kDefaultPortName;
+
+    BaudRate = ini->readString(kSectionComPort, kKeyBaudRate, kDefaultBaudRate);
+    if (!inRange(numbertext::parseInteger(BaudRate, 0), kMinBaudRate, kMaxBaudRate))
+        BaudRate = kDefaultBaudRate;
+
+    TimeOut = ini->readInteger(kSectionComPort, kKeyTimeOut, kDefaultTimeOut);
+    if (!inRange(TimeOut, kMinTimeOut, kMaxTimeOut))
+        TimeOut = kDefaultTimeOut;
+
+    Info = ini->readString(kSectionDevice, kKeyInfo, kDefaultInfo);
+    ZeroToPos = ini->readBool(kSectionDevice, kKeyZeroToPos, kDefaultZeroToPos);
+    DebugMode = ini->readBool(kSectionDevice, kKeyDebugMode, kDefaultDebugMode);
+
+    PortNum = ini->readInteger(kSectionRemote, kKeyPortNum, kDefaultPortNum);
+    if (!inRange(PortNum, kMinPortNum, kMaxPortNum))
+        PortNum = kDefaultPortNum;
+    return true;
+}
+
+bool TSetup_VudaDoruzada::Save()
+{
+    IniFile *ini = iniFile();
+    if (!isOpen() || !ini)
+        return false;
+    ini->writeString(kSectionInfo, kKeyType, kFileType);
+    ini->writeString(kSectionComPort, kKeyPortName, PortName);
+    ini->writeString(kSectionComPort, kKeyBaudRate, BaudRate);
+    ini->writeInteger(kSectionComPort, kKeyTimeOut, TimeOut);
+    ini->writeString(kSectionDevice, kKeyInfo, Info);
+    ini->writeBool(kSectionDevice, kKeyZeroToPos, ZeroToPos);
+    ini->writeBool(kSectionDevice, kKeyDebugMode, DebugMode);
+    ini->writeInteger(kSectionRemote, kKeyPortNum, PortNum);
+    return ini->flush();
+}
+
+void TSetup_VudaDoruzada::SetDefaults()
+{
+    PortName = kDefaultPortName;
+    BaudRate = kDefaultBaudRate;
+    TimeOut = kDefaultTimeOut;
+    Info = kDefaultInfo;
+    ZeroToPos = kDefaultZeroToPos;
+    DebugMode = kDefaultDebugMode;
+    PortNum = kDefaultPortNum;
+}

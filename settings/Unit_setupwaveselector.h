@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Unit_setupbase.h"
+
+#include <QString>
+
+// The application's settings in VudaDoruzada.ini: read once when constructed, written once
+// when destroyed. The main window reads and changes the fields directly.
+class TSetup_VudaDoruzada : public TSetup_Base {
+public:
+    TSetup_VudaDoruzada(const QString &folder, const QString &fileName);
+    ~TSetup_VudaDoruzada() override;
+
+    bool Load() override;
+    bool Save() override;
+    void SetDefaults() override;
+
+    const QString folder;
+    const QString fileName;
+
+    QString PortName;
+    QString BaudRate;
+    int TimeOut = 0;
+    QString Info;
+    bool ZeroToPos = false;
+    bool DebugMode = false;
+    int PortNum = 0;
+};
