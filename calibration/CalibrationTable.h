@@ -49,6 +49,8 @@ public:
 
 private:
     bool answers() const;
+    int usedRows() const;
+    int usedColumns() const;
 
     const CalibrationFlags &m_flags;
 };

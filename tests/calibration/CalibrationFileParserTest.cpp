@@ -1,0 +1,236 @@
+#include "CalibrationFileBuilder.h"
+#include "CalibrationFileParser.h"
+
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+using namespace calibrationtest;
+
+namespace {
+
+class CalibrationFileParserTest : public ::testing::Test {
+protected:
+    calibration::CalibrationLoadResult load(const QByteArray &bytes)
+    {
+        return calibration::loadCalibrationBytes(bytes, u"F123", u"SN2401000007", *table);
+    }
+
+    std::string messageOf(const QByteArray &bytes)
+    {
+        return calibration::loadFailureMessage(load(bytes)).toStdString();
+    }
+
+    // Whatever the input, a load leaves either a table that keeps every rule or no table.
+    void expectConsistent(const calibration::CalibrationLoadResult &result)
+    {
+        if (!result.ok) {
+            EXPECT_EQ(table->rowCount, 0);
+            EXPECT_EQ(table->columnCount, 0);
+            return;
+        }
+        ASSERT_GE(table->rowCount, 0);
+        ASSERT_LE(table->rowCount, CalibrationTable::kMaxRows);
+        ASSERT_GE(table->columnCount, 0);
+        ASSERT_LE(table->columnCount, CalibrationTable::kMaxColumns);
+        for (int r = 0; r < table->rowCount; ++r) {
+            for (int c = 0; c < table->columnCount; ++c) {
+                const CalibrationCell &cell = table->cells[r][c];
+                EXPECT_EQ(cell.cwl, table->rowCwl[r]);
+                EXPECT_EQ(cell.fwhm, table->columnFwhm[c]);
+                EXPECT_EQ(cell.valid, cell.position1 >= 0 && cell.position2 >= 0 && cell.position3 >= 0);
+            }
+        }
+    }
+
+    CalibrationFlags flags{true, true};
+    std::unique_ptr<CalibrationTable> table = std::make_unique<CalibrationTable>(flags);
+};
+
+TEST_F(CalibrationFileParserTest, WellFormedFileFillsTheTable)
+{
+    const auto result = load(joined(wellFormedLines(3, 2)));
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(table->rowCount, 3);
+    EXPECT_EQ(table->columnCount, 2);
+    EXPECT_EQ(table->columnFwhm[0], 10.0);
+    EXPECT_EQ(table->columnFwhm[1], 20.0);
+    EXPECT_EQ(table->rowCwl[2], 500.2);
+    const CalibrationCell &cell = table->cells[2][1];
+    EXPECT_EQ(cell.cwl, 500.2);
+    EXPECT_EQ(cell.fwhm, 20.0);
+    EXPECT_TRUE(cell.valid);
+    EXPECT_EQ(cell.position1, 3);
+    EXPECT_EQ(cell.position2, 2);
+    EXPECT_EQ(cell.position3, 100);
+}
+
+TEST_F(CalibrationFileParserTest, FullSizeFileFillsTheWholeBlock)
+{
+    ASSERT_TRUE(load(joined(wellFormedLines(1000, 20))).ok);
+    EXPECT_EQ(table->rowCount, 1000);
+    EXPECT_EQ(table->columnCount, 20);
+    EXPECT_EQ(table->cells[999][19].position1, 1000);
+    EXPECT_EQ(table->cells[999][19].position2, 20);
+}
+
+TEST_F(CalibrationFileParserTest, EveryLineEndingAndEncodingGivesTheSameTable)
+{
+    const QList<QByteArray> lines = wellFormedLines(4, 3);
+    const QString text = QString::fromLatin1(joined(lines, "\n"));
+    QStringEncoder le(QStringConverter::Utf16LE);
+    QStringEncoder be(QStringConverter::Utf16BE);
+    const QByteArray files[] = {
+        joined(lines, "\r\n"),
+        joined(lines, "\n"),
+        joined(lines, "\r"),
+        joined(lines, "\r\n").chopped(2),
+        "\xEF\xBB\xBF" + joined(lines, "\r\n"),
+        QByteArray("\xFF\xFE") + QByteArray(le.encode(text)),
+        QByteArray("\xFE\xFF") + QByteArray(be.encode(text)),
+    };
+    for (const QByteArray &file : files) {
+        table = std::make_unique<CalibrationTable>(flags);
+        ASSERT_TRUE(load(file).ok) << file.left(40).toHex().toStdString();
+        EXPECT_EQ(table->rowCount, 4);
+        EXPECT_EQ(table->rowCwl[3], 500.3);
+        EXPECT_EQ(table->cells[3][2].position1, 4);
+        EXPECT_EQ(table->cells[3][2].position2, 3);
+    }
+}
+
+TEST_F(CalibrationFileParserTest, AcceptedOddities)
+{
+    struct Case {
+        const char *what;
+        QList<QByteArray> lines;
+    };
+    QList<QByteArray> noColumns = wellFormedLines(3, 0);
+    QList<QByteArray> firstFieldAbove = wellFormedLines(6, 2);
+    setField(firstFieldAbove, 11, 1, "7");
+    QList<QByteArray> blanksAndQuotes = wellFormedLines(2, 2);
+    blanksAndQuotes[0] = "  \"Model\"   F123  ,ignored";
+    blanksAndQuotes[6] = "1 \"500.0\" 1:1:100\t \"1 : 2 100\", extra, fields";
+    QList<QByteArray> trailingLines = wellFormedLines(2, 2);
+    trailingLines.append({"garbage", "\xFF\xFE more", "COLUMN,99"});
+    QList<QByteArray> nonAsciiInUnreadLine = wellFormedLines(2, 2);
+    nonAsciiInUnreadLine[2] = QByteArray("Made \xE9\xA1\xC3 \x00 here", 15);
+    const Case cases[] = {
+        {"COLUMN 0", noColumns},
+        {"first field above the row number", firstFieldAbove},
+        {"blanks, quotes and extra fields", blanksAndQuotes},
+        {"lines after the last row", trailingLines},
+        {"non-ASCII and NUL in an unread line", nonAsciiInUnreadLine},
+    };
+    for (const Case &c : cases) {
+        const auto result = load(joined(c.lines));
+        EXPECT_TRUE(result.ok) << c.what << ": " << calibration::loadFailureMessage(result).toStdString();
+        expectConsistent(result);
+    }
+    EXPECT_TRUE(load(joined(noColumns)).ok);
+    EXPECT_EQ(table->columnCount, 0);
+    EXPECT_EQ(table->rowCount, 3);
+}
+
+TEST_F(CalibrationFileParserTest, UnreachableAndUnparsedCellsAreInvalid)
+{
+    QList<QByteArray> lines = wellFormedLines(2, 4);
+    setField(lines, 7, 3, "x");
+    setField(lines, 7, 4, "1200:abc:4020");
+    setField(lines, 7, 5, "1200:-5:4020");
+    setField(lines, 8, 3, "99999999999:1:1");
+    ASSERT_TRUE(load(joined(lines)).ok);
+
+    const CalibrationCell &x = table->cells[0][0];
+    EXPECT_FALSE(x.valid);
+    EXPECT_EQ(x.position1, -1);
+    EXPECT_EQ(x.position2, -1);
+    EXPECT_EQ(x.position3, -1);
+    EXPECT_EQ(x.cwl, 500.0);
+    EXPECT_EQ(x.fwhm, 10.0);
+
+    const CalibrationCell &abc = table->cells[0][1];
+    EXPECT_FALSE(abc.valid);
+    EXPECT_EQ(abc.position1, 1200);
+    EXPECT_EQ(abc.position2, -1);
+    EXPECT_EQ(abc.position3, 4020);
+
+    EXPECT_FALSE(table->cells[0][2].valid);
+    EXPECT_EQ(table->cells[0][2].position2, -5);
+    EXPECT_FALSE(table->cells[1][0].valid);
+    EXPECT_EQ(table->cells[1][0].position1, -1);
+    EXPECT_TRUE(table->cells[0][3].valid);
+}
+
+TEST_F(CalibrationFileParserTest, WavelengthsThatAreNotNumbersCountAsZero)
+{
+    QList<QByteArray> lines = wellFormedLines(2, 2);
+    setField(lines, 6, 3, "wide");
+    setField(lines, 7, 2, "1" + QByteArray(3000, '0'));
+    setField(lines, 8, 2, "nan");
+    ASSERT_TRUE(load(joined(lines)).ok);
+    EXPECT_EQ(table->columnFwhm[0], 0.0);
+    EXPECT_EQ(table->cells[1][0].fwhm, 0.0);
+    EXPECT_EQ(table->rowCwl[0], 0.0);
+    EXPECT_EQ(table->rowCwl[1], 0.0);
+    EXPECT_EQ(table->columnFwhm[1], 20.0);
+}
+
+TEST_F(CalibrationFileParserTest, BadInputEndsInAMessage)
+{
+    struct Case {
+        const char *what;
+        QByteArray file;
+        std::string message;
+    };
+    QList<QByteArray> longNumbers = wellFormedLines(2, 2);
+    setField(longNumbers, 5, 2, "1" + QByteArray(5000, '0'));
+    QList<QByteArray> longRowNumber = wellFormedLines(2, 2);
+    setField(longRowNumber, 8, 1, QByteArray(5000, '9'));
+    QList<QByteArray> nulInModel = wellFormedLines(2, 2);
+    nulInModel[0] = QByteArray("Model,F1\x00" "23", 12);
+    QList<QByteArray> manyParts = wellFormedLines(2, 2);
+    setField(manyParts, 8, 4, QByteArray("1:").repeated(1'000'000) + "1");
+    const Case cases[] = {
+        {"ROW of 5000 digits", joined(longNumbers), "ERRDV14 : Calibration data file might be problem. (tRow)"},
+        {"row number of 5000 digits", joined(longRowNumber), "ERRDV18 : Calibration data file might be problem. (2)"},
+        {"NUL in the model", joined(nulInModel), "ERRDV11 : Calibration data file might be problem. (Model)"},
+        {"a cell of a million parts", joined(manyParts), "ERRDV19 : Calibration data file might be problem. (2/2)"},
+        {"100 000 lines of noise", QByteArray("noise,1:2:3\n").repeated(100000),
+         "ERRDV11 : Calibration data file might be problem. (Model)"},
+        {"a 50 MB single line", QByteArray("Model,").repeated(8'500'000), "ERRDV20 : Calibration data file might be problem."},
+        {"UTF-16 without a mark", QByteArray("M\0o\0d\0e\0l\0", 10).repeated(10) + QByteArray("\n").repeated(10),
+         "ERRDV11 : Calibration data file might be problem. (Model)"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(messageOf(c.file), c.message) << c.what;
+        EXPECT_EQ(table->rowCount, 0) << c.what;
+    }
+}
+
+TEST_F(CalibrationFileParserTest, HugeUnreadFieldsDoNotStopALoad)
+{
+    QList<QByteArray> lines = wellFormedLines(2, 2);
+    lines[0] += "," + QByteArray("a,").repeated(25'000'000);
+    lines[2] = QByteArray(10'000'000, 'z');
+    EXPECT_TRUE(load(joined(lines)).ok);
+    EXPECT_EQ(table->rowCount, 2);
+}
+
+TEST_F(CalibrationFileParserTest, RandomBytesNeverBreakTheTable)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const QByteArray start = joined(wellFormedLines(5, 4));
+    for (int round = 0; round < 300; ++round) {
+        QByteArray file = start;
+        for (int flips = round % 20 + 1; flips > 0; --flips)
+            file[int(random() % file.size())] = char(byte(random));
+        expectConsistent(load(file));
+    }
+}
+
+}
