@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CalibrationTable.h"
+
+// A loaded table for the set tests: CWL 500.0 to 600.5 nm in steps of 0.5 (202 rows) and the
+// FWHM columns 5, 10, 15, 20, 25 and 30 nm. Every cell is valid except at FWHM 30, which the
+// instrument reaches only from 520.0 to 570.0 nm.
+struct TestCalibrationTable {
+    CalibrationFlags flags{true, true};
+    CalibrationTable table{flags};
+
+    static constexpr double kRestrictedFwhm = 30.0;
+    static constexpr double kRestrictedMinCwl = 520.0;
+    static constexpr double kRestrictedMaxCwl = 570.0;
+
+    TestCalibrationTable()
+    {
+        constexpr double fwhms[] = {5.0, 10.0, 15.0, 20.0, 25.0, 30.0};
+        table.columnCount = 6;
+        for (int j = 0; j < table.columnCount; ++j)
+            table.columnFwhm[j] = fwhms[j];
+        table.rowCount = 202;
+        for (int i = 0; i < table.rowCount; ++i) {
+            // The nearest double to the decimal, as reading "512.5" from the file gives.
+            table.rowCwl[i] = (5000 + 5 * i) / 10.0;
+            for (int j = 0; j < table.columnCount; ++j)
+                table.cells[i][j] = cell(i, j);
+        }
+    }
+
+    CalibrationCell cell(int i, int j) const
+    {
+        const double cwl = table.rowCwl[i];
+        const double fwhm = table.columnFwhm[j];
+        const bool reachable = fwhm != kRestrictedFwhm
+            || (cwl >= kRestrictedMinCwl && cwl <= kRestrictedMaxCwl);
+        if (!reachable)
+            return {fwhm, cwl, false, -1, -1, -1};
+        return {fwhm, cwl, true, 100 + i, 200 + 10 * j, 3000 - i};
+    }
+};

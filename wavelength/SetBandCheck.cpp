@@ -1,0 +1,120 @@
+#include "SetBandCheck.h"
+
+#include "CalibrationTable.h"
+#include "NumberText.h"
+#include "SetTexts.h"
+
+#include <cmath>
+
+namespace wavelength {
+
+namespace {
+
+double readInput(QStringView text)
+{
+    return numbertext::roundToTenth(numbertext::parseDecimal(text, 0.0));
+}
+
+TargetBand formBand(InputMode mode, double first, double second)
+{
+    using numbertext::roundToHundredth;
+    TargetBand band;
+    if (mode == InputMode::SwLw) {
+        band.sw = roundToHundredth(first);
+        band.lw = roundToHundredth(second);
+        band.cwl = roundToHundredth((second + first) * 0.5);
+        band.fwhm = roundToHundredth(second - first);
+    } else {
+        band.cwl = roundToHundredth(first);
+        band.fwhm = roundToHundredth(second);
+        band.sw = roundToHundredth(first - second * 0.5);
+        band.lw = roundToHundredth(first + second * 0.5);
+    }
+    return band;
+}
+
+narrowtext::Text number(double value)
+{
+    return narrowtext::fromDisplay(numbertext::formatOneDecimal(value));
+}
+
+narrowtext::Text bounded(const narrowtext::Text &prefix, const char *sign, double bound)
+{
+    return prefix + ' ' + sign + ' ' + number(bound);
+}
+
+// The range text of the FWHM-specific CWL limits names the band's own FWHM.
+narrowtext::Text boundedAtFwhm(const SetCheckTexts &texts, double fwhm, const char *sign,
+                               double bound)
+{
+    const narrowtext::Text prefix = narrowtext::Text(texts.ifFwhmIs) + ' ' + number(fwhm) + ' '
+        + texts.pleaseSetCwl;
+    return bounded(prefix, sign, bound);
+}
+
+SetBandCheck failure(const SetCheckTexts &texts, int row, const narrowtext::Text &text)
+{
+    SetBandCheck check;
+    check.errorCode = texts.codes[static_cast<std::size_t>(row - 1)];
+    check.errorText = text;
+    return check;
+}
+
+bool isWholeNumber(double value)
+{
+    return value == std::nearbyint(value);
+}
+
+}
+
+SetBandCheck checkSetBand(InputMode mode, QStringView firstText, QStringView secondText,
+                          const CalibrationTable &table)
+{
+    using narrowtext::kGreaterOrEqual;
+    using narrowtext::kLessOrEqual;
+    const SetCheckTexts &texts = mode == InputMode::SwLw ? kSwLwCheckTexts : kCwlFwhmCheckTexts;
+
+    const double first = readInput(firstText);
+    const double second = readInput(secondText);
+    const double minCwl = table.CalMinCwl();
+    const double maxCwl = table.CalMaxCwl();
+    const double minFwhm = table.CalMinFwhm();
+    const double maxFwhm = table.CalMaxFwhm();
+    const TargetBand band = formBand(mode, first, second);
+
+    if (first < 0.0)
+        return failure(texts, 1, texts.firstInputInvalid);
+    if (second < 0.0)
+        return failure(texts, 2, texts.secondInputInvalid);
+    if (band.cwl < minCwl)
+        return failure(texts, 3, bounded(texts.cwlOutOfRange, kGreaterOrEqual, minCwl));
+    if (band.cwl > maxCwl)
+        return failure(texts, 4, bounded(texts.cwlOutOfRange, kLessOrEqual, maxCwl));
+    if (band.fwhm < minFwhm)
+        return failure(texts, 5, bounded(texts.fwhmBelowRange, kGreaterOrEqual, minFwhm));
+    if (band.fwhm > maxFwhm)
+        return failure(texts, 6, bounded(texts.fwhmAboveRange, kLessOrEqual, maxFwhm));
+    if (!table.CalHasCwl(band.cwl))
+        return failure(texts, 7, texts.cwlNotInTable);
+    if (!isWholeNumber(band.fwhm))
+        return failure(texts, 8, texts.fwhmNotWhole);
+
+    const double minCwlAtFwhm = table.CalMinCwlForFwhm(band.fwhm);
+    const double maxCwlAtFwhm = table.CalMaxCwlForFwhm(band.fwhm);
+    if (band.cwl < minCwlAtFwhm)
+        return failure(texts, 9, boundedAtFwhm(texts, band.fwhm, kGreaterOrEqual, minCwlAtFwhm));
+    if (band.cwl > maxCwlAtFwhm)
+        return failure(texts, 10, boundedAtFwhm(texts, band.fwhm, kLessOrEqual, maxCwlAtFwhm));
+
+    SetBandCheck check;
+    check.passed = true;
+    check.band = band;
+    return check;
+}
+
+narrowtext::Text codedMessage(const narrowtext::Text &code, const narrowtext::Text &text)
+{
+    return code + kCodeSeparator + text;
+}
+
+}

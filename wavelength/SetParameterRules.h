@@ -1,0 +1,34 @@
+#pragma once
+
+#include "SetBandCheck.h"
+
+class CalibrationTable;
+class MainServices;
+
+namespace wavelength {
+
+// The set panel's input check, in its two ways of reporting a failure: the operator's (message
+// bar) and the remote client's (remote reply first, then the message bar). Both keep the
+// accepted band, which only a passing check replaces.
+class SetParameterRules {
+public:
+    SetParameterRules(MainServices &services, const CalibrationTable &table);
+
+    bool CheckSetParameters(InputMode mode, QStringView firstText, QStringView secondText);
+    bool CheckRemoteSetParameters(InputMode mode, QStringView firstText, QStringView secondText);
+
+    const TargetBand &targetBand() const { return m_targetBand; }
+
+private:
+    void showFailure(const SetBandCheck &check);
+
+    MainServices &m_services;
+    const CalibrationTable &m_table;
+    TargetBand m_targetBand;
+};
+
+// The remote reply words of a set request in this mode: SETC for CWL/FWHM, SETR for SW/LW.
+const char *setFailReply(InputMode mode);
+const char *setOkReply(InputMode mode);
+
+}

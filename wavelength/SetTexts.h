@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+
+// Every text the set rules and the set panel show or send. The operator's and the remote
+// client's paths compose their messages from these alone, so both read the same.
+namespace wavelength {
+
+// The texts of the band checks in one input mode, in the order the checks run.
+struct SetCheckTexts {
+    std::array<const char *, 10> codes;
+    const char *firstInputInvalid;
+    const char *secondInputInvalid;
+    const char *cwlOutOfRange;
+    const char *fwhmBelowRange;
+    const char *fwhmAboveRange;
+    const char *cwlNotInTable;
+    const char *fwhmNotWhole;
+    const char *ifFwhmIs;
+    const char *pleaseSetCwl;
+};
+
+inline constexpr SetCheckTexts kCwlFwhmCheckTexts{
+    {"ERRSE01", "ERRSE02", "ERRSE03", "ERRSE04", "ERRSE05", "ERRSE06", "ERRSE07", "ERRSE08",
+     "ERRSE09", "ERRSE10"},
+    "[CWL] value is invalid.",
+    "[FWHM] value is invalid.",
+    "Out of range. Please set [CWL]",
+    "Out of range. Please set [FWHM]",
+    "Out of range. Please set [FWHM]",
+    "The decimal place of [CWL] must be an even integer.",
+    "[FWHM] must be a positive integer value.",
+    "Out of range. If [FWHM] =",
+    "Please set [CWL]",
+};
+
+inline constexpr SetCheckTexts kSwLwCheckTexts{
+    {"ERRSE11", "ERRSE12", "ERRSE13", "ERRSE14", "ERRSE15", "ERRSE16", "ERRSE17", "ERRSE18",
+     "ERRSE19", "ERRSE20"},
+    "[SW] value is invalid.",
+    "[LW] value is invalid.",
+    "Out of range. Please set ([LW]+[SW])/2",
+    "Out of range. Please set ([LW]-[SW])",
+    "Out of range! Please set ([LW]-[SW])",
+    "The decimal place of ([LW]+[SW])/2 must be an even integer.",
+    "([LW]-[SW]) must be a positive integer value.",
+    "Out of range. If ([LW]-[SW]) =",
+    "Please set ([LW]+[SW])/2",
+};
+
+// Between a code and its text in the message bar.
+inline constexpr char kCodeSeparator[] = " : ";
+
+inline constexpr char kRemoteControlActive[] = "Remote control mode is activated.";
+inline constexpr char kConnectionLostCode[] = "ERRDV02";
+inline constexpr char kConnectionLostText[] = "Communication error. Connection lost.";
+
+inline constexpr char kResetNotReady[] = "Reset failure. Device not ready.";
+inline constexpr char kResetWait[] = "Restarting device. Please wait...";
+inline constexpr char kResetDone[] = "Reset complete.";
+inline constexpr char kResetFailedCode[] = "ERRDV03";
+inline constexpr char kResetFailedText[] = "Reset failure.";
+
+inline constexpr char kGoNotReady[] = "Device not ready. Please connect Zevurer-Oviv.";
+inline constexpr char kGoWait[] = "Changing wavelength and FWHM. Please wait...";
+inline constexpr char kGoDone[] = "Successfully changed wavelength and FWHM.";
+inline constexpr char kGoFailedCode[] = "ERRDV04";
+inline constexpr char kGoFailedText[] = "Failed to change wavelength and FWHM.";
+
+// Remote replies; a failure before any coded error carries the code NONE.
+inline constexpr char kNoErrorCode[] = "NONE";
+inline constexpr char kResetOkReply[] = "RESET OK";
+inline constexpr char kResetFailReply[] = "RESET FAIL";
+inline constexpr char kSetCwlOkReply[] = "SETC OK";
+inline constexpr char kSetCwlFailReply[] = "SETC FAIL";
+inline constexpr char kSetEdgesOkReply[] = "SETR OK";
+inline constexpr char kSetEdgesFailReply[] = "SETR FAIL";
+
+}
