@@ -1,0 +1,23 @@
+#include "BackgroundPicture.h"
+
+#include "InstallerArtwork.h"
+#include "InstallerConstants.h"
+
+#include <QPainter>
+
+namespace installer {
+
+BackgroundPicture::BackgroundPicture(const QString &name, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(name);
+    setGeometry(QRect(QPoint(0, 0), kWindowSize));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void BackgroundPicture::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintInstallerBackground(painter);
+}
+
+}

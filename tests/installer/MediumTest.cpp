@@ -1,0 +1,238 @@
+#include "MessageBoxMessages.h"
+#include "ProcessPackageStarter.h"
+#include "ScriptedMedium.h"
+#include "Unit_FormMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+const QString kSourceDir = QStringLiteral(ZO_SOURCE_DIR);
+const QString kInstallerExecutable = QStringLiteral(ZO_INSTALLER_EXECUTABLE);
+const QString kPackageName = QStringLiteral("Zevurer-Oviv v1.0 Installer.msi");
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString output;
+};
+
+ProgramRun runProgram(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+void writeExecutable(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool isExecutableFile(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.isExecutable();
+}
+
+// Sets an environment variable of this process, or removes it, until the end of the scope.
+class EnvironmentChange {
+public:
+    EnvironmentChange(const char *name, const std::optional<QByteArray> &value)
+        : name_(name), previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+    {
+        set(value);
+    }
+    ~EnvironmentChange() { set(previous_); }
+    EnvironmentChange(const EnvironmentChange &) = delete;
+    EnvironmentChange &operator=(const EnvironmentChange &) = delete;
+
+private:
+    void set(const std::optional<QByteArray> &value)
+    {
+        if (value)
+            qputenv(name_, *value);
+        else
+            qunsetenv(name_);
+    }
+    const char *name_;
+    std::optional<QByteArray> previous_;
+};
+
+// A build folder with the real installer and a stand-in application that tells where it runs.
+class MediumTest : public ::testing::Test {
+protected:
+    MediumTest()
+        : build(root.filePath("build")),
+          home(root.filePath("home")),
+          homeChange("HOME", home.toUtf8()),
+          dataHomeChange("XDG_DATA_HOME", std::nullopt),
+          // The driver setup run by the installer must never change this machine's groups, even
+          // when the tests run through sudo.
+          sudoUserChange("SUDO_USER", std::nullopt),
+          pkexecChange("PKEXEC_UID", std::nullopt)
+    {
+        QDir().mkpath(home);
+        QDir().mkpath(build + "/bin");
+        QFile::copy(kInstallerExecutable, build + "/bin/zevurer-oviv-installer");
+    }
+
+    void writeApplication() const
+    {
+        writeExecutable(build + "/bin/zevurer-oviv", "#!/bin/sh\necho \"application started in $(dirname \"$0\")\"\n");
+    }
+
+    ProgramRun makeMedium(const QString &medium) const
+    {
+        return runProgram(kSourceDir + "/scripts/make-medium", {"--build", build, medium}, environment());
+    }
+
+    static QProcessEnvironment environment() { return QProcessEnvironment::systemEnvironment(); }
+
+    QString dataHome() const { return home + "/.local/share"; }
+
+    QTemporaryDir root;
+    const QString build;
+    const QString home;
+
+private:
+    EnvironmentChange homeChange;
+    EnvironmentChange dataHomeChange;
+    EnvironmentChange sudoUserChange;
+    EnvironmentChange pkexecChange;
+};
+
+}
+
+TEST_F(MediumTest, MakeMediumRefusesWithoutTheApplication)
+{
+    const QString medium = root.filePath("medium");
+
+    const ProgramRun run = makeMedium(medium);
+
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.output.contains(build + "/bin/zevurer-oviv is missing")) << run.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(medium + "/Software/" + kPackageName));
+}
+
+TEST_F(MediumTest, InstallerInstallsTheApplicationFromAMadeMedium)
+{
+    writeApplication();
+    writeExecutable(build + "/bin/zevurer-oviv-sim", "#!/bin/sh\necho simulated instrument\n");
+    const QString medium = root.filePath("install medium");
+    const ProgramRun made = makeMedium(medium);
+    ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+    EXPECT_TRUE(isExecutableFile(medium + "/zevurer-oviv-installer"));
+    EXPECT_TRUE(isExecutableFile(medium + "/Driver/CDM_Setup.exe"));
+    EXPECT_TRUE(isExecutableFile(medium + "/Software/" + kPackageName));
+
+    installer::ProcessPackageStarter starter;
+    ScriptedMedium boxLog;
+    RecordingMessages messages(boxLog);
+    installer::TForm_Main form(starter, messages, medium + "/");
+    form.show();
+    QTest::mouseClick(form.findChild<QWidget *>("Image_Button1"), Qt::LeftButton);
+    ASSERT_EQ(boxLog.events(), QStringList({"success"}));
+
+    const QString installed = dataHome() + "/zevurer-oviv";
+    const ProgramRun application = runProgram(installed + "/zevurer-oviv", {}, environment());
+    EXPECT_EQ(application.exitCode, 0);
+    EXPECT_EQ(application.output, "application started in " + installed + "\n");
+    EXPECT_TRUE(isExecutableFile(installed + "/zevurer-oviv-sim"));
+    const QString entry = readText(dataHome() + "/applications/zevurer-oviv.desktop");
+    EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nExec=\"" + installed + "/zevurer-oviv\"\n")) << entry.toStdString();
+}
+
+TEST_F(MediumTest, SimulatorIsLeftOutWhenItWasNotBuilt)
+{
+    writeApplication();
+    const QString medium = root.filePath("medium");
+    ASSERT_EQ(makeMedium(medium).exitCode, 0);
+
+    const QString prefix = root.filePath("programs");
+    const ProgramRun install = runProgram(medium + "/Software/" + kPackageName, {"--prefix", prefix}, environment());
+
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    EXPECT_TRUE(install.output.contains("Installed zevurer-oviv into " + prefix)) << install.output.toStdString();
+    EXPECT_TRUE(isExecutableFile(prefix + "/zevurer-oviv"));
+    EXPECT_FALSE(QFileInfo::exists(prefix + "/zevurer-oviv-sim"));
+}
+
+// The menu entry's Exec line is a quoted command line inside an escaped string: a backslash
+// becomes four, a quote, a dollar and a backtick get one, a percent sign is doubled.
+TEST_F(MediumTest, PackageQuotesAnUnusualFolderInTheMenuEntry)
+{
+    writeApplication();
+    const QString medium = root.filePath("medium");
+    ASSERT_EQ(makeMedium(medium).exitCode, 0);
+    const QString folder = "it's \"odd\" $HOME `x` 100% back\\slash";
+    const QString prefix = root.filePath(folder);
+
+    const ProgramRun install = runProgram(medium + "/Software/" + kPackageName, {"--prefix", prefix}, environment());
+
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    const ProgramRun application = runProgram(prefix + "/zevurer-oviv", {}, environment());
+    EXPECT_EQ(application.output, "application started in " + prefix + "\n");
+    const QString entry = readText(dataHome() + "/applications/zevurer-oviv.desktop");
+    const QString quoted = root.path() + "/it's \\\\\"odd\\\\\" \\\\$HOME \\\\`x\\\\` 100%% back\\\\\\\\slash";
+    EXPECT_TRUE(entry.contains("\nExec=\"" + quoted + "/zevurer-oviv\"\n")) << entry.toStdString();
+}
+
+TEST_F(MediumTest, PackageWithoutItsFilesFailsClearly)
+{
+    const QString package = root.filePath("bare.msi");
+    QFile::copy(kSourceDir + "/installer/medium/package-install.sh", package);
+    QFile(package).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const ProgramRun install = runProgram(package, {}, environment());
+
+    EXPECT_EQ(install.exitCode, 1);
+    EXPECT_TRUE(install.output.contains("the package carries no files")) << install.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataHome() + "/zevurer-oviv"));
+}
+
+TEST_F(MediumTest, DriverSetupDryRunTellsAndChangesNothing)
+{
+    const QString groupsBefore = readText("/etc/group");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const bool root = runProgram("id", {"-u"}, environment).output.trimmed() == "0";
+    if (root)
+        environment.insert("SUDO_USER", "nobody");
+
+    const ProgramRun setup = runProgram(kSourceDir + "/installer/medium/driver-setup.sh", {"--dry-run"}, environment);
+
+    EXPECT_EQ(readText("/etc/group"), groupsBefore);
+    EXPECT_TRUE(setup.output.startsWith("Zevurer-Oviv USB serial adapter setup\n")) << setup.output.toStdString();
+    if (root && runProgram("getent", {"group", "dialout"}, environment).exitCode == 0) {
+        EXPECT_EQ(setup.exitCode, 3);
+        EXPECT_TRUE(setup.output.contains("the user nobody must become a member of the group dialout"))
+            << setup.output.toStdString();
+        EXPECT_TRUE(setup.output.contains("Dry run: nothing changed.")) << setup.output.toStdString();
+    }
+}

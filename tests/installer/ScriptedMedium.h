@@ -1,0 +1,58 @@
+#pragma once
+
+#include "InstallerMessages.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <ostream>
+
+// A temporary installation medium whose driver setup and package are small shell scripts that
+// note what they do in a shared event log beside them.
+class ScriptedMedium {
+public:
+    explicit ScriptedMedium(const QString &folderName = QStringLiteral("medium"));
+
+    // The installer's folder, ending with a separator.
+    QString folder() const { return folder_; }
+
+    void writeDriver(const QString &body, bool executable = true) const;
+    void writePackage(const QString &body, bool executable = true) const;
+    // A script that knows the event log as $log.
+    void writeScript(const QString &relativePath, const QString &body, bool executable = true) const;
+    void writeFile(const QString &relativePath, const QString &content, bool executable) const;
+
+    // The events in the order they happened.
+    QStringList events() const;
+    void record(const QString &event) const;
+
+    // Creates the file a gated script waits for.
+    void release(const QString &gate) const;
+
+    // A script body that notes its start and its end and ends with the exit code.
+    static QString noting(const QString &name, int exitCode = 0);
+    // Like noting(), but holds between start and end until the gate is released.
+    static QString gated(const QString &name, const QString &gate);
+
+private:
+    QTemporaryDir root_;
+    QString folder_;
+};
+
+// Notes the boxes the installer shows into the medium's event log.
+class RecordingMessages final : public installer::InstallerMessages {
+public:
+    explicit RecordingMessages(const ScriptedMedium &medium) : medium_(medium) {}
+    void showInstallError(QWidget *) override { medium_.record(QStringLiteral("error")); }
+    void showInstallSuccess(QWidget *) override { medium_.record(QStringLiteral("success")); }
+
+private:
+    const ScriptedMedium &medium_;
+};
+
+// Readable failure messages for texts and event lists.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
