@@ -1,0 +1,179 @@
+#include "Unit_FormCalData.h"
+
+#include "CalibrationTable.h"
+#include "HeaderLookDelegate.h"
+#include "NumberText.h"
+
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kFontPixels = 16;
+constexpr int kCaptionGap = 8;
+constexpr int kMargin = 8;
+constexpr int kInfoHeight = 84;
+constexpr int kCwlColumnWidth = 64;
+constexpr int kCellColumnWidth = 112;
+constexpr int kStartColumnWidth = 80;
+constexpr QSize kDesignClientSize(784, 362);
+constexpr QSize kMinimumSize(800, 400);
+
+QString positionsText(const CalibrationCell &cell)
+{
+    return QStringLiteral("%1:%2:%3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
+}
+
+}
+
+TForm_CalData::TForm_CalData(QWidget *owner, const CalibrationTable &table, const QString &model, const QString &serial)
+    : QWidget(owner, Qt::Window)
+    , m_table(table)
+    , m_model(model)
+    , m_serial(serial)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Mapping Data"));
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(kFontPixels);
+    setFont(font);
+    resize(kDesignClientSize);
+    setMinimumSize(kMinimumSize);
+
+    createInfoPanel();
+    createGrid();
+    FormCreate();
+}
+
+void TForm_CalData::FormCreate()
+{
+    Action_ClearCalData();
+    Action_RefreshCalData();
+}
+
+QLineEdit *TForm_CalData::addField(QWidget *panel, const QString &caption, const QRect &place)
+{
+    auto *edit = new QLineEdit(panel);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setGeometry(place);
+
+    auto *label = new QLabel(caption, panel);
+    label->adjustSize();
+    label->move(place.left() - kCaptionGap - label->width(), place.top() + (place.height() - label->height()) / 2);
+    return edit;
+}
+
+void TForm_CalData::createInfoPanel()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel_Info"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFixedHeight(kInfoHeight);
+
+    Edit_CalData1_Model = addField(panel, QStringLiteral("Model :"), {72, 8, 56, 27});
+    Edit_CalData2_Serial = addField(panel, QStringLiteral("Serial :"), {200, 8, 128, 27});
+    Edit_CalData3_RowCount = addField(panel, QStringLiteral("Row :"), {392, 8, 56, 27});
+    Edit_CalData4_ColCount = addField(panel, QStringLiteral("Col :"), {504, 8, 56, 27});
+    Edit_CalData5_MinCW = addField(panel, QStringLiteral("Min CW :"), {84, 44, 64, 27});
+    Edit_CalData6_MaxCW = addField(panel, QStringLiteral("Max CW :"), {236, 44, 64, 27});
+    Edit_CalData7_Interval = addField(panel, QStringLiteral("Min FWHM :"), {408, 44, 64, 27});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->setSpacing(kMargin + 4);
+    layout->addWidget(panel);
+}
+
+// The grid's fixed row and column are the table widget's own headers, so they stay in place
+// while the cells scroll.
+void TForm_CalData::createGrid()
+{
+    StringGrid_CalData = new QTableWidget(this);
+    StringGrid_CalData->setObjectName(QStringLiteral("StringGrid_CalData"));
+    StringGrid_CalData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid_CalData->setItemDelegate(new HeaderLookDelegate(StringGrid_CalData));
+    StringGrid_CalData->setShowGrid(false);
+    StringGrid_CalData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    StringGrid_CalData->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    static_cast<QVBoxLayout *>(layout())->addWidget(StringGrid_CalData, 1);
+}
+
+void TForm_CalData::Action_ClearCalData()
+{
+    for (QLineEdit *edit : {Edit_CalData1_Model, Edit_CalData2_Serial, Edit_CalData3_RowCount, Edit_CalData4_ColCount,
+                            Edit_CalData5_MinCW, Edit_CalData6_MaxCW, Edit_CalData7_Interval})
+        edit->clear();
+    StringGrid_CalData->clear();
+    StringGrid_CalData->setRowCount(1);
+    StringGrid_CalData->setColumnCount(1);
+    StringGrid_CalData->setHorizontalHeaderLabels({QString()});
+    StringGrid_CalData->setVerticalHeaderLabels({QString()});
+    StringGrid_CalData->verticalHeader()->setFixedWidth(kStartColumnWidth);
+    StringGrid_CalData->horizontalHeader()->setDefaultSectionSize(kStartColumnWidth);
+}
+
+void TForm_CalData::Action_RefreshCalData()
+{
+    if (!m_table.flags().calibrationValid)
+        return;
+
+    Edit_CalData1_Model->setText(m_model);
+    Edit_CalData2_Serial->setText(m_serial);
+    Edit_CalData3_RowCount->setText(QString::number(m_table.rowCount));
+    Edit_CalData4_ColCount->setText(QString::number(m_table.columnCount));
+    Edit_CalData5_MinCW->setText(numbertext::formatOneDecimal(m_table.CalMinCwl()));
+    Edit_CalData6_MaxCW->setText(numbertext::formatOneDecimal(m_table.CalMaxCwl()));
+    Edit_CalData7_Interval->setText(numbertext::formatOneDecimal(m_table.CalCwlStep()));
+
+    const int rows = qBound(0, m_table.rowCount, CalibrationTable::kMaxRows);
+    const int columns = qBound(0, m_table.columnCount, CalibrationTable::kMaxColumns);
+    StringGrid_CalData->setRowCount(rows);
+    StringGrid_CalData->setColumnCount(columns);
+    StringGrid_CalData->verticalHeader()->setFixedWidth(kCwlColumnWidth);
+    StringGrid_CalData->horizontalHeader()->setDefaultSectionSize(kCellColumnWidth);
+
+    QStringList fwhms;
+    for (int j = 0; j < columns; ++j)
+        fwhms << numbertext::formatOneDecimal(m_table.columnFwhm[j]);
+    StringGrid_CalData->setHorizontalHeaderLabels(fwhms);
+
+    QStringList cwls;
+    for (int i = 0; i < rows; ++i) {
+        cwls << numbertext::formatOneDecimal(m_table.rowCwl[i]);
+        for (int j = 0; j < columns; ++j)
+            StringGrid_CalData->setItem(i, j, new QTableWidgetItem(positionsText(m_table.cells[i][j])));
+    }
+    StringGrid_CalData->setVerticalHeaderLabels(cwls);
+}
+
+int TForm_CalData::gridRowCount() const
+{
+    return StringGrid_CalData->rowCount() + 1;
+}
+
+int TForm_CalData::gridColumnCount() const
+{
+    return StringGrid_CalData->columnCount() + 1;
+}
+
+QString TForm_CalData::gridText(int row, int column) const
+{
+    if (row == 0 && column == 0)
+        return QString();
+    const QTableWidgetItem *item = row == 0      ? StringGrid_CalData->horizontalHeaderItem(column - 1)
+                                   : column == 0 ? StringGrid_CalData->verticalHeaderItem(row - 1)
+                                                 : StringGrid_CalData->item(row - 1, column - 1);
+    return item ? item->text() : QString();
+}
+
+QString TForm_CalData::fieldText(int field) const
+{
+    const QLineEdit *fields[] = {Edit_CalData1_Model, Edit_CalData2_Serial, Edit_CalData3_RowCount, Edit_CalData4_ColCount,
+                                 Edit_CalData5_MinCW, Edit_CalData6_MaxCW, Edit_CalData7_Interval};
+    return field >= 1 && field <= 7 ? fields[field - 1]->text() : QString();
+}

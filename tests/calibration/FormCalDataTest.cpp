@@ -1,0 +1,101 @@
+#include "CalibrationTable.h"
+#include "Unit_FormCalData.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QPointer>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class FormCalDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        flags.deviceOpen = true;
+        flags.calibrationValid = true;
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    // Rows 500.0, 500.2, 512.5; columns 10 and 20; the last cell not realisable.
+    void fillThreeByTwo()
+    {
+        const double cwls[] = {500.0, 500.2, 512.5};
+        const double fwhms[] = {10.0, 20.0};
+        table->rowCount = 3;
+        table->columnCount = 2;
+        for (int j = 0; j < 2; ++j)
+            table->columnFwhm[j] = fwhms[j];
+        for (int i = 0; i < 3; ++i) {
+            table->rowCwl[i] = cwls[i];
+            for (int j = 0; j < 2; ++j)
+                table->cells[i][j] = {fwhms[j], cwls[i], true, 100 * i + j, 200 * i + j, 300 * i + j};
+        }
+        table->cells[2][1] = {20.0, 512.5, false, -1, -1, -1};
+    }
+
+    CalibrationFlags flags;
+    std::unique_ptr<CalibrationTable> table = std::make_unique<CalibrationTable>(flags);
+};
+
+}
+
+TEST_F(FormCalDataTest, ShowsATableOfThreeRowsAndTwoColumns)
+{
+    fillThreeByTwo();
+    TForm_CalData viewer(nullptr, *table, "F123", "SN0000000001");
+
+    ASSERT_EQ(viewer.gridRowCount(), 4);
+    ASSERT_EQ(viewer.gridColumnCount(), 3);
+    const QString expected[4][3] = {
+        {"", "10.0", "20.0"},
+        {"500.0", "0:0:0", "1:1:1"},
+        {"500.2", "100:200:300", "101:201:301"},
+        {"512.5", "200:400:600", "-1:-1:-1"},
+    };
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(viewer.gridText(row, column), expected[row][column]) << row << "," << column;
+
+    const QString fields[] = {"F123", "SN0000000001", "3", "2", "500.0", "512.5", "0.2"};
+    for (int field = 1; field <= 7; ++field)
+        EXPECT_EQ(viewer.fieldText(field), fields[field - 1]) << field;
+}
+
+TEST_F(FormCalDataTest, WithoutAValidTableShowsEmptyFieldsAndAnEmptyGrid)
+{
+    fillThreeByTwo();
+    flags.calibrationValid = false;
+    TForm_CalData viewer(nullptr, *table, "F123", "SN0000000001");
+
+    EXPECT_EQ(viewer.gridRowCount(), 2);
+    EXPECT_EQ(viewer.gridColumnCount(), 2);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            EXPECT_TRUE(viewer.gridText(row, column).isEmpty());
+    for (int field = 1; field <= 7; ++field)
+        EXPECT_TRUE(viewer.fieldText(field).isEmpty()) << field;
+}
+
+TEST_F(FormCalDataTest, GridGrowsWithTheWindowAndClosingFreesIt)
+{
+    fillThreeByTwo();
+    QPointer<TForm_CalData> viewer = new TForm_CalData(nullptr, *table, "F123", "SN0000000001");
+    viewer->show();
+    auto *grid = viewer->findChild<QTableWidget *>("StringGrid_CalData");
+    ASSERT_TRUE(grid);
+    const QSize before = grid->size();
+    viewer->resize(viewer->width() + 200, viewer->height() + 100);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->width(), before.width() + 200);
+    EXPECT_EQ(grid->height(), before.height() + 100);
+
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+}
