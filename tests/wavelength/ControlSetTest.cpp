@@ -1,0 +1,462 @@
+#include "FakeMainServices.h"
+#include "StatusColors.h"
+#include "TestCalibrationTable.h"
+#include "Unit_FormControlSet.h"
+#include "Unit_FormControlView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using wavelength::InputMode;
+
+namespace {
+
+const narrowtext::Text kGoWait = "Changing wavelength and FWHM. Please wait...";
+const narrowtext::Text kGoDone = "Successfully changed wavelength and FWHM.";
+const narrowtext::Text kGoNotReady = "Device not ready. Please connect Zevurer-Oviv.";
+const narrowtext::Text kResetWait = "Restarting device. Please wait...";
+const narrowtext::Text kResetNotReady = "Reset failure. Device not ready.";
+const narrowtext::Text kConnectionLost = "ERRDV02 : Communication error. Connection lost.";
+const narrowtext::Text kRemoteActive = "Remote control mode is activated.";
+
+const char *const kButtonPictures[] = {
+    "Image_Button1_On", "Image_Button1_Off", "Image_Button2_On", "Image_Button2_Off",
+    "Image_Button3_On", "Image_Button3_Off", "Image_Button4_On", "Image_Button4_Off",
+};
+
+class ControlSetTest : public ::testing::Test {
+protected:
+    ControlSetTest()
+    {
+        QLocale::setDefault(QLocale::c());
+        panel.show();
+    }
+
+    template <typename T = QWidget>
+    T *part(const char *name) const
+    {
+        auto *widget = panel.findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QWidget *viewPart(const char *name) const
+    {
+        return view.findChild<QWidget *>(QString::fromLatin1(name));
+    }
+    QString viewText(const char *name) const
+    {
+        return view.findChild<QLabel *>(QString::fromLatin1(name))->text();
+    }
+    bool shown(const char *name) const { return !part(name)->isHidden(); }
+
+    // Clicks whichever of a button's two pictures is showing.
+    void click(const char *button)
+    {
+        const QString on = QString::fromLatin1(button) + QStringLiteral("_On");
+        const QString off = QString::fromLatin1(button) + QStringLiteral("_Off");
+        QWidget *onPicture = panel.findChild<QWidget *>(on);
+        QWidget *offPicture = panel.findChild<QWidget *>(off);
+        ASSERT_TRUE(onPicture && offPicture) << button;
+        QTest::mouseClick(onPicture->isHidden() ? offPicture : onPicture, Qt::LeftButton);
+    }
+    void type(const char *field, const QString &text)
+    {
+        QTest::mouseClick(part(field), Qt::LeftButton);
+        QTest::keyClicks(part(field), text);
+    }
+    void enterBand(const QString &first, const QString &second)
+    {
+        type("Edit1", first);
+        type("Edit2", second);
+    }
+    QString fieldText(const char *field) const { return part<QLineEdit>(field)->text(); }
+
+    narrowtext::Text lastMessage() const
+    {
+        return services.messages.isEmpty() ? narrowtext::Text() : services.messages.last().text;
+    }
+    void expectMessages(const QList<FakeMainServices::StatusMessage> &expected) const
+    {
+        ASSERT_EQ(services.messages.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(services.messages[i].text, expected[i].text) << i;
+            EXPECT_EQ(services.messages[i].colour, expected[i].colour) << i;
+        }
+    }
+    void expectReplies(const QList<FakeMainServices::RemoteReply> &expected) const
+    {
+        ASSERT_EQ(services.replies.size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(services.replies[i].reply, expected[i].reply) << i;
+            EXPECT_EQ(services.replies[i].errorCode, expected[i].errorCode) << i;
+            EXPECT_EQ(services.replies[i].errorText, expected[i].errorText) << i;
+        }
+    }
+    void expectReleased() const
+    {
+        EXPECT_TRUE(shown("Image_Button4_Off"));
+        EXPECT_FALSE(shown("Image_Button4_On"));
+        EXPECT_TRUE(shown("Image_Button3_Off"));
+        EXPECT_FALSE(shown("Image_Button3_On"));
+        EXPECT_FALSE(services.busy);
+    }
+    void forgetCalls()
+    {
+        services.calls.clear();
+        services.messages.clear();
+        services.replies.clear();
+    }
+
+    TestCalibrationTable calibration;
+    FakeMainServices services;
+    TForm_ControlView view;
+    TForm_ControlSet panel{services, view, calibration.table};
+};
+
+}
+
+TEST_F(ControlSetTest, ANewPanelWaitsInCwlModeWithEmptyFieldsAndReleasedButtons)
+{
+    EXPECT_EQ(panel.size(), QSize(910, 242));
+    EXPECT_EQ(panel.inputMode(), InputMode::CwlFwhm);
+    EXPECT_TRUE(fieldText("Edit1").isEmpty());
+    EXPECT_TRUE(fieldText("Edit2").isEmpty());
+    EXPECT_EQ(part<QLineEdit>("Edit1")->maxLength(), 5);
+    EXPECT_EQ(part("Edit1")->geometry(), QRect(268, 160, 144, 48));
+    EXPECT_EQ(part("Edit2")->geometry(), QRect(450, 160, 144, 48));
+    EXPECT_TRUE(shown("Image_Button1_On"));
+    EXPECT_TRUE(shown("Image_Button2_Off"));
+    EXPECT_TRUE(shown("Image_Edit1_Mode1"));
+    EXPECT_TRUE(shown("Image_Edit2_Mode1"));
+    EXPECT_FALSE(shown("Image_Edit1_Mode2"));
+    EXPECT_FALSE(shown("Label_Remote"));
+    expectReleased();
+    EXPECT_EQ(part<QLabel>("Label_Product")->text(), services.productLabel);
+    EXPECT_EQ(part("Label_Product")->palette().color(QPalette::WindowText), QColor(164, 164, 164));
+}
+
+TEST_F(ControlSetTest, TheProductLabelTurnsRedWhileNoInstrumentIsOpen)
+{
+    services.deviceOpen = false;
+    services.productLabel = QStringLiteral("No device");
+    panel.Action_UpdateUI();
+    EXPECT_EQ(part<QLabel>("Label_Product")->text(), "No device");
+    EXPECT_EQ(part("Label_Product")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+TEST_F(ControlSetTest, AModeButtonChoosesTheModeAndEmptiesBothFieldsEvenWhenUnchanged)
+{
+    enterBand("500", "520");
+    click("Image_Button2");
+    EXPECT_EQ(panel.inputMode(), InputMode::SwLw);
+    EXPECT_TRUE(shown("Image_Button1_Off"));
+    EXPECT_TRUE(shown("Image_Button2_On"));
+    EXPECT_TRUE(shown("Image_Edit1_Mode2"));
+    EXPECT_TRUE(shown("Image_Edit2_Mode2"));
+    EXPECT_FALSE(shown("Image_Edit2_Mode1"));
+    enterBand("500", "520");
+    click("Image_Button2");
+    EXPECT_TRUE(fieldText("Edit1").isEmpty());
+    EXPECT_TRUE(fieldText("Edit2").isEmpty());
+    click("Image_Button1");
+    EXPECT_EQ(panel.inputMode(), InputMode::CwlFwhm);
+    EXPECT_TRUE(shown("Image_Edit1_Mode1"));
+}
+
+TEST_F(ControlSetTest, AClickIntoAFieldStartsAFreshEntryOfAtMostFiveCharacters)
+{
+    type("Edit1", "512.55");
+    EXPECT_EQ(fieldText("Edit1"), "512.5");
+    QTest::mouseClick(part("Edit1"), Qt::LeftButton);
+    EXPECT_TRUE(fieldText("Edit1").isEmpty());
+    type("Edit2", "20");
+    QTest::mouseClick(part("Edit2"), Qt::LeftButton);
+    EXPECT_TRUE(fieldText("Edit2").isEmpty());
+}
+
+TEST_F(ControlSetTest, GoMovesToTheCheckedBandAndDrawsIt)
+{
+    enterBand("510", "20");
+    bool pressedWhileWaiting = false;
+    services.whileShowingMessage = [&] {
+        if (services.messages.size() == 1)
+            pressedWhileWaiting = shown("Image_Button4_On") && !shown("Image_Button4_Off");
+    };
+    click("Image_Button4");
+    ASSERT_EQ(services.moves.size(), 1);
+    EXPECT_EQ(services.moves[0].cwl, 510.0);
+    EXPECT_EQ(services.moves[0].fwhm, 20.0);
+    EXPECT_TRUE(pressedWhileWaiting);
+    expectMessages({{kGoWait, statuscolor::kProgress}, {kGoDone, statuscolor::kSuccess}});
+    EXPECT_TRUE(services.replies.isEmpty());
+    EXPECT_EQ(services.calls,
+              QStringList({"TryBeginDeviceOperation", "RefreshDevicePosition", "ShowStatusMessage",
+                           "MoveToSetting", "ShowStatusMessage", "EndDeviceOperation"}));
+    expectReleased();
+    EXPECT_EQ(viewText("Label_RangeMin"), "490.0");
+    EXPECT_EQ(viewText("Label_RangeMax"), "610.5");
+    EXPECT_EQ(viewText("Label_Edit3"), "510.00");
+    EXPECT_EQ(viewText("Label_Edit6"), "[ 20.00 ]");
+    EXPECT_EQ(viewPart("Image_Pos_CWL")->x(), 241);
+}
+
+TEST_F(ControlSetTest, GoInEdgeModeDrawsTheEdges)
+{
+    click("Image_Button2");
+    enterBand("500.0", "520.0");
+    click("Image_Button4");
+    ASSERT_EQ(services.moves.size(), 1);
+    EXPECT_EQ(services.moves[0].cwl, 510.0);
+    EXPECT_EQ(services.moves[0].fwhm, 20.0);
+    EXPECT_EQ(viewText("Label_Edit4"), "500.00");
+    EXPECT_EQ(viewText("Label_Edit5"), "520.00");
+    EXPECT_EQ(lastMessage(), kGoDone);
+    EXPECT_EQ(services.messages.last().colour, statuscolor::kSuccess);
+}
+
+TEST_F(ControlSetTest, ASecondGoWhileTheFirstWaitsIsDroppedSilently)
+{
+    enterBand("510", "20");
+    services.whileShowingMessage = [&] {
+        if (services.messages.size() == 1)
+            click("Image_Button4");
+    };
+    click("Image_Button4");
+    EXPECT_EQ(services.moves.size(), 1);
+    expectMessages({{kGoWait, statuscolor::kProgress}, {kGoDone, statuscolor::kSuccess}});
+    EXPECT_EQ(services.calls.count("RefreshDevicePosition"), 1);
+    expectReleased();
+}
+
+TEST_F(ControlSetTest, GoWhileAnotherOperationOwnsTheInstrumentTouchesNothing)
+{
+    enterBand("510", "20");
+    services.busy = true;
+    click("Image_Button4");
+    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_TRUE(services.moves.isEmpty());
+    EXPECT_EQ(services.calls, QStringList({"TryBeginDeviceOperation"}));
+    EXPECT_TRUE(services.busy) << "the owner's busy flag was released";
+}
+
+TEST_F(ControlSetTest, AFailingCheckReleasesTheButtonAndTheBusyFlag)
+{
+    enterBand("510", "20");
+    click("Image_Button4");
+    enterBand("510", "31");
+    forgetCalls();
+    click("Image_Button4");
+    expectMessages({{kGoWait, statuscolor::kProgress},
+                    {"ERRSE06 : Out of range. Please set [FWHM] \xA1\xC2 30.0", statuscolor::kError}});
+    EXPECT_EQ(services.moves.size(), 1);
+    EXPECT_EQ(services.calls.last(), "EndDeviceOperation");
+    expectReleased();
+    EXPECT_EQ(panel.targetBand().fwhm, 20.0);
+}
+
+TEST_F(ControlSetTest, ALostInstrumentIsClosedAndNothingMoves)
+{
+    services.refreshSucceeds = false;
+    enterBand("510", "20");
+    click("Image_Button4");
+    expectMessages({{kConnectionLost, statuscolor::kError}});
+    EXPECT_TRUE(services.calls.contains("Action_DeviceClose"));
+    EXPECT_TRUE(services.moves.isEmpty());
+    expectReleased();
+
+    services.deviceOpen = true;
+    forgetCalls();
+    panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+    panel.Action_RemoteControl_Go();
+    expectMessages({{kConnectionLost, statuscolor::kError}});
+    EXPECT_TRUE(services.replies.isEmpty());
+    EXPECT_TRUE(services.calls.contains("Action_DeviceClose"));
+}
+
+TEST_F(ControlSetTest, WhileRemoteControlIsActiveOperatorClicksAreRefused)
+{
+    enterBand("510", "20");
+    services.remoteActive = true;
+    click("Image_Button4");
+    click("Image_Button3");
+    expectMessages({{kRemoteActive, statuscolor::kProgress}, {kRemoteActive, statuscolor::kProgress}});
+    EXPECT_TRUE(services.moves.isEmpty());
+    EXPECT_FALSE(services.calls.contains("RefreshDevicePosition"));
+    EXPECT_FALSE(services.calls.contains("HomeDevice"));
+}
+
+TEST_F(ControlSetTest, RemoteStateShowsTheMarkerAndLocksPicturesAndFields)
+{
+    panel.Action_RemoteControl_Enable();
+    EXPECT_TRUE(shown("Label_Remote"));
+    EXPECT_EQ(part<QLabel>("Label_Remote")->text(), "Remote");
+    for (const char *name : kButtonPictures)
+        EXPECT_FALSE(part(name)->isEnabled()) << name;
+    EXPECT_FALSE(part("Edit1")->isEnabled());
+    EXPECT_FALSE(part("Edit2")->isEnabled());
+    panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+    QTest::mouseClick(part("Edit1"), Qt::LeftButton);
+    EXPECT_EQ(fieldText("Edit1"), "510");
+    click("Image_Button4");
+    click("Image_Button2");
+    EXPECT_TRUE(services.calls.isEmpty());
+    EXPECT_EQ(panel.inputMode(), InputMode::CwlFwhm);
+
+    panel.Action_RemoteControl_Disable();
+    EXPECT_FALSE(shown("Label_Remote"));
+    for (const char *name : kButtonPictures)
+        EXPECT_TRUE(part(name)->isEnabled()) << name;
+    EXPECT_TRUE(part("Edit2")->isEnabled());
+}
+
+TEST_F(ControlSetTest, WithoutAnInstrumentEachFlowShowsItsNotReadyText)
+{
+    services.deviceOpen = false;
+    click("Image_Button4");
+    click("Image_Button3");
+    expectMessages({{kGoNotReady, statuscolor::kProgress}, {kResetNotReady, statuscolor::kProgress}});
+    EXPECT_TRUE(services.replies.isEmpty());
+
+    forgetCalls();
+    panel.SetRemoteInputs(InputMode::SwLw, "500", "520");
+    panel.Action_RemoteControl_Go();
+    panel.Action_RemoteControl_Reset();
+    expectReplies({{"SETR FAIL", "NONE", kGoNotReady}, {"RESET FAIL", "NONE", kResetNotReady}});
+    expectMessages({{kGoNotReady, statuscolor::kProgress}, {kResetNotReady, statuscolor::kProgress}});
+    EXPECT_EQ(services.calls, QStringList({"SetRemoteReply", "ShowStatusMessage", "SetRemoteReply",
+                                           "ShowStatusMessage"}));
+}
+
+TEST_F(ControlSetTest, ARemoteGoStoresItsReplyBeforeTheMessage)
+{
+    panel.SetRemoteInputs(InputMode::CwlFwhm, "512.46", "20");
+    panel.Action_RemoteControl_Go();
+    ASSERT_EQ(services.moves.size(), 1);
+    EXPECT_EQ(services.moves[0].cwl, 512.5);
+    expectReplies({{"SETC OK", "", ""}});
+    EXPECT_EQ(services.calls,
+              QStringList({"TryBeginDeviceOperation", "RefreshDevicePosition", "ShowStatusMessage",
+                           "MoveToSetting", "SetRemoteReply", "ShowStatusMessage",
+                           "EndDeviceOperation"}));
+    EXPECT_EQ(lastMessage(), kGoDone);
+
+    forgetCalls();
+    panel.SetRemoteInputs(InputMode::SwLw, "500", "520");
+    panel.Action_RemoteControl_Go();
+    expectReplies({{"SETR OK", "", ""}});
+    expectReleased();
+}
+
+TEST_F(ControlSetTest, ARemoteGoWhoseCheckFailsStoresOnlyTheChecksReply)
+{
+    panel.SetRemoteInputs(InputMode::SwLw, "500.1", "510.0");
+    panel.Action_RemoteControl_Go();
+    expectReplies({{"SETR FAIL", "ERRSE17",
+                    "The decimal place of ([LW]+[SW])/2 must be an even integer."}});
+    EXPECT_EQ(lastMessage(), "ERRSE17 : The decimal place of ([LW]+[SW])/2 must be an even integer.");
+    EXPECT_TRUE(services.moves.isEmpty());
+    expectReleased();
+}
+
+TEST_F(ControlSetTest, AFailedMoveIsReportedAsErrdv04)
+{
+    services.moveSucceeds = false;
+    enterBand("510", "20");
+    click("Image_Button4");
+    EXPECT_EQ(lastMessage(), "ERRDV04 : Failed to change wavelength and FWHM.");
+    EXPECT_EQ(services.messages.last().colour, statuscolor::kError);
+    EXPECT_TRUE(viewText("Label_Edit3").isEmpty());
+    expectReleased();
+
+    forgetCalls();
+    panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+    panel.Action_RemoteControl_Go();
+    expectReplies({{"SETC FAIL", "ERRDV04", "Failed to change wavelength and FWHM."}});
+    EXPECT_EQ(services.calls.indexOf("SetRemoteReply") + 1, services.calls.lastIndexOf("ShowStatusMessage"));
+}
+
+TEST_F(ControlSetTest, ResetHomesTheInstrumentAndShowsTheTablesRange)
+{
+    view.ShowSetting(490.0, 610.5, 510.0, 20.0, 500.0, 520.0);
+    bool pressedWhileWaiting = false;
+    services.whileShowingMessage = [&] {
+        if (services.messages.size() == 1)
+            pressedWhileWaiting = shown("Image_Button3_On");
+    };
+    click("Image_Button3");
+    EXPECT_TRUE(pressedWhileWaiting);
+    expectMessages({{kResetWait, statuscolor::kProgress}, {"Reset complete.", statuscolor::kSuccess}});
+    EXPECT_TRUE(services.calls.contains("HomeDevice"));
+    EXPECT_EQ(viewText("Label_RangeMin"), "490.0");
+    EXPECT_EQ(viewText("Label_RangeMax"), "610.5");
+    EXPECT_TRUE(viewText("Label_Edit3").isEmpty());
+    expectReleased();
+
+    forgetCalls();
+    panel.Action_RemoteControl_Reset();
+    expectReplies({{"RESET OK", "", ""}});
+    EXPECT_EQ(services.calls.indexOf("SetRemoteReply") + 1, services.calls.lastIndexOf("ShowStatusMessage"));
+}
+
+TEST_F(ControlSetTest, AFailedHomeIsReportedAsErrdv03)
+{
+    services.homeSucceeds = false;
+    click("Image_Button3");
+    EXPECT_EQ(lastMessage(), "ERRDV03 : Reset failure.");
+    EXPECT_EQ(services.messages.last().colour, statuscolor::kError);
+    expectReleased();
+    forgetCalls();
+    panel.Action_RemoteControl_Reset();
+    expectReplies({{"RESET FAIL", "ERRDV03", "Reset failure."}});
+}
+
+TEST_F(ControlSetTest, RemoteInputsSetTheModeAndAreNotHeldToFiveCharacters)
+{
+    // Cut to five characters, the first text would read as 0.
+    const narrowtext::Text longText = narrowtext::Text(9997, '0') + "510";
+    panel.SetRemoteInputs(InputMode::SwLw, longText, "530");
+    EXPECT_EQ(panel.inputMode(), InputMode::SwLw);
+    EXPECT_TRUE(shown("Image_Button2_On"));
+    EXPECT_EQ(fieldText("Edit1").size(), 10000);
+    panel.Action_RemoteControl_Go();
+    ASSERT_EQ(services.moves.size(), 1);
+    EXPECT_EQ(services.moves[0].cwl, 520.0);
+    EXPECT_EQ(services.moves[0].fwhm, 20.0);
+
+    QTest::mouseClick(part("Edit1"), Qt::LeftButton);
+    QTest::keyClicks(part("Edit1"), "5000000");
+    EXPECT_EQ(fieldText("Edit1"), "50000");
+}
+
+// Whatever a client sends, the instrument moves only to a cell of the table.
+TEST_F(ControlSetTest, HostileRemoteTextsGiveACodedMessageOrAMoveInsideTheTable)
+{
+    const narrowtext::Text hostile[] = {
+        "", "-1", "1e308", "nan", "inf", "510,0", "\xA1\xC3", "\xFF\xFE", narrowtext::Text(10000, 'x'),
+        "510", "20", "500", "520",
+    };
+    for (const InputMode mode : {InputMode::CwlFwhm, InputMode::SwLw}) {
+        for (const auto &first : hostile) {
+            for (const auto &second : hostile) {
+                forgetCalls();
+                services.moves.clear();
+                panel.SetRemoteInputs(mode, first, second);
+                panel.Action_RemoteControl_Go();
+                ASSERT_EQ(services.replies.size(), 1);
+                if (services.moves.isEmpty()) {
+                    EXPECT_TRUE(services.replies[0].errorCode.startsWith("ERRSE"));
+                    continue;
+                }
+                const auto &move = services.moves[0];
+                EXPECT_TRUE(calibration.table.CalHasCwl(move.cwl));
+                EXPECT_GE(calibration.table.CalMaxCwlForFwhm(move.fwhm), move.cwl);
+                EXPECT_LE(calibration.table.CalMinCwlForFwhm(move.fwhm), move.cwl);
+            }
+        }
+    }
+    EXPECT_FALSE(services.busy);
+}
