@@ -1,0 +1,80 @@
+#pragma once
+
+// The scan subsystem's limits, timings, message texts and remote reply words. Texts are narrow
+// (see NarrowText.h); the operator path and the remote path use the same ones.
+namespace scan {
+
+// Dwell bounds, inclusive, and the texts the range messages show for them.
+inline constexpr double kMinTimeDelay = 0.1;
+inline constexpr double kMaxTimeDelay = 600.0;
+inline constexpr char kMinTimeDelayText[] = "0.1";
+inline constexpr char kMaxTimeDelayText[] = "600.0";
+
+// The worker's tick and the supervision's interval.
+inline constexpr unsigned long kTickMs = 100;
+inline constexpr int kSupervisionMs = 1000;
+
+// A remote stop waits this many passes of this length for the scan to end.
+inline constexpr int kStopWaitPasses = 30;
+inline constexpr unsigned long kStopWaitPassMs = 100;
+
+// The position view shows this much beyond the calibrated CWL range on each side.
+inline constexpr double kViewMarginNm = 10.0;
+
+}
+
+namespace scantext {
+
+inline constexpr char kCodeNone[] = "NONE";
+
+// Parameter rules; a code is "ERRSC" and the test's two-digit number.
+inline constexpr char kRuleCodePrefix[] = "ERRSC";
+inline constexpr char kStartInvalid[] = "[START] value is invalid.";
+inline constexpr char kEndInvalid[] = "[END] value is invalid.";
+inline constexpr char kFwhmInvalid[] = "[FWHM] value is invalid.";
+inline constexpr char kStepInvalid[] = "[STEP] value is invalid.";
+inline constexpr char kTimeDelayInvalid[] = "[TimeDelay] value is invalid.";
+inline constexpr char kSetStart[] = "Out of range. Please set [START]";
+inline constexpr char kSetEnd[] = "Out of range. Please set [END]";
+inline constexpr char kSetFwhm[] = "Out of range. Please set [FWHM]";
+inline constexpr char kSetStep[] = "Out of range. Please set [STEP]";
+inline constexpr char kSetTimeDelay[] = "Out of range. Please set [TimeDelay]";
+inline constexpr char kStepOffGrid[] = "The decimal place of [STEP] must be an even integer.";
+inline constexpr char kStartOffGrid[] = "The decimal place of [START] must be an even integer.";
+inline constexpr char kEndOffGrid[] = "The decimal place of [END] must be an even integer.";
+inline constexpr char kFwhmNotWhole[] = "[FWHM] must be a positive integer value.";
+// A table without a CWL step (none loaded, or a single row) gives the step test no divisor.
+inline constexpr char kNoTableStep[] =
+    "The calibration table has no CWL step. Please reload the calibration file.";
+
+// Message bar and remote replies of the panel and the supervision.
+inline constexpr char kRemoteActive[] = "Remote control mode is activated.";
+inline constexpr char kDeviceNotReady[] = "Device not ready. Please connect Zevurer-Oviv.";
+inline constexpr char kResetNotReady[] = "Reset failure. Device not ready.";
+inline constexpr char kConnectionLost[] = "ERRDV02 : Communication error. Connection lost.";
+inline constexpr char kRestarting[] = "Restarting device. Please wait...";
+inline constexpr char kResetComplete[] = "Reset complete.";
+inline constexpr char kResetFailureCode[] = "ERRDV03";
+inline constexpr char kResetFailure[] = "Reset failure.";
+inline constexpr char kScanning[] = "Scanning...";
+inline constexpr char kScanAborted[] = "Scan aborted.";
+inline constexpr char kScanSuccessful[] = "Scan successful.";
+inline constexpr char kScanFailureCode[] = "ERRDV05";
+inline constexpr char kScanFailure[] = "Scan failure.";
+inline constexpr char kCantStop[] = "Can't stop scan process.";
+inline constexpr char kNoScan[] = "No Scan.";
+inline constexpr char kRemoteLabel[] = "Remote";
+
+inline constexpr char kReplyScanOk[] = "SCAN OK";
+inline constexpr char kReplyScanFail[] = "SCAN FAIL";
+inline constexpr char kReplyScanAbort[] = "SCAN ABORT";
+inline constexpr char kReplyScanSuccess[] = "SCAN SUCCESS";
+inline constexpr char kReplyStopOk[] = "STOP OK";
+inline constexpr char kReplyStopFail[] = "STOP FAIL";
+inline constexpr char kReplyResetOk[] = "RESET OK";
+inline constexpr char kReplyResetFail[] = "RESET FAIL";
+
+// Joins a code and its text the way the message bar shows them.
+inline constexpr char kCodeSeparator[] = " : ";
+
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "NarrowText.h"
+#include "ScanParameters.h"
+
+#include <variant>
+
+class CalibrationTable;
+class MainServices;
+
+// The first failing test of a scan's inputs: its code ("ERRSC01" ... "ERRSC22") and its
+// text without the code.
+struct ScanCheckFailure {
+    narrowtext::Text code;
+    narrowtext::Text text;
+
+    // Code and text as the message bar shows them.
+    narrowtext::Text messageBarText() const;
+};
+
+using ScanCheckResult = std::variant<ScanParameters, ScanCheckFailure>;
+
+// Reads and rounds the five inputs and tests them, in a fixed order, against the fixed
+// limits and the table; the first failing test decides.
+ScanCheckResult evaluateScanInputs(const ScanInputTexts &inputs, const CalibrationTable &table);
+
+// Operator start: a failure goes to the message bar in red. Only a pass changes accepted.
+bool CheckScanParameters(MainServices &services, const CalibrationTable &table,
+                         const ScanInputTexts &inputs, ScanParameters &accepted);
+
+// Remote start: a failure is stored as the remote reply "SCAN FAIL" with its code and text
+// before the message bar shows it. A pass stores no reply; the caller does.
+bool CheckRemoteScanParameters(MainServices &services, const CalibrationTable &table,
+                               const ScanInputTexts &inputs, ScanParameters &accepted);
