@@ -1,0 +1,11 @@
+#pragma once
+
+// The scan panel's scan state. The panel and its scan thread share one instance; everything
+// in it is read and written on the GUI thread only.
+struct ScanFlags {
+    bool ScanRunning = false;   // started and its end not yet reported
+    bool StopRequested = false; // no further steps; report the scan as aborted
+    bool ScanFinished = false;  // the last step is made; no further steps
+    bool ScanSucceeded = false; // with ScanFinished: ran past END without a failed move
+    bool PanelClosing = false;  // supervision and steps stop for good
+};
