@@ -397,20 +397,14 @@ bool TForm_ControlSet::mayRun(const DeviceFlow &flow)
         showMessage(flow.notReadyText, statuscolor::kProgress);
         return false;
     }
-    // The busy flag before the probe: while another operation waits for the instrument's
-    // reply, a probe sent into that wait would take its reply and could close the device
-    // under it.
-    if (!m_services.TryBeginDeviceOperation())
-        return false;
     if (!m_services.RefreshDevicePosition()) {
         showMessage(wavelength::codedMessage(wavelength::kConnectionLostCode,
                                              wavelength::kConnectionLostText),
                     statuscolor::kError);
-        m_services.EndDeviceOperation();
         m_services.Action_DeviceClose();
         return false;
     }
-    return true;
+    return m_services.TryBeginDeviceOperation();
 }
 
 void TForm_ControlSet::resetWork(Origin origin)

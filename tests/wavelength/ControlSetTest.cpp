@@ -194,7 +194,7 @@ TEST_F(ControlSetTest, GoMovesToTheCheckedBandAndDrawsIt)
     expectMessages({{kGoWait, statuscolor::kProgress}, {kGoDone, statuscolor::kSuccess}});
     EXPECT_TRUE(services.replies.isEmpty());
     EXPECT_EQ(services.calls,
-              QStringList({"TryBeginDeviceOperation", "RefreshDevicePosition", "ShowStatusMessage",
+              QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation", "ShowStatusMessage",
                            "MoveToSetting", "ShowStatusMessage", "EndDeviceOperation"}));
     expectReleased();
     EXPECT_EQ(viewText("Label_RangeMin"), "490.0");
@@ -228,7 +228,7 @@ TEST_F(ControlSetTest, ASecondGoWhileTheFirstWaitsIsDroppedSilently)
     click("Image_Button4");
     EXPECT_EQ(services.moves.size(), 1);
     expectMessages({{kGoWait, statuscolor::kProgress}, {kGoDone, statuscolor::kSuccess}});
-    EXPECT_EQ(services.calls.count("RefreshDevicePosition"), 1);
+    EXPECT_EQ(services.calls.count("TryBeginDeviceOperation"), 2);
     expectReleased();
 }
 
@@ -239,7 +239,7 @@ TEST_F(ControlSetTest, GoWhileAnotherOperationOwnsTheInstrumentTouchesNothing)
     click("Image_Button4");
     EXPECT_TRUE(services.messages.isEmpty());
     EXPECT_TRUE(services.moves.isEmpty());
-    EXPECT_EQ(services.calls, QStringList({"TryBeginDeviceOperation"}));
+    EXPECT_EQ(services.calls, QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation"}));
     EXPECT_TRUE(services.busy) << "the owner's busy flag was released";
 }
 
@@ -339,7 +339,7 @@ TEST_F(ControlSetTest, ARemoteGoStoresItsReplyBeforeTheMessage)
     EXPECT_EQ(services.moves[0].cwl, 512.5);
     expectReplies({{"SETC OK", "", ""}});
     EXPECT_EQ(services.calls,
-              QStringList({"TryBeginDeviceOperation", "RefreshDevicePosition", "ShowStatusMessage",
+              QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation", "ShowStatusMessage",
                            "MoveToSetting", "SetRemoteReply", "ShowStatusMessage",
                            "EndDeviceOperation"}));
     EXPECT_EQ(lastMessage(), kGoDone);
