@@ -1,0 +1,117 @@
+// The scan panel's supervision: starting a scan, reporting its end, stopping it, and ending the
+// scan thread when the panel closes.
+#include "Unit_FormControlScan.h"
+
+#include "MainServices.h"
+#include "ScanConstants.h"
+#include "StatusColors.h"
+#include "Unit_ThreadAutoScan.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <utility>
+
+using narrowtext::Text;
+
+void TForm_ControlScan::BeginScan()
+{
+    if (m_thread)
+        m_thread->LoadScan(m_ScanParameters);
+    m_flags->ScanFinished = false;
+    m_flags->ScanSucceeded = false;
+    m_flags->StopRequested = false;
+    m_flags->ScanRunning = true;
+}
+
+void TForm_ControlScan::EndScanState()
+{
+    Action_Button4_Up();
+    m_services.EndDeviceOperation();
+    m_flags->ScanRunning = false;
+    m_flags->StopRequested = false;
+    m_flags->ScanSucceeded = false;
+    m_flags->ScanFinished = false;
+}
+
+void TForm_ControlScan::Timer_CheckScanTimer()
+{
+    Timer_CheckScan->stop();
+    if (m_flags->PanelClosing)
+        return;
+    if (m_flags->ScanRunning) {
+        // A stop wins over a finish that has not been reported yet.
+        if (m_flags->StopRequested) {
+            reportScanEnd(scantext::kReplyScanAbort, scantext::kCodeNone, scantext::kScanAborted,
+                          scantext::kScanAborted, statuscolor::kProgress);
+        } else if (m_flags->ScanFinished && m_flags->ScanSucceeded) {
+            reportScanEnd(scantext::kReplyScanSuccess, scantext::kCodeNone, scantext::kScanSuccessful,
+                          scantext::kScanSuccessful, statuscolor::kSuccess);
+        } else if (m_flags->ScanFinished) {
+            reportScanEnd(scantext::kReplyScanFail, scantext::kScanFailureCode, scantext::kScanFailure,
+                          Text(scantext::kScanFailureCode) + scantext::kCodeSeparator + scantext::kScanFailure,
+                          statuscolor::kError);
+        }
+    }
+    if (!m_flags->PanelClosing)
+        Timer_CheckScan->start();
+}
+
+void TForm_ControlScan::reportScanEnd(const char *reply, const char *code, const char *text,
+                                      const Text &message, QRgb colour)
+{
+    m_services.SetRemoteReply(reply, code, text);
+    showMessage(message, colour);
+    EndScanState();
+}
+
+void TForm_ControlScan::Action_RemoteControl_Stop()
+{
+    if (!m_services.IsDeviceOpen()) {
+        m_services.SetRemoteReply(scantext::kReplyStopFail, scantext::kCodeNone, scantext::kDeviceNotReady);
+        showMessage(scantext::kDeviceNotReady, statuscolor::kProgress);
+        return;
+    }
+    if (!m_flags->ScanRunning) {
+        m_services.SetRemoteReply(scantext::kReplyStopFail, scantext::kCodeNone, scantext::kNoScan);
+        return;
+    }
+    m_flags->StopRequested = true;
+    // Replaces the abort reply the supervision stores meanwhile.
+    if (waitForScanEnd())
+        m_services.SetRemoteReply(scantext::kReplyStopOk, Text(), Text());
+    else
+        m_services.SetRemoteReply(scantext::kReplyStopFail, scantext::kCodeNone, scantext::kCantStop);
+}
+
+// The supervision and the steps run in the events let through here.
+bool TForm_ControlScan::waitForScanEnd()
+{
+    for (int pass = 0; pass < scan::kStopWaitPasses; ++pass) {
+        QThread::msleep(scan::kStopWaitPassMs);
+        QCoreApplication::processEvents();
+        if (!m_flags->ScanRunning)
+            return true;
+    }
+    return false;
+}
+
+void TForm_ControlScan::FormClose()
+{
+    if (!m_thread)
+        return;
+    m_flags->PanelClosing = true;
+    Timer_CheckScan->stop();
+    TThread_AutoScan *thread = std::exchange(m_thread, nullptr);
+    if (!thread->IsInsideStep()) {
+        delete thread;
+        return;
+    }
+    // Closed from within a step's events: the worker waits for that step, which cannot return
+    // before this does, so the thread is not waited for here. It ends one tick after the step
+    // returns and frees itself; the step touches nothing of the panel once it is closing.
+    thread->setParent(nullptr);
+    thread->requestInterruption();
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "NarrowText.h"
+#include "ScanFlags.h"
+#include "ScanParameters.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class CalibrationTable;
+class MainServices;
+class PictureWidget;
+class QLabel;
+class QLineEdit;
+class QTimer;
+class TForm_ControlView;
+class TThread_AutoScan;
+
+// The operator's place to run automatic scans: five inputs, a Reset and a Go button, the
+// product label and the "Remote" marker. It owns the scan state, the scan thread and the
+// supervision that reports a scan's end, and offers the actions through which remote control
+// resets, scans and stops. It reaches the instrument only through the main window's services
+// and draws on the position view, which must outlive it or see the panel closed first.
+class TForm_ControlScan : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 910;
+    static constexpr int kHeight = 242;
+    static constexpr int kFieldCount = 5;
+
+    TForm_ControlScan(MainServices &services, const CalibrationTable &table, TForm_ControlView &view,
+                      QWidget *parent = nullptr);
+    ~TForm_ControlScan() override;
+
+    // Product label colour and text from the main window's state.
+    void Action_UpdateUI();
+
+    // The remote SCAN command's five arguments, in the field order START, END, FWHM, STEP,
+    // TimeDelay. The typing limit of five characters does not apply to them.
+    void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
+                       const narrowtext::Text &fwhm, const narrowtext::Text &step,
+                       const narrowtext::Text &timeDelay);
+    void Action_RemoteControl_Scan();
+    // Waits up to three seconds for the scan to end; the reply says whether it did.
+    void Action_RemoteControl_Stop();
+    void Action_RemoteControl_Reset();
+    void Action_RemoteControl_Enable();
+    void Action_RemoteControl_Disable();
+
+    // A scan has been started and its end not yet reported.
+    bool ScanRunning() const { return m_flags->ScanRunning; }
+    const ScanFlags &scanFlags() const { return *m_flags; }
+
+    // Stops the supervision and the scan thread for good; a running scan is not reported.
+    // Closing or freeing the panel runs it too.
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildControls();
+    void buildFields();
+    void buildButtons();
+    QLabel *makeCaption(const QRect &place);
+
+    void Action_Button3_Down();
+    void Action_Button3_Up();
+    void Action_Button4_Down();
+    void Action_Button4_Up();
+    void setControlsEnabled(bool enabled);
+    ScanInputTexts inputTexts() const;
+
+    void Image_Button3Click();
+    void Image_Button4Click();
+    bool deviceAnswers();
+    void resetInstrument(bool remote);
+
+    void BeginScan();
+    void EndScanState();
+    void Timer_CheckScanTimer();
+    void reportScanEnd(const char *reply, const char *code, const char *text,
+                       const narrowtext::Text &message, QRgb colour);
+    bool waitForScanEnd();
+
+    void showMessage(const narrowtext::Text &text, QRgb colour);
+
+    MainServices &m_services;
+    const CalibrationTable &m_table;
+    TForm_ControlView &m_view;
+
+    std::shared_ptr<ScanFlags> m_flags = std::make_shared<ScanFlags>();
+    ScanParameters m_ScanParameters;
+    TThread_AutoScan *m_thread = nullptr;
+    QTimer *Timer_CheckScan = nullptr;
+
+    QWidget *Panel_Main = nullptr;
+    PictureWidget *Image_Base = nullptr;
+    QLabel *Label_Product = nullptr;
+    QLabel *Label_Remote = nullptr;
+    std::array<PictureWidget *, kFieldCount> Image_Edit{};
+    std::array<QLineEdit *, kFieldCount> Edit{};
+    PictureWidget *Image_Button3_On = nullptr;
+    PictureWidget *Image_Button3_Off = nullptr;
+    PictureWidget *Image_Button4_On = nullptr;
+    PictureWidget *Image_Button4_Off = nullptr;
+};

@@ -1,0 +1,86 @@
+#include "ScanPanelFixture.h"
+
+#include "PictureWidget.h"
+#include "WaitUntil.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+
+namespace scantest {
+
+void ScanPanelFixture::SetUp()
+{
+    QLocale::setDefault(QLocale::c());
+    services.moveAnswer = [this](double cwl, double fwhm) {
+        const CalibrationTable &table = *loaded.table;
+        for (int i = 0; i < table.rowCount; ++i)
+            for (int j = 0; j < table.columnCount; ++j)
+                if (table.rowCwl[i] == cwl && table.columnFwhm[j] == fwhm)
+                    return table.cells[i][j].valid;
+        return false;
+    };
+    panel = std::make_unique<TForm_ControlScan>(services, *loaded.table, view);
+    panel->show();
+}
+
+void ScanPanelFixture::TearDown()
+{
+    panel.reset();
+    QLocale::setDefault(QLocale::system());
+}
+
+PictureWidget *ScanPanelFixture::picture(const char *name) const
+{
+    auto *found = panel->findChild<PictureWidget *>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+QLineEdit *ScanPanelFixture::edit(int number) const
+{
+    return panel->findChild<QLineEdit *>(QStringLiteral("Edit") + QString::number(number));
+}
+
+QLabel *ScanPanelFixture::viewLabel(const char *name) const
+{
+    return view.findChild<QLabel *>(QString::fromLatin1(name));
+}
+
+bool ScanPanelFixture::isShown(const char *pictureName) const
+{
+    return !picture(pictureName)->isHidden();
+}
+
+void ScanPanelFixture::clickGo()
+{
+    QTest::mouseClick(picture(isShown("Image_Button4_On") ? "Image_Button4_On" : "Image_Button4_Off"), Qt::LeftButton);
+}
+
+void ScanPanelFixture::clickReset()
+{
+    QTest::mouseClick(picture(isShown("Image_Button3_On") ? "Image_Button3_On" : "Image_Button3_Off"), Qt::LeftButton);
+}
+
+void ScanPanelFixture::startScan(const char *start, const char *end, const char *fwhm, const char *step,
+                                 const char *delay)
+{
+    panel->SetScanInputs(start, end, fwhm, step, delay);
+    clickGo();
+}
+
+bool ScanPanelFixture::waitForScanEnd(int timeoutMs)
+{
+    return testsupport::waitUntil([this] { return !panel->ScanRunning(); }, timeoutMs);
+}
+
+std::vector<double> ScanPanelFixture::movedCwls() const
+{
+    std::vector<double> cwls;
+    for (const RecordedMove &move : services.moves)
+        cwls.push_back(move.cwl);
+    return cwls;
+}
+
+}

@@ -1,0 +1,180 @@
+#include "PictureWidget.h"
+#include "ScanPanelFixture.h"
+#include "StatusColors.h"
+#include "WaitUntil.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using narrowtext::Text;
+using namespace scantest;
+
+namespace {
+
+class ScanPanelTest : public ScanPanelFixture {
+protected:
+    QLabel *panelLabel(const char *name) const
+    {
+        return panel->findChild<QLabel *>(QString::fromLatin1(name));
+    }
+};
+
+}
+
+TEST_F(ScanPanelTest, OperatorResetHomesDrawsTheTableRangeAndReleasesTheDevice)
+{
+    clickReset();
+    EXPECT_EQ(services.homeCount, 1);
+    ASSERT_GE(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages[0].text, Text("Restarting device. Please wait..."));
+    EXPECT_EQ(services.lastMessage().text, Text("Reset complete."));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kSuccess);
+    EXPECT_EQ(viewLabel("Label_RangeMin")->text(), QStringLiteral("490.0"));
+    EXPECT_EQ(viewLabel("Label_RangeMax")->text(), QStringLiteral("610.5"));
+    EXPECT_FALSE(services.busy);
+    EXPECT_TRUE(isShown("Image_Button3_Off"));
+    EXPECT_FALSE(isShown("Image_Button3_On"));
+    EXPECT_TRUE(services.replies.empty());
+
+    services.homeSucceeds = false;
+    clickReset();
+    EXPECT_EQ(services.lastMessage().text, Text("ERRDV03 : Reset failure."));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kError);
+    EXPECT_FALSE(services.busy);
+}
+
+TEST_F(ScanPanelTest, RemoteResetStoresItsReplyBeforeTheMessage)
+{
+    int repliesWhenCompleteShown = -1;
+    services.onStatusMessage = [&](const Text &text) {
+        if (text == "Reset complete.")
+            repliesWhenCompleteShown = static_cast<int>(services.replies.size());
+    };
+    panel->Action_RemoteControl_Reset();
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET OK", "", ""}));
+    EXPECT_EQ(repliesWhenCompleteShown, 1);
+
+    services.homeSucceeds = false;
+    panel->Action_RemoteControl_Reset();
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET FAIL", "ERRDV03", "Reset failure."}));
+    EXPECT_EQ(services.lastMessage().text, Text("ERRDV03 : Reset failure."));
+    EXPECT_FALSE(services.busy);
+}
+
+TEST_F(ScanPanelTest, ResetWithoutInstrumentOrWithALostOneDoesNotHome)
+{
+    services.deviceOpen = false;
+    clickReset();
+    EXPECT_EQ(services.lastMessage().text, Text("Reset failure. Device not ready."));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
+    panel->Action_RemoteControl_Reset();
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET FAIL", "NONE", "Reset failure. Device not ready."}));
+
+    services.deviceOpen = true;
+    services.refreshSucceeds = false;
+    panel->Action_RemoteControl_Reset();
+    EXPECT_EQ(services.lastMessage().text, Text("ERRDV02 : Communication error. Connection lost."));
+    EXPECT_EQ(services.deviceCloseCount, 1);
+    EXPECT_EQ(services.replies.size(), 1u);
+    EXPECT_EQ(services.homeCount, 0);
+}
+
+TEST_F(ScanPanelTest, ResetDuringAScanDoesNothing)
+{
+    startScan("500.0", "600.0", "5", "0.5", "0.2");
+    ASSERT_TRUE(panel->ScanRunning());
+    const size_t messages = services.messages.size();
+    clickReset();
+    EXPECT_EQ(services.homeCount, 0);
+    EXPECT_EQ(services.messages.size(), messages);
+    EXPECT_TRUE(panel->ScanRunning());
+    panel->Action_RemoteControl_Stop();
+}
+
+TEST_F(ScanPanelTest, RemoteControlDisablesTheOperatorControlsAndShowsRemote)
+{
+    QLabel *remote = panelLabel("Label_Remote");
+    ASSERT_NE(remote, nullptr);
+    EXPECT_TRUE(remote->isHidden());
+    EXPECT_EQ(remote->text(), QStringLiteral("Remote"));
+
+    panel->Action_RemoteControl_Enable();
+    EXPECT_FALSE(remote->isHidden());
+    for (const char *name : {"Image_Button3_On", "Image_Button3_Off", "Image_Button4_On", "Image_Button4_Off"})
+        EXPECT_FALSE(picture(name)->isEnabled()) << name;
+    for (int i = 1; i <= TForm_ControlScan::kFieldCount; ++i)
+        EXPECT_FALSE(edit(i)->isEnabled()) << i;
+    clickGo();
+    EXPECT_TRUE(services.messages.empty());
+
+    panel->Action_RemoteControl_Disable();
+    EXPECT_TRUE(remote->isHidden());
+    EXPECT_TRUE(picture("Image_Button4_Off")->isEnabled());
+    EXPECT_TRUE(edit(3)->isEnabled());
+}
+
+TEST_F(ScanPanelTest, OperatorButtonsAreRefusedWhileARemoteClientIsServed)
+{
+    services.remoteActive = true;
+    panel->SetScanInputs("500.0", "502.0", "5", "1.0", "0.1");
+    clickGo();
+    EXPECT_EQ(services.lastMessage().text, Text("Remote control mode is activated."));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
+    clickReset();
+    EXPECT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.refreshCount, 0);
+    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_EQ(services.homeCount, 0);
+}
+
+TEST_F(ScanPanelTest, GoWithoutInstrumentSaysSo)
+{
+    services.deviceOpen = false;
+    startScan("500.0", "502.0", "5", "1.0", "0.1");
+    EXPECT_EQ(services.lastMessage().text, Text("Device not ready. Please connect Zevurer-Oviv."));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
+    EXPECT_FALSE(panel->ScanRunning());
+}
+
+TEST_F(ScanPanelTest, GoWhileAnotherOperationHoldsTheDeviceIsDroppedSilently)
+{
+    services.busy = true;
+    startScan("500.0", "502.0", "5", "1.0", "0.1");
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_TRUE(services.bkenCalls.empty());
+    EXPECT_EQ(services.refreshCount, 1);
+}
+
+TEST_F(ScanPanelTest, ClickingAFieldEmptiesItAndTypingStopsAtFiveCharacters)
+{
+    QLineEdit *start = edit(1);
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(start->text().isEmpty());
+    panel->SetScanInputs("500.05", "502.0", "5", "1.0", "600.04");
+    EXPECT_EQ(start->text(), QStringLiteral("500.05"));
+    EXPECT_EQ(edit(5)->text(), QStringLiteral("600.04"));
+
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(start->text().isEmpty());
+    QTest::keyClicks(start, "512.345");
+    EXPECT_EQ(start->text(), QStringLiteral("512.3"));
+}
+
+TEST_F(ScanPanelTest, EmptyFieldsReadAsZero)
+{
+    clickGo();
+    EXPECT_EQ(services.lastMessage().text.left(10), Text("ERRSC06 : "));
+}
+
+TEST_F(ScanPanelTest, ProductLabelFollowsTheInstrumentState)
+{
+    QLabel *product = panelLabel("Label_Product");
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->text(), services.ProductLabelText());
+    EXPECT_EQ(product->palette().color(QPalette::WindowText), QColor(164, 164, 164));
+    services.deviceOpen = false;
+    panel->Action_UpdateUI();
+    EXPECT_EQ(product->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}

@@ -1,0 +1,274 @@
+#include "PictureWidget.h"
+#include "ScanPanelFixture.h"
+#include "StatusColors.h"
+#include "Unit_ThreadAutoScan.h"
+#include "WaitUntil.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
+
+using narrowtext::Text;
+using namespace scantest;
+using testsupport::waitUntil;
+
+namespace {
+
+class ScanRunTest : public ScanPanelFixture {
+protected:
+    void expectEndedWith(const RemoteReply &reply, const Text &message, QRgb colour)
+    {
+        EXPECT_EQ(services.lastReply(), reply);
+        EXPECT_EQ(services.lastMessage().text, message);
+        EXPECT_EQ(services.lastMessage().colour, colour);
+        EXPECT_FALSE(services.busy);
+        EXPECT_FALSE(isShown("Image_Button4_On"));
+        EXPECT_TRUE(isShown("Image_Button4_Off"));
+    }
+};
+
+const RemoteReply kSucceeded{"SCAN SUCCESS", "NONE", "Scan successful."};
+const RemoteReply kAborted{"SCAN ABORT", "NONE", "Scan aborted."};
+
+}
+
+TEST_F(ScanRunTest, AscendingScanVisitsEachCwlOneDwellApartThenSucceeds)
+{
+    startScan("500.0", "502.0", "5", "1.0", "0.5");
+    EXPECT_TRUE(panel->ScanRunning());
+    EXPECT_TRUE(services.busy);
+    EXPECT_TRUE(isShown("Image_Button4_On"));
+    EXPECT_EQ(services.lastMessage().text, Text("Scanning..."));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kScanning);
+    EXPECT_EQ(services.bkenCalls, std::vector<bool>{false});
+
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0, 502.0}));
+    for (const RecordedMove &move : services.moves)
+        EXPECT_EQ(move.fwhm, 5.0);
+    for (size_t i = 1; i < services.moves.size(); ++i) {
+        const qint64 gap = services.moves[i].atMs - services.moves[i - 1].atMs;
+        EXPECT_GE(gap, 490) << "step " << i;
+        EXPECT_LE(gap, 3000) << "step " << i;
+    }
+    expectEndedWith(kSucceeded, "Scan successful.", statuscolor::kSuccess);
+
+    // The view shows the last step on the scale of this FWHM's own range, widened by 10 nm.
+    EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("502.00"));
+    EXPECT_EQ(viewLabel("Label_Edit4")->text(), QStringLiteral("499.50"));
+    EXPECT_EQ(viewLabel("Label_Edit5")->text(), QStringLiteral("504.50"));
+    EXPECT_EQ(viewLabel("Label_RangeMin")->text(), QStringLiteral("490.0"));
+    EXPECT_EQ(viewLabel("Label_RangeMax")->text(), QStringLiteral("610.5"));
+}
+
+TEST_F(ScanRunTest, StepSequencesFollowTheDirectionAndStopShortOfAnOffGridEnd)
+{
+    struct Case {
+        const char *start;
+        const char *end;
+        const char *step;
+        std::vector<double> cwls;
+    };
+    const Case cases[] = {
+        {"502.0", "500.0", "0.5", {502.0, 501.5, 501.0, 500.5, 500.0}},
+        {"500.0", "501.5", "1.0", {500.0, 501.0}},
+        {"503.0", "500.5", "1.5", {503.0, 501.5}},
+        {"550.0", "550.0", "0.5", {550.0}},
+    };
+    for (const Case &c : cases) {
+        services.moves.clear();
+        startScan(c.start, c.end, "5", c.step, "0.1");
+        ASSERT_TRUE(waitForScanEnd()) << c.start << " " << c.end;
+        EXPECT_EQ(movedCwls(), c.cwls) << c.start << " " << c.end;
+        expectEndedWith(kSucceeded, "Scan successful.", statuscolor::kSuccess);
+    }
+}
+
+TEST_F(ScanRunTest, FailedMoveEndsTheScanAsFailureWithoutFurtherMoves)
+{
+    services.moveAnswer = [](double cwl, double) { return cwl < 501.0; };
+    startScan("500.0", "505.0", "5", "1.0", "0.1");
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+    expectEndedWith({"SCAN FAIL", "ERRDV05", "Scan failure."}, "ERRDV05 : Scan failure.", statuscolor::kError);
+    EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("500.00"));
+}
+
+TEST_F(ScanRunTest, GoDuringAScanStopsItInsteadOfStartingAnother)
+{
+    startScan("500.0", "600.0", "5", "0.5", "0.2");
+    ASSERT_TRUE(waitUntil([this] { return services.moves.size() >= 2; }, 20000));
+    clickGo();
+    ASSERT_TRUE(waitForScanEnd());
+    expectEndedWith(kAborted, "Scan aborted.", statuscolor::kProgress);
+    const size_t movesAtEnd = services.moves.size();
+    EXPECT_LT(movesAtEnd, 10u);
+    testsupport::processEventsFor(500);
+    EXPECT_EQ(services.moves.size(), movesAtEnd);
+}
+
+TEST_F(ScanRunTest, RemoteStopWaitsForTheAbortAndRepliesStopOk)
+{
+    startScan("500.0", "600.0", "5", "0.5", "0.2");
+    ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
+    panel->Action_RemoteControl_Stop();
+    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP OK", "", ""}));
+    ASSERT_GE(services.replies.size(), 2u);
+    EXPECT_EQ(services.replies[services.replies.size() - 2], kAborted);
+    EXPECT_EQ(services.lastMessage().text, Text("Scan aborted."));
+    EXPECT_FALSE(services.busy);
+}
+
+// A stop that arrives while the end is being reported finds the supervision busy reporting:
+// nothing else can end the scan within the wait.
+TEST_F(ScanRunTest, RemoteStopThatCannotTakeEffectRepliesStopFail)
+{
+    bool stopped = false;
+    services.onStatusMessage = [&](const Text &text) {
+        if (text == "Scan successful." && !stopped) {
+            stopped = true;
+            panel->Action_RemoteControl_Stop();
+        }
+    };
+    startScan("500.0", "500.0", "5", "0.5", "0.1");
+    ASSERT_TRUE(waitForScanEnd());
+    ASSERT_TRUE(stopped);
+    const RemoteReply stopFail{"STOP FAIL", "NONE", "Can't stop scan process."};
+    EXPECT_EQ(services.lastReply(), stopFail);
+    EXPECT_FALSE(services.busy);
+    EXPECT_FALSE(panel->scanFlags().StopRequested);
+}
+
+TEST_F(ScanRunTest, RemoteStopWithoutScanOrDeviceRepliesStopFail)
+{
+    panel->Action_RemoteControl_Stop();
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP FAIL", "NONE", "No Scan."}));
+
+    startScan("500.0", "600.0", "5", "0.5", "0.2");
+    ASSERT_TRUE(panel->ScanRunning());
+    services.deviceOpen = false;
+    panel->Action_RemoteControl_Stop();
+    const Text notReady = "Device not ready. Please connect Zevurer-Oviv.";
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP FAIL", "NONE", notReady}));
+    EXPECT_EQ(services.lastMessage().text, notReady);
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
+}
+
+// The supervision looks only once a second, so a stop can fall between the last step and
+// the report. The window is narrow; a run that misses it is simply tried again.
+TEST_F(ScanRunTest, StopAfterTheLastStepButBeforeTheReportIsAnAbort)
+{
+    bool caughtTheWindow = false;
+    for (int attempt = 0; attempt < 10 && !caughtTheWindow; ++attempt) {
+        startScan("500.0", "500.0", "5", "0.5", "0.1");
+        ASSERT_TRUE(waitUntil([this] { return panel->scanFlags().ScanFinished || !panel->ScanRunning(); }, 20000));
+        if (panel->ScanRunning()) {
+            caughtTheWindow = true;
+            clickGo();
+        }
+        ASSERT_TRUE(waitForScanEnd());
+    }
+    ASSERT_TRUE(caughtTheWindow);
+    expectEndedWith(kAborted, "Scan aborted.", statuscolor::kProgress);
+}
+
+TEST_F(ScanRunTest, RejectedScanLeavesEverythingFreeForACorrectedOne)
+{
+    startScan("500.0", "502.0", "5", "0.7", "0.1");
+    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_FALSE(services.busy);
+    EXPECT_TRUE(isShown("Image_Button4_Off"));
+    EXPECT_EQ(services.lastMessage().text,
+              Text("ERRSC13 : The decimal place of [STEP] must be an even integer."));
+    EXPECT_TRUE(services.replies.empty());
+
+    startScan("500.0", "502.0", "5", "1.0", "0.1");
+    EXPECT_TRUE(panel->ScanRunning());
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0, 502.0}));
+}
+
+TEST_F(ScanRunTest, RemoteScanRepliesScanOkThenStoresTheOutcome)
+{
+    panel->SetScanInputs("500.0", "501.0", "5", "1.0", "0.1");
+    panel->Action_RemoteControl_Scan();
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"SCAN OK", "", ""}));
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+    expectEndedWith(kSucceeded, "Scan successful.", statuscolor::kSuccess);
+}
+
+TEST_F(ScanRunTest, RemoteScanWhileOneRunsChangesNothing)
+{
+    startScan("500.0", "600.0", "5", "0.5", "0.2");
+    const ScanFlags before = panel->scanFlags();
+    panel->SetScanInputs("510.0", "511.0", "10", "1.0", "0.1");
+    panel->Action_RemoteControl_Scan();
+    EXPECT_TRUE(panel->ScanRunning());
+    EXPECT_EQ(panel->scanFlags().StopRequested, before.StopRequested);
+    EXPECT_TRUE(services.replies.empty());
+    panel->Action_RemoteControl_Stop();
+    for (const RecordedMove &move : services.moves)
+        EXPECT_EQ(move.fwhm, 5.0);
+}
+
+TEST_F(ScanRunTest, RemoteScanFailuresReplyAndReleaseTheDevice)
+{
+    panel->SetScanInputs("400", "502.0", "5", "1.0", "0.1");
+    panel->Action_RemoteControl_Scan();
+    EXPECT_EQ(services.lastReply().reply, Text("SCAN FAIL"));
+    EXPECT_EQ(services.lastReply().code, Text("ERRSC06"));
+    EXPECT_FALSE(services.busy);
+    EXPECT_FALSE(panel->ScanRunning());
+
+    services.deviceOpen = false;
+    panel->Action_RemoteControl_Scan();
+    const Text notReady = "Device not ready. Please connect Zevurer-Oviv.";
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"SCAN FAIL", "NONE", notReady}));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
+}
+
+TEST_F(ScanRunTest, LostInstrumentIsClosedBeforeAnyScanStarts)
+{
+    services.refreshSucceeds = false;
+    startScan("500.0", "502.0", "5", "1.0", "0.1");
+    EXPECT_EQ(services.lastMessage().text, Text("ERRDV02 : Communication error. Connection lost."));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kError);
+    EXPECT_EQ(services.deviceCloseCount, 1);
+    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_TRUE(services.replies.empty());
+}
+
+TEST_F(ScanRunTest, ClosingMidScanWhileAHandOffWaitsNeitherBlocksNorStepsAgain)
+{
+    startScan("500.0", "600.0", "5", "0.5", "0.1");
+    ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
+    // Not serving events for a while leaves the worker waiting in its hand-off.
+    QThread::msleep(300);
+    panel->close();
+    EXPECT_EQ(panel->findChild<TThread_AutoScan *>(), nullptr);
+    const size_t movesAtClose = services.moves.size();
+    const size_t repliesAtClose = services.replies.size();
+    testsupport::processEventsFor(1500);
+    EXPECT_EQ(services.moves.size(), movesAtClose);
+    EXPECT_EQ(services.replies.size(), repliesAtClose);
+    panel.reset();
+}
+
+// The close arrives while a step waits on the instrument and lets events through, as a
+// window closed during a slow move does.
+TEST_F(ScanRunTest, FreeingThePanelFromInsideAStepNeitherBlocksNorStepsAgain)
+{
+    QPointer<TThread_AutoScan> thread = panel->findChild<TThread_AutoScan *>();
+    ASSERT_FALSE(thread.isNull());
+    services.moveAnswer = [this](double cwl, double) {
+        if (cwl == 501.0)
+            panel.reset();
+        return true;
+    };
+    startScan("500.0", "510.0", "5", "1.0", "0.1");
+    ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }, 20000));
+    testsupport::processEventsFor(300);
+    EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+}
