@@ -1,0 +1,64 @@
+#include "PortLocator.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace portsystem {
+namespace {
+
+struct DeviceFamily {
+    int firstPort;
+    int lastPort;
+    const char *prefix;
+};
+
+// USB serial adapters first, so that the usual adapter on an ordinary PC is COM1.
+constexpr DeviceFamily kFamilies[] = {
+    {1, 16, "/dev/ttyUSB"},
+    {17, 32, "/dev/ttyACM"},
+    {33, 64, "/dev/ttyS"},
+};
+
+QString owningGroup(const QString &devicePath)
+{
+    struct stat status{};
+    if (stat(QFile::encodeName(devicePath).constData(), &status) != 0)
+        return {};
+    const group *owner = getgrgid(status.st_gid);
+    return owner ? QString::fromLocal8Bit(owner->gr_name) : QString::number(status.st_gid);
+}
+
+}
+
+std::optional<QString> devicePathForNumber(int number, const QString &)
+{
+    for (const auto &family : kFamilies)
+        if (number >= family.firstPort && number <= family.lastPort)
+            return QString::fromLatin1(family.prefix) + QString::number(number - family.firstPort);
+    return std::nullopt;
+}
+
+bool deviceExists(const QString &devicePath)
+{
+    return QFileInfo::exists(devicePath);
+}
+
+QString permissionProblem(const QString &devicePath)
+{
+    const QByteArray path = QFile::encodeName(devicePath);
+    if (access(path.constData(), F_OK) != 0 ||
+        faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0 || errno != EACCES)
+        return {};
+    const QString group = owningGroup(devicePath);
+    return QStringLiteral("Cannot open %1: permission denied. Add your user to the group \"%2\" that owns it "
+                          "(sudo usermod -aG %2 $USER), then log in again.")
+        .arg(devicePath, group);
+}
+
+}

@@ -1,0 +1,287 @@
+#include "Unit_devicewaveselector.h"
+
+#include "NumberText.h"
+#include "ReplyRules.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+using namespace device;
+
+namespace {
+
+QString text(const char *latin1)
+{
+    return QString::fromLatin1(latin1);
+}
+
+constexpr std::pair<LineError, const char *> kErrorLines[] = {
+    {FrameError, logtext::kFrameError}, {RxParityError, logtext::kRxParityError},
+    {OverrunError, logtext::kOverrunError}, {BreakError, logtext::kBreakError},
+    {IoError, logtext::kIoError}, {ModeError, logtext::kModeError},
+    {RxOverError, logtext::kRxOverError}, {TxFullError, logtext::kTxFullError},
+};
+
+}
+
+TDevice_VudaDoruzada::TDevice_VudaDoruzada(PortLocator locator)
+    : m_locator(std::move(locator))
+{
+}
+
+TDevice_VudaDoruzada::~TDevice_VudaDoruzada()
+{
+    if (m_open)
+        Close();
+}
+
+bool TDevice_VudaDoruzada::Open(const QString &portName, const QString &baudText)
+{
+    const int baudRate = numbertext::parseInteger(baudText, 0);
+    if (m_open || !PortLocator::portNumber(portName) || baudRate < kMinBaudRate)
+        return false;
+    try {
+        if (OpenLink(portName, baudRate)) {
+            m_open = true;
+            m_replyArrived = false;
+            m_replyValid = false;
+            m_bkenState = true;
+            m_identity.clear();
+            std::fill(m_info.begin(), m_info.end(), QString());
+            m_positions = {0, 0, 0};
+            WriteLog(QStringLiteral("Open <%1,%2> Success").arg(portName, baudText));
+            return true;
+        }
+    } catch (const std::exception &) {
+        // Reported below like any other failure to open.
+    }
+    Close();
+    WriteLog(text(logtext::kOpenFail));
+    return false;
+}
+
+bool TDevice_VudaDoruzada::OpenLink(const QString &portName, int baudRate)
+{
+    m_link = std::make_unique<SerialLink>();
+    QObject::connect(m_link.get(), &SerialLink::bytesArrived, m_link.get(), [this](qint64) { ReadWaitingBytes(); });
+    QObject::connect(m_link.get(), &SerialLink::errorsOccurred, m_link.get(),
+                     [this](LineErrors errors) { OnError(errors); });
+    const auto path = m_locator.devicePath(portName);
+    if (!path)
+        return false;
+    if (m_link->open(*path, baudRate))
+        return true;
+    m_locator.explainOpenFailure(*path);
+    return false;
+}
+
+void TDevice_VudaDoruzada::Close()
+{
+    m_link.reset();
+    m_open = false;
+    m_replyArrived = false;
+    m_replyValid = false;
+    m_bkenState = false;
+    if (m_waitLoop)
+        m_waitLoop->quit();
+    WriteLog(text(logtext::kClose));
+}
+
+bool TDevice_VudaDoruzada::PortReady() const
+{
+    return m_open && m_link && m_link->isConnected();
+}
+
+bool TDevice_VudaDoruzada::ClearBuffer()
+{
+    if (!PortReady())
+        return false;
+    if (!m_link->purge()) {
+        WriteLog(text(logtext::kClearBufferFail));
+        return false;
+    }
+    m_receiveBuffer.clear();
+    WriteLog(text(logtext::kClearBufferSuccess));
+    return true;
+}
+
+bool TDevice_VudaDoruzada::ShiftBuffer()
+{
+    if (!PortReady())
+        return false;
+    m_receiveBuffer.dropFirst();
+    WriteLog(text(logtext::kShiftBufferSuccess));
+    return true;
+}
+
+bool TDevice_VudaDoruzada::SendCommand(const QString &word)
+{
+    return SendLine(word, word);
+}
+
+bool TDevice_VudaDoruzada::SendCommand(const QString &word, int n)
+{
+    if (n < 0 || n > kMaxSmallArgument)
+        return false;
+    return SendLine(word, word + u' ' + QString::number(n));
+}
+
+bool TDevice_VudaDoruzada::SendCommand(const QString &word, int a, int b, int c)
+{
+    if (a < 0 || b < 0 || c < 0)
+        return false;
+    const QChar blank = u' ';
+    return SendLine(word, word + blank + QString::number(kAllMotors) + blank + QString::number(a) + blank +
+                              QString::number(b) + blank + QString::number(c));
+}
+
+bool TDevice_VudaDoruzada::SendCommand(const QString &word, bool on)
+{
+    return SendLine(word, word + (on ? QStringLiteral(" 1") : QStringLiteral(" 0")));
+}
+
+bool TDevice_VudaDoruzada::SendLine(const QString &word, const QString &line)
+{
+    if (!PortReady() || word.isEmpty())
+        return false;
+    m_lastCommandWord = word;
+    m_lastCommandLine = line;
+    if (!m_link->write(line.toLatin1() + kTerminator)) {
+        WriteLog(text(logtext::kSendCommandFail));
+        return false;
+    }
+    WriteLog(QStringLiteral("Send Command <%1>").arg(line));
+    return true;
+}
+
+// The reply flags are cleared before anything received is judged: the receive handler runs
+// only while this wait processes events. The wait ends as soon as a reply was judged, when the
+// link is closed, or at the time-out, whichever comes first.
+bool TDevice_VudaDoruzada::WaitResponse(int timeOutMs)
+{
+    try {
+        m_replyArrived = false;
+        m_replyValid = false;
+        WriteLog(text(logtext::kWaitResponseStart));
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            WaitForReplyEvent(static_cast<int>(std::max<qint64>(0, timeOutMs - clock.elapsed())));
+        } while (m_open && !m_replyArrived && clock.elapsed() < timeOutMs);
+        WriteLog(text(logtext::kWaitResponseEnd));
+        return m_replyValid;
+    } catch (const std::exception &) {
+        WriteLog(text(logtext::kWaitResponseFail));
+        return false;
+    }
+}
+
+void TDevice_VudaDoruzada::WaitForReplyEvent(int remainingMs)
+{
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QEventLoop *outerLoop = std::exchange(m_waitLoop, &loop);
+    deadline.start(remainingMs);
+    loop.exec();
+    m_waitLoop = outerLoop;
+}
+
+void TDevice_VudaDoruzada::SetTimeOut(int timeOutMs)
+{
+    if (timeOutMs < 1)
+        timeOutMs = kTimeOutForNonPositiveMs;
+    m_timeOutMs = std::min(timeOutMs, kMaxTimeOutMs);
+    WriteLog(QStringLiteral("Set TimeOut <%1>").arg(m_timeOutMs));
+}
+
+// More than a buffer's worth may wait; it is taken in buffer-sized reads, each one a receive event.
+void TDevice_VudaDoruzada::ReadWaitingBytes()
+{
+    qint64 waiting = m_link ? m_link->bytesWaiting() : 0;
+    while (waiting > 0) {
+        OnRxChar(waiting);
+        const qint64 left = m_link ? m_link->bytesWaiting() : 0;
+        if (left >= waiting)
+            return;
+        waiting = left;
+    }
+}
+
+void TDevice_VudaDoruzada::OnRxChar(qint64 waiting)
+{
+    try {
+        std::array<char, kReceiveBufferSize> chunk{};
+        const qint64 count = m_link->read(chunk.data(), std::min<qint64>(waiting, kReceiveBufferSize));
+        if (count <= 0)
+            return;
+        const QByteArrayView received(chunk.data(), count);
+        for (const char byte : received)
+            m_receiveBuffer.append(byte);
+        if (m_log.isEnabled()) {
+            WriteLog(QStringLiteral("OnRxChar (%1)").arg(count), received);
+            WriteLog(QStringLiteral("RxBuffer (%1)").arg(m_receiveBuffer.count()), m_receiveBuffer.bytes());
+        }
+        m_replyArrived = CheckReply();
+        if (m_replyArrived && m_waitLoop)
+            m_waitLoop->quit();
+    } catch (const std::exception &) {
+        // A receive event that goes wrong is dropped; the wait runs into its time-out.
+    }
+}
+
+void TDevice_VudaDoruzada::OnError(LineErrors errors)
+{
+    WriteLog(text(logtext::kOnError));
+    for (const auto &[error, line] : kErrorLines)
+        if (errors.testFlag(error))
+            WriteLog(text(line));
+}
+
+// The instrument may send noise, or an earlier line, before its reply: drop one leading byte
+// and judge the line again until it matches or is too short to.
+bool TDevice_VudaDoruzada::CheckReply()
+{
+    const ReplyRule *rule = replyRuleFor(m_lastCommandWord.toLatin1());
+    while (m_receiveBuffer.count() >= 2 && m_receiveBuffer.last() == kTerminator) {
+        const QByteArrayView line = m_receiveBuffer.bytes().chopped(1);
+        m_replyText = QString::fromLatin1(line);
+        switch (judgeReply(rule, line)) {
+        case ReplyVerdict::Valid:
+            m_replyValid = true;
+            return true;
+        case ReplyVerdict::TooShort:
+            m_replyValid = false;
+            return true;
+        case ReplyVerdict::NoMatch:
+            if (!ShiftBuffer()) {
+                m_replyValid = false;
+                return true;
+            }
+            break;
+        }
+    }
+    return false;
+}
+
+bool TDevice_VudaDoruzada::StartLog(const QString &folder)
+{
+    return m_log.start(folder);
+}
+
+bool TDevice_VudaDoruzada::WriteLog(const QString &text)
+{
+    return m_log.write(text);
+}
+
+bool TDevice_VudaDoruzada::WriteLog(const QString &text, QByteArrayView bytes)
+{
+    return m_log.write(text, bytes);
+}

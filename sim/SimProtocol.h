@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+// The instrument's side of the line: its words, its limits and the pace of its wire.
+namespace sim {
+
+inline constexpr char kTerminator = '\r';
+inline constexpr int kMaxPosition = 6000;
+inline constexpr int kAllMotors = 3;
+inline constexpr int kInfoSlots = 5;
+
+inline constexpr char kWordIdentity[] = "?";
+inline constexpr char kWordHome[] = "HOME";
+inline constexpr char kWordPosition[] = "POS";
+inline constexpr char kWordGo[] = "GO";
+inline constexpr char kWordInfo[] = "INFO";
+inline constexpr char kWordBken[] = "BKEN";
+
+inline constexpr char kReplyHomed[] = "G";
+inline constexpr char kReplyError[] = "ERR";
+
+// 38400 baud with a start bit, 8 data bits and a stop bit: ten bit times a byte.
+inline constexpr std::chrono::nanoseconds kByteTime{10'000'000'000LL / 38400};
+
+// The longest line the instrument keeps before it gives up on it.
+inline constexpr std::size_t kMaxCommandLength = 256;
+
+}

@@ -1,0 +1,208 @@
+#include "Simulator.h"
+
+#include "SimProtocol.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <iostream>
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace sim {
+
+Simulator::Simulator(const Options &options)
+    : m_options(options)
+    , m_instrument(options)
+{
+    if (!options.serialDir.empty())
+        m_link.emplace(options.serialDir, options.port);
+}
+
+Simulator::~Simulator()
+{
+    if (m_signalFd >= 0)
+        ::close(m_signalFd);
+}
+
+int Simulator::run()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    m_signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (m_signalFd < 0 || !plugIn())
+        return 1;
+
+    bool stopRequested = false;
+    while (waitForWork(stopRequested) && !stopRequested) {
+        if (m_replugAt && Clock::now() >= *m_replugAt) {
+            m_replugAt.reset();
+            if (!plugIn())
+                return 1;
+        }
+        if (m_pty.isOpen()) {
+            receive();
+            sendDue();
+        }
+    }
+    if (m_link)
+        m_link->remove();
+    m_pty.close();
+    return stopRequested ? 0 : 1;
+}
+
+bool Simulator::plugIn()
+{
+    std::string error;
+    if (!m_pty.open(error) || (m_link && !m_link->pointTo(m_pty.devicePath(), error))) {
+        std::cerr << "zevurer-oviv-sim: " << error << "\n";
+        m_pty.close();
+        return false;
+    }
+    m_receiveLineFree = {};
+    m_sendLineFree = {};
+    std::cout << m_pty.devicePath() << std::endl;
+    return true;
+}
+
+// Like pulling the adapter: the line and its port name disappear, and whatever was on its way is lost.
+void Simulator::unplug()
+{
+    m_pty.close();
+    if (m_link)
+        m_link->remove();
+    m_outgoing.clear();
+    m_line.clear();
+    m_lineTooLong = false;
+    m_sendBlocked = false;
+    m_replugAt = Clock::now() + std::chrono::milliseconds(m_options.replugMs);
+}
+
+bool Simulator::waitForWork(bool &stopRequested)
+{
+    std::array<pollfd, 2> fds{};
+    fds[0] = {m_signalFd, POLLIN, 0};
+    nfds_t count = 1;
+    if (m_pty.isOpen()) {
+        fds[1] = {m_pty.masterFd(), static_cast<short>(POLLIN | (m_sendBlocked ? POLLOUT : 0)), 0};
+        count = 2;
+    }
+    timespec timeout{};
+    const auto deadline = nextDeadline();
+    if (deadline) {
+        const auto wait = std::max(Clock::duration::zero(), *deadline - Clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+        timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    }
+    if (ppoll(fds.data(), count, deadline ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) {
+        std::cerr << "zevurer-oviv-sim: poll failed\n";
+        return false;
+    }
+    signalfd_siginfo info{};
+    stopRequested = ::read(m_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    return true;
+}
+
+std::optional<Simulator::Clock::time_point> Simulator::nextDeadline() const
+{
+    std::optional<Clock::time_point> deadline = m_replugAt;
+    if (!m_outgoing.empty() && !m_sendBlocked && (!deadline || m_outgoing.front().due < *deadline))
+        deadline = m_outgoing.front().due;
+    return deadline;
+}
+
+void Simulator::receive()
+{
+    std::array<char, 4096> chunk{};
+    while (m_pty.isOpen()) {
+        const ssize_t count = ::read(m_pty.masterFd(), chunk.data(), chunk.size());
+        if (count <= 0)
+            return;
+        const auto now = Clock::now();
+        for (ssize_t i = 0; i < count && m_pty.isOpen(); ++i)
+            takeByte(chunk[static_cast<std::size_t>(i)], now);
+    }
+}
+
+// With pacing, a byte counts as received once the wire could have carried it, so a command is
+// complete only a byte time per character after its first byte came in.
+void Simulator::takeByte(char byte, Clock::time_point now)
+{
+    Clock::time_point arrived = now;
+    if (m_options.pacing) {
+        m_receiveLineFree = std::max(now, m_receiveLineFree) + kByteTime;
+        arrived = m_receiveLineFree;
+    }
+    if (byte == kTerminator) {
+        const std::string line = m_line;
+        const bool usable = !m_lineTooLong && !line.empty();
+        m_line.clear();
+        m_lineTooLong = false;
+        if (usable)
+            onCommand(line, arrived);
+        return;
+    }
+    if (m_line.size() >= kMaxCommandLength)
+        m_lineTooLong = true;
+    else
+        m_line.push_back(byte);
+}
+
+void Simulator::onCommand(const std::string &line, Clock::time_point completedAt)
+{
+    ++m_commandCount;
+    if (m_options.trace)
+        std::cout << "RX " << line << std::endl;
+    if (m_options.unplugAt == m_commandCount) {
+        unplug();
+        return;
+    }
+    if (m_options.silentFrom > 0 && m_commandCount >= m_options.silentFrom)
+        return;
+    const Reaction reaction = m_instrument.handle(line);
+    schedule(m_options.noise + reaction.reply + kTerminator, completedAt + reaction.busy);
+}
+
+void Simulator::schedule(const std::string &bytes, Clock::time_point readyAt)
+{
+    Clock::time_point due = std::max(readyAt, m_sendLineFree);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (m_options.splitAt > 0 && i == m_options.splitAt)
+            due += std::chrono::milliseconds(m_options.splitPauseMs);
+        m_outgoing.push_back({due, bytes[i]});
+        if (m_options.pacing)
+            due += kByteTime;
+    }
+    m_sendLineFree = due;
+}
+
+void Simulator::sendDue()
+{
+    const auto now = Clock::now();
+    std::string chunk;
+    for (const auto &outgoing : m_outgoing) {
+        if (outgoing.due > now)
+            break;
+        chunk.push_back(outgoing.byte);
+    }
+    if (chunk.empty())
+        return;
+    const ssize_t written = ::write(m_pty.masterFd(), chunk.data(), chunk.size());
+    if (written < 0) {
+        m_sendBlocked = errno == EAGAIN;
+        if (!m_sendBlocked)
+            m_outgoing.clear();
+        return;
+    }
+    m_sendBlocked = static_cast<std::size_t>(written) < chunk.size();
+    m_outgoing.erase(m_outgoing.begin(), m_outgoing.begin() + written);
+}
+
+}

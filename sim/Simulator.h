@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Instrument.h"
+#include "Pty.h"
+#include "SimOptions.h"
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace sim {
+
+// The instrument on its line: takes command bytes and sends reply bytes at the wire's pace,
+// applies the fault options, and plugs itself in and out. One thread, one poll loop.
+class Simulator {
+public:
+    explicit Simulator(const Options &options);
+    Simulator(const Simulator &) = delete;
+    Simulator &operator=(const Simulator &) = delete;
+    ~Simulator();
+
+    // Runs until SIGINT or SIGTERM; returns the process exit code.
+    int run();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct OutgoingByte {
+        Clock::time_point due;
+        char byte;
+    };
+
+    bool plugIn();
+    void unplug();
+    void receive();
+    void takeByte(char byte, Clock::time_point now);
+    void onCommand(const std::string &line, Clock::time_point completedAt);
+    void schedule(const std::string &bytes, Clock::time_point readyAt);
+    void sendDue();
+    std::optional<Clock::time_point> nextDeadline() const;
+    bool waitForWork(bool &stopRequested);
+
+    const Options &m_options;
+    Instrument m_instrument;
+    Pty m_pty;
+    std::optional<PortLinkFile> m_link;
+    int m_signalFd = -1;
+
+    std::string m_line;
+    bool m_lineTooLong = false;
+    int m_commandCount = 0;
+    Clock::time_point m_receiveLineFree{};
+    Clock::time_point m_sendLineFree{};
+    std::deque<OutgoingByte> m_outgoing;
+    bool m_sendBlocked = false;
+    std::optional<Clock::time_point> m_replugAt;
+};
+
+}

@@ -1,0 +1,81 @@
+#include "SimulatedInstrument.h"
+
+#include <QDeadlineTimer>
+
+namespace {
+
+constexpr char kTracePrefix[] = "RX ";
+constexpr int kStopTimeoutMs = 5000;
+
+}
+
+SimulatedInstrument::SimulatedInstrument(const QStringList &options, const QString &portName)
+    : m_portName(portName)
+    , m_options(options)
+{
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process, [this] { collectOutput(); });
+}
+
+SimulatedInstrument::~SimulatedInstrument()
+{
+    stop();
+}
+
+QString SimulatedInstrument::programPath()
+{
+    return QStringLiteral(ZO_SIM_PROGRAM);
+}
+
+bool SimulatedInstrument::start(int timeoutMs)
+{
+    if (!m_directory.isValid())
+        return false;
+    QStringList arguments{QStringLiteral("--serial-dir"), m_directory.path(), QStringLiteral("--port"), m_portName,
+                          QStringLiteral("--trace")};
+    arguments += m_options;
+    m_process.start(programPath(), arguments);
+    const QDeadlineTimer deadline(timeoutMs);
+    if (!m_process.waitForStarted(timeoutMs))
+        return false;
+    while (m_devicePaths.isEmpty() && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+    return !m_devicePaths.isEmpty();
+}
+
+int SimulatedInstrument::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    m_process.terminate();
+    if (!m_process.waitForFinished(kStopTimeoutMs)) {
+        m_process.kill();
+        m_process.waitForFinished(kStopTimeoutMs);
+        return -1;
+    }
+    collectOutput();
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+QString SimulatedInstrument::linkPath() const
+{
+    return m_directory.filePath(m_portName);
+}
+
+QString SimulatedInstrument::errorOutput()
+{
+    return QString::fromLocal8Bit(m_process.readAllStandardError());
+}
+
+void SimulatedInstrument::collectOutput()
+{
+    m_pending += m_process.readAllStandardOutput();
+    qsizetype end = 0;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(end);
+        m_pending.remove(0, end + 1);
+        if (line.startsWith(kTracePrefix))
+            m_commands += QString::fromLatin1(line.mid(qsizetype(sizeof kTracePrefix) - 1));
+        else
+            m_devicePaths += QString::fromLocal8Bit(line);
+    }
+}

@@ -1,0 +1,200 @@
+#include "DeviceFixture.h"
+
+#include <functional>
+
+namespace {
+
+struct WorkedExchange {
+    const char *name;
+    std::function<bool(TDevice_VudaDoruzada &)> run;
+    const char *lineSent;
+    std::function<void(const TDevice_VudaDoruzada &)> expectState;
+};
+
+// The instrument starts at 120, 245, 330, so homing and reading give different positions.
+const WorkedExchange kWorkedExchanges[] = {
+    {"QueryDevice", [](auto &d) { return d.QueryDevice(); }, "?",
+     [](const auto &d) { EXPECT_EQ(d.Identity(), QStringLiteral("Razir FM Ver1.0")); }},
+    {"Home", [](auto &d) { return d.Home(); }, "HOME 3",
+     [](const auto &d) { EXPECT_EQ(d.Positions(), (device::MotorPositions{0, 0, 0})); }},
+    {"ReadPosition", [](auto &d) { return d.ReadPosition(); }, "POS 3",
+     [](const auto &d) { EXPECT_EQ(d.Positions(), (device::MotorPositions{120, 245, 330})); }},
+    {"Go", [](auto &d) { return d.Go(1200, 350, 4020); }, "GO 3 1200 350 4020",
+     [](const auto &d) { EXPECT_EQ(d.Positions(), (device::MotorPositions{1200, 350, 4020})); }},
+    {"ReadInfo", [](auto &d) { return d.ReadInfo(1); }, "INFO 1",
+     [](const auto &d) { EXPECT_EQ(d.InfoField(1), QStringLiteral("VD2401150007")); }},
+    {"SetBken", [](auto &d) { return d.SetBken(false); }, "BKEN 0",
+     [](const auto &d) { EXPECT_FALSE(d.BkenState()); }},
+};
+
+class WorkedExchangeTest : public DeviceFixture, public ::testing::WithParamInterface<WorkedExchange> {};
+
+}
+
+TEST_P(WorkedExchangeTest, SendsItsLineAndStoresTheReply)
+{
+    const WorkedExchange &exchange = GetParam();
+    openInstrument({QStringLiteral("--positions"), QStringLiteral("120,245,330"), QStringLiteral("--step-us"),
+                    QStringLiteral("0")});
+    ASSERT_TRUE(exchange.run(*m_device));
+    EXPECT_EQ(m_device->LastCommandLine(), QString::fromLatin1(exchange.lineSent));
+    EXPECT_EQ(commandsReceived(1), QStringList{QString::fromLatin1(exchange.lineSent)});
+    exchange.expectState(*m_device);
+}
+
+INSTANTIATE_TEST_SUITE_P(Device, WorkedExchangeTest, ::testing::ValuesIn(kWorkedExchanges),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DeviceFixture, AfterOpenNothingIsKnownYet)
+{
+    openInstrument();
+    EXPECT_TRUE(m_device->IsOpen());
+    EXPECT_TRUE(m_device->Identity().isEmpty());
+    for (int slot = 0; slot < 5; ++slot)
+        EXPECT_TRUE(m_device->InfoField(slot).isEmpty());
+    EXPECT_EQ(m_device->Positions(), (device::MotorPositions{0, 0, 0}));
+    EXPECT_TRUE(m_device->BkenState());
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("Open <COM3,38400> Success")});
+}
+
+TEST_F(DeviceFixture, InformationSlotsHoldModelSerialAndRange)
+{
+    openInstrument();
+    for (int slot = 0; slot < 3; ++slot)
+        ASSERT_TRUE(m_device->ReadInfo(slot));
+    EXPECT_EQ(m_device->InfoField(0), QStringLiteral("F410"));
+    EXPECT_EQ(m_device->InfoField(1), QStringLiteral("VD2401150007"));
+    EXPECT_EQ(m_device->InfoField(2), QStringLiteral("400.0-700.0"));
+    EXPECT_TRUE(logLines().contains(QStringLiteral("Command <INFO> Success : Read INFO3=400.0-700.0")));
+}
+
+TEST_F(DeviceFixture, RefusedFormsAndArgumentsSendAndLogNothing)
+{
+    openInstrument({QStringLiteral("--step-us"), QStringLiteral("0")});
+    const qsizetype linesBefore = logLines().size();
+    const QString empty;
+    EXPECT_FALSE(m_device->SendCommand(empty));
+    EXPECT_FALSE(m_device->SendCommand(empty, 1));
+    EXPECT_FALSE(m_device->SendCommand(empty, 1, 2, 3));
+    EXPECT_FALSE(m_device->SendCommand(empty, true));
+    EXPECT_FALSE(m_device->SendCommand(QStringLiteral("INFO"), 5));
+    EXPECT_FALSE(m_device->SendCommand(QStringLiteral("INFO"), -1));
+    EXPECT_FALSE(m_device->SendCommand(QStringLiteral("GO"), -1, 0, 0));
+    EXPECT_FALSE(m_device->SendCommand(QStringLiteral("GO"), 0, 0, -1));
+    EXPECT_FALSE(m_device->Go(6001, 0, 0));
+    EXPECT_FALSE(m_device->Go(0, -1, 0));
+    EXPECT_FALSE(m_device->Go(0, 0, 6001));
+    EXPECT_FALSE(m_device->ReadInfo(5));
+    EXPECT_FALSE(m_device->ReadInfo(-1));
+    EXPECT_TRUE(m_device->InfoField(5).isEmpty());
+    EXPECT_EQ(logLines().size(), linesBefore);
+
+    // The limits themselves are sent; the instrument then has seen only these.
+    EXPECT_TRUE(m_device->Go(0, 0, 0));
+    EXPECT_TRUE(m_device->Go(6000, 6000, 6000));
+    EXPECT_EQ(commandsReceived(2), (QStringList{QStringLiteral("GO 3 0 0 0"), QStringLiteral("GO 3 6000 6000 6000")}));
+}
+
+namespace {
+
+struct PositionReply {
+    const char *reply;
+    bool accepted;
+    device::MotorPositions stored;
+};
+
+// The instrument first moves to 7, 8, 9; a refused reply keeps those.
+const PositionReply kPositionReplies[] = {
+    {"POS 3 10 20 30", true, {10, 20, 30}},
+    {"POS,3,10,20,30", true, {10, 20, 30}},
+    {"POS , 3 ,10, 20 ,30", true, {10, 20, 30}},
+    {"POS 3 10 20", false, {7, 8, 9}},
+    {"POS 3 10 20 30 40", false, {7, 8, 9}},
+    {"POS 2 10 20 30", false, {7, 8, 9}},
+    {"POS 3 10 -20 30", false, {7, 8, 9}},
+    {"POS 3 10 x 30", false, {7, 8, 9}},
+};
+
+class PositionReplyTest : public DeviceFixture, public ::testing::WithParamInterface<PositionReply> {};
+
+}
+
+TEST_P(PositionReplyTest, OnlyFiveFieldsWithSelectorThreeAndNoNegativePositionAreStored)
+{
+    const PositionReply &reply = GetParam();
+    openInstrument({QStringLiteral("--step-us"), QStringLiteral("0"), QStringLiteral("--answer"),
+                    QStringLiteral("POS=") + QString::fromLatin1(reply.reply)});
+    ASSERT_TRUE(m_device->Go(7, 8, 9));
+    const qsizetype linesBefore = logLines().size();
+    EXPECT_EQ(m_device->ReadPosition(), reply.accepted);
+    EXPECT_EQ(m_device->Positions(), reply.stored);
+    const QString outcome = logLinesAfter(linesBefore).last();
+    if (reply.accepted)
+        EXPECT_EQ(outcome, QStringLiteral("Command <POS> Success : 10/20/30"));
+    else
+        EXPECT_EQ(outcome, QStringLiteral("Wait Response End"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Device, PositionReplyTest, ::testing::ValuesIn(kPositionReplies));
+
+TEST_F(DeviceFixture, InfoReplyForAnotherSlotStoresAnEmptyValueAndSucceeds)
+{
+    openInstrument({QStringLiteral("--answer"), QStringLiteral("INFO=INFO 2 400.0-700.0")});
+    ASSERT_TRUE(m_device->ReadInfo(2));
+    EXPECT_EQ(m_device->InfoField(2), QStringLiteral("400.0-700.0"));
+    EXPECT_TRUE(m_device->ReadInfo(1));
+    EXPECT_TRUE(m_device->InfoField(1).isEmpty());
+    EXPECT_EQ(logLines().last(), QStringLiteral("Command <INFO> Success : Read INFO2="));
+}
+
+TEST_F(DeviceFixture, BkenStateIsWhatTheInstrumentReportsNotWhatWasAsked)
+{
+    openInstrument({QStringLiteral("--bken-stuck"), QStringLiteral("0")});
+    EXPECT_TRUE(m_device->SetBken(true));
+    EXPECT_FALSE(m_device->BkenState());
+    EXPECT_EQ(commandsReceived(1), QStringList{QStringLiteral("BKEN 1")});
+    EXPECT_EQ(logLines().last(), QStringLiteral("Command <BKEN> Success : OFF"));
+}
+
+TEST_F(DeviceFixture, BkenReplyWithAnotherStateCharacterFailsAndKeepsTheState)
+{
+    openInstrument({QStringLiteral("--answer"), QStringLiteral("BKEN=BKEN x")});
+    EXPECT_FALSE(m_device->SetBken(false));
+    EXPECT_TRUE(m_device->BkenState());
+    EXPECT_EQ(logLines().last(), QStringLiteral("Command <BKEN> Fail"));
+}
+
+TEST_F(DeviceFixture, HomeWaitsPastAShortReplyTimeOut)
+{
+    openInstrument({QStringLiteral("--home-ms"), QStringLiteral("700")});
+    m_device->SetTimeOut(100);
+    EXPECT_TRUE(m_device->Home());
+    EXPECT_EQ(logLines().last(), QStringLiteral("Command <HOME> Success : All"));
+}
+
+TEST_F(DeviceFixture, SilentInstrumentFailsAtTheTimeOut)
+{
+    openInstrument({QStringLiteral("--silent-from"), QStringLiteral("2")});
+    m_device->SetTimeOut(300);
+    EXPECT_TRUE(m_device->QueryDevice());
+    EXPECT_FALSE(m_device->QueryDevice());
+    EXPECT_FALSE(m_device->ReplyArrived());
+    EXPECT_EQ(m_device->Identity(), QStringLiteral("Razir FM Ver1.0"));
+    EXPECT_EQ(logLines().last(), QStringLiteral("Command <DEVICE> Fail"));
+}
+
+TEST_F(DeviceFixture, CommandsOnAClosedLinkAreRefusedWithoutALogLine)
+{
+    startInstrument();
+    EXPECT_FALSE(m_device->QueryDevice());
+    EXPECT_FALSE(m_device->Home());
+    EXPECT_FALSE(m_device->ReadPosition());
+    EXPECT_FALSE(m_device->Go(1, 2, 3));
+    EXPECT_FALSE(m_device->ReadInfo(0));
+    EXPECT_FALSE(m_device->SetBken(false));
+    EXPECT_FALSE(m_device->ClearBuffer());
+    EXPECT_FALSE(m_device->ShiftBuffer());
+    EXPECT_FALSE(m_device->SendCommand(QStringLiteral("POS"), 3));
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_TRUE(m_instrument->receivedCommands().isEmpty());
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SimulatedInstrument.h"
+#include "Unit_devicewaveselector.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// A device object with its log on, and the simulated instrument on COM3 in a serial directory
+// of its own: every test starts from a fresh instrument.
+class DeviceFixture : public ::testing::Test {
+protected:
+    // Starts the instrument with these options; the homing time is short unless an option sets it.
+    void startInstrument(const QStringList &options = {}, const QString &portName = QStringLiteral("COM3"));
+    // startInstrument, then Open on its port; fails the test when either does not work.
+    void openInstrument(const QStringList &options = {});
+
+    // The log's lines without their time stamps.
+    QStringList logLines() const;
+    // The log lines after the given number of lines.
+    QStringList logLinesAfter(qsizetype count) const;
+    // Command lines the instrument has received so far (events are processed while waiting).
+    QStringList commandsReceived(qsizetype atLeast);
+
+    QTemporaryDir m_logFolder;
+    std::unique_ptr<SimulatedInstrument> m_instrument;
+    std::unique_ptr<TDevice_VudaDoruzada> m_device;
+};
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Reads a log file into its lines without time stamps; checks the stamps and the CR LF ends.
+QStringList readLogLines(const QString &path);

@@ -1,0 +1,116 @@
+#include "SimulatedInstrument.h"
+#include "WaitUntil.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+// Writes one command line and reads up to the reply's carriage return, as a terminal user would.
+QByteArray ask(QSerialPort &port, const QByteArray &line)
+{
+    port.write(line + '\r');
+    port.waitForBytesWritten(1000);
+    QByteArray reply;
+    while (!reply.endsWith('\r') && port.waitForReadyRead(5000))
+        reply += port.readAll();
+    return reply;
+}
+
+bool linkExists(const QString &path)
+{
+    return QFileInfo(path).isSymLink() && QFileInfo::exists(path);
+}
+
+}
+
+TEST(SimProgram, AnswersCommandsTypedThroughItsDevice)
+{
+    SimulatedInstrument instrument({QStringLiteral("--home-ms"), QStringLiteral("20")});
+    ASSERT_TRUE(instrument.start());
+    EXPECT_EQ(QFileInfo(instrument.linkPath()).symLinkTarget(), instrument.devicePaths().first());
+    QSerialPort port;
+    port.setPortName(instrument.linkPath());
+    port.setBaudRate(38400);
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    EXPECT_EQ(ask(port, "?"), "Razir FM Ver1.0\r");
+    EXPECT_EQ(ask(port, "GO 3 120 245 330"), "GO 3 120 245 330\r");
+    EXPECT_EQ(ask(port, "POS 3"), "POS 3 120 245 330\r");
+    EXPECT_EQ(ask(port, "HOME 3"), "G\r");
+    EXPECT_EQ(ask(port, "INFO 1"), "INFO 1 VD2401150007\r");
+    EXPECT_EQ(ask(port, "BKEN 0"), "BKEN 0\r");
+    testsupport::waitUntil([&] { return instrument.receivedCommands().size() == 6; }, 5000);
+    EXPECT_EQ(instrument.receivedCommands().first(), QStringLiteral("?"));
+}
+
+TEST(SimProgram, HelpDocumentsEveryOption)
+{
+    QProcess process;
+    process.start(SimulatedInstrument::programPath(), {QStringLiteral("--help")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
+    const char *options[] = {"--serial-dir DIR", "--port COMn", "--identity TEXT", "--model TEXT", "--serial TEXT",
+                             "--range TEXT", "--home-ms MS", "--step-us US", "--no-pacing", "--silent-from K",
+                             "--noise TEXT", "--split-at N", "--unplug-at K", "--replug-ms MS",
+                             "--write-calibration FILE-OR-DIR", "--help"};
+    for (const char *option : options)
+        EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
+}
+
+TEST(SimProgram, UnknownOptionIsAUsageError)
+{
+    QProcess process;
+    process.start(SimulatedInstrument::programPath(), {QStringLiteral("--baud"), QStringLiteral("9600")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 2);
+    EXPECT_TRUE(process.readAllStandardError().contains("unknown option --baud"));
+}
+
+TEST(SimProgram, TerminationRemovesItsLinkAndEndsCleanly)
+{
+    SimulatedInstrument instrument;
+    ASSERT_TRUE(instrument.start());
+    ASSERT_TRUE(linkExists(instrument.linkPath()));
+    EXPECT_EQ(instrument.stop(), 0);
+    EXPECT_FALSE(QFileInfo(instrument.linkPath()).isSymLink());
+}
+
+TEST(SimProgram, InterruptRemovesItsLinkAndEndsCleanly)
+{
+    QTemporaryDir directory;
+    ASSERT_TRUE(directory.isValid());
+    QProcess process;
+    process.start(SimulatedInstrument::programPath(),
+                  {QStringLiteral("--serial-dir"), directory.path(), QStringLiteral("--port"), QStringLiteral("COM9")});
+    const QString link = directory.filePath(QStringLiteral("COM9"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return linkExists(link); }, 10000));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+}
+
+TEST(SimProgram, UnplugRemovesThePortAndComesBackOnAFreshDevice)
+{
+    SimulatedInstrument instrument({QStringLiteral("--unplug-at"), QStringLiteral("2"), QStringLiteral("--replug-ms"),
+                                    QStringLiteral("300")});
+    ASSERT_TRUE(instrument.start());
+    QSerialPort port;
+    port.setPortName(instrument.linkPath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    EXPECT_EQ(ask(port, "?"), "Razir FM Ver1.0\r");
+    EXPECT_EQ(ask(port, "?"), "");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return instrument.devicePaths().size() == 2; }, 10000));
+    EXPECT_TRUE(linkExists(instrument.linkPath()));
+    port.close();
+    port.setPortName(instrument.linkPath());
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    EXPECT_EQ(ask(port, "?"), "Razir FM Ver1.0\r");
+}
