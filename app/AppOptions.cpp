@@ -1,0 +1,63 @@
+#include "AppOptions.h"
+
+#include "AppTexts.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("%1: control of a motorised tunable band-pass filter.\n"
+                       "Finds the instrument on the serial ports by itself, loads its calibration table and "
+                       "serves remote control over TCP.")
+            .arg(QString::fromLatin1(apptext::kCaption)));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        QStringLiteral("Keep VudaDoruzada.ini, the Cal/ and the Log/ folders in DIR instead of the program's folder."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption serialDir(
+        QStringLiteral("serial-dir"),
+        QStringLiteral("Look for the ports in DIR: port COMn is the device DIR/COMn (usually a link to a tty)."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption calibrationFile(
+        QStringLiteral("calibration-file"),
+        QStringLiteral("Take FILE as the delivered calibration file when an instrument has no kept copy yet, "
+                       "instead of asking with a file dialog. The file's name must fit the instrument."),
+        QStringLiteral("FILE"));
+    parser.addOptions({help, version, dataDir, serialDir, calibrationFile});
+
+    CommandLine result;
+    if (!parser.parse(arguments)) {
+        result.outcome = CommandLine::Outcome::Error;
+        result.text = parser.errorText();
+        return result;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        result.outcome = CommandLine::Outcome::Error;
+        result.text = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().first());
+        return result;
+    }
+    if (parser.isSet(help)) {
+        result.outcome = CommandLine::Outcome::ShowHelp;
+        // The parser names the program after the application object, which need not exist
+        // yet; the usage line is ours.
+        const QString text = parser.helpText();
+        result.text = QStringLiteral("Usage: %1 [options]").arg(QFileInfo(arguments.value(0)).fileName()) +
+                      text.mid(text.indexOf(u'\n'));
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.outcome = CommandLine::Outcome::ShowVersion;
+        result.text = QString::fromLatin1(apptext::kCaption) + u'\n';
+        return result;
+    }
+    result.options.dataDir = parser.value(dataDir);
+    result.options.serialDir = parser.value(serialDir);
+    result.options.calibrationFile = parser.value(calibrationFile);
+    return result;
+}

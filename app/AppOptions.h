@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line tells the program. Empty texts mean the built-in choice: the
+// program's own folder for the data, the system's serial devices, and the file dialog.
+struct AppOptions {
+    QString dataDir;
+    QString serialDir;
+    QString calibrationFile;
+};
+
+struct CommandLine {
+    enum class Outcome { Run, ShowHelp, ShowVersion, Error };
+    Outcome outcome = Outcome::Run;
+    AppOptions options;
+    // The help or version text to print, or the error to report.
+    QString text;
+};
+
+// Reads the arguments, the program's name first. Needs no application object, so --help and
+// --version work without a display.
+CommandLine parseCommandLine(const QStringList &arguments);

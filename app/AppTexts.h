@@ -1,0 +1,30 @@
+#pragma once
+
+// The application shell's own words: its name and the messages of the connection workflow.
+// The messages are narrow texts, shown through the message bar as they stand.
+namespace apptext {
+
+inline constexpr char kProductName[] = "Zevurer-Oviv";
+inline constexpr char kVersion[] = "1.0";
+inline constexpr char kCaption[] = "Zevurer-Oviv v1.0";
+inline constexpr char kSettingsFileName[] = "VudaDoruzada.ini";
+inline constexpr char kLogFolder[] = "Log/";
+
+inline constexpr char kPleaseWait[] = "Please wait...";
+inline constexpr char kSearchingDevice[] = "Searching device...";
+inline constexpr char kDeviceFound[] = "Device found. Please wait...";
+inline constexpr char kReadingInformation[] = "Reading device infomation...";
+inline constexpr char kReadingCalibration[] = "Reading calibration data...";
+inline constexpr char kDeviceReady[] = "Device ready.";
+inline constexpr char kDeviceNotFound[] = "ERRDV01 : Device not found. Please connect Zevurer-Oviv.";
+inline constexpr char kDeviceProblem[] = "ERRDV06 : Device might be problem.";
+inline constexpr char kNoCalibrationInDevice[] = "ERRDV07 : No calibration data in device.";
+// The instrument did not confirm its homing while connecting; the panels' Reset says the same.
+inline constexpr char kHomeFailed[] = "ERRDV03 : Reset failure.";
+
+inline constexpr char kLabelNoDevice[] = "No Device";
+inline constexpr char kLabelWrongInformation[] = "ZEVURER-OVIV (Wrong Infomation)";
+inline constexpr char kLabelUnknownModel[] = "ZEVURER-OVIV (Unknown Model)";
+inline constexpr char kLabelPrefix[] = "ZEVURER-OVIV-";
+
+}

@@ -1,0 +1,11 @@
+#include "EventWait.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+void waitProcessingEvents(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}

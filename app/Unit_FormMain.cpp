@@ -1,0 +1,294 @@
+#include "Unit_FormMain.h"
+
+#include "AppTexts.h"
+#include "EmptyPanel.h"
+#include "EventWait.h"
+#include "ExceptionGuard.h"
+#include "FormMainLayout.h"
+#include "PictureBox.h"
+#include "Unit_FormControlHelp.h"
+#include "Unit_FormControlSet.h"
+#include "Unit_FormControlView.h"
+#include "Unit_devicewaveselector.h"
+#include "Unit_setupwaveselector.h"
+#include "artwork/Artwork.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kAutoOpenIntervalMs = 1000;
+constexpr int kClosingWaitSteps = 20;
+constexpr int kWaitStepMs = 100;
+
+QWidget *makePanel(const QString &name, const QRect &place, QWidget *parent)
+{
+    auto *panel = new QWidget(parent);
+    panel->setObjectName(name);
+    panel->setGeometry(place);
+    return panel;
+}
+
+QString folderWithSeparator(const QString &folder)
+{
+    return QDir::cleanPath(QDir(folder).absolutePath()) + u'/';
+}
+
+}
+
+TForm_Main::TForm_Main(const AppOptions &options, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(options),
+      m_calibrationTable(std::make_unique<CalibrationTable>(m_calibrationFlags))
+{
+    setObjectName(QStringLiteral("TForm_Main"));
+    setWindowTitle(QString::fromLatin1(apptext::kCaption));
+    setFixedSize(formmain::kClientSize);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, QColor(formmain::kBackground));
+    setPalette(background);
+    setAutoFillBackground(true);
+
+    buildWindow();
+    FormCreate();
+    placeInCentreOfScreen();
+}
+
+TForm_Main::~TForm_Main()
+{
+    // The parts are freed here, once the message loop has ended, and not in the close
+    // handler: a close can arrive while a device command waits for its reply, and that
+    // command is still on the stack until the close handler returns.
+    m_closing = true;
+    Timer_AutoOpen->stop();
+    delete m_controlView;
+    delete m_controlHelp;
+    delete m_controlScan;
+    delete m_controlSet;
+    m_device.reset();
+    m_setup.reset();
+    m_portList.clear();
+}
+
+void TForm_Main::buildWindow()
+{
+    buildTitle();
+    buildTabs();
+    Panel_Main = makePanel(QStringLiteral("Panel_Main"), formmain::kPanelMain, this);
+    Panel_View = makePanel(QStringLiteral("Panel_View"), formmain::kPanelView, this);
+    buildMessageBar();
+
+    Timer_AutoOpen = new QTimer(this);
+    Timer_AutoOpen->setObjectName(QStringLiteral("Timer_AutoOpen"));
+    Timer_AutoOpen->setInterval(kAutoOpenIntervalMs);
+    connect(Timer_AutoOpen, &QTimer::timeout, this, &TForm_Main::Timer_AutoOpenTimer);
+}
+
+void TForm_Main::buildTitle()
+{
+    Panel_Title = makePanel(QStringLiteral("Panel_Title"), formmain::kPanelTitle, this);
+    Image_Title_Base = new PictureBox(QStringLiteral("Image_Title_Base"), artwork::titleBase(), Panel_Title);
+    connect(Image_Title_Base, &PictureBox::pressed, this,
+            [this](Qt::MouseButton button, QPoint) { Image_Title_BaseMouseDown(button); });
+
+    Image_Title_Button1 = new PictureBox(QStringLiteral("Image_Title_Button1"), artwork::titleMinimiseButton(), Panel_Title);
+    Image_Title_Button1->move(formmain::kTitleButtonMinimise.topLeft());
+    connect(Image_Title_Button1, &PictureBox::clicked, this, &TForm_Main::Image_Title_Button1Click);
+
+    Image_Title_Button2 = new PictureBox(QStringLiteral("Image_Title_Button2"), artwork::titleCloseButton(), Panel_Title);
+    Image_Title_Button2->move(formmain::kTitleButtonClose.topLeft());
+    connect(Image_Title_Button2, &PictureBox::clicked, this, &TForm_Main::Image_Title_Button2Click);
+
+    Image_Slide_Base = new PictureBox(QStringLiteral("Image_Slide_Base"), artwork::slideBase(), Panel_Title);
+    Image_Slide_Base->move(formmain::kSlideBase.topLeft());
+    Image_Slide_Button = new PictureBox(QStringLiteral("Image_Slide_Button"), artwork::slideKnob(), Panel_Title);
+    Image_Slide_Button->move(formmain::kSlideKnob.topLeft());
+    connect(Image_Slide_Button, &PictureBox::pressed, this,
+            [this](Qt::MouseButton, QPoint position) { Image_Slide_ButtonMouseDown(position); });
+    connect(Image_Slide_Button, &PictureBox::moved, this, &TForm_Main::Image_Slide_ButtonMouseMove);
+    connect(Image_Slide_Button, &PictureBox::released, this, [this](QPoint) { Image_Slide_ButtonMouseUp(); });
+}
+
+void TForm_Main::buildTabs()
+{
+    Panel_TabControl = makePanel(QStringLiteral("Panel_TabControl"), formmain::kPanelTabControl, this);
+    const QRect places[] = {formmain::kTab1, formmain::kTab2, formmain::kTab3};
+    for (int i = 0; i < 3; ++i) {
+        const QString number = QString::number(i + 1);
+        Image_Tab_Off[i] = new PictureBox(QStringLiteral("Image_Tab%1_Off").arg(number), artwork::tab(i, false), Panel_TabControl);
+        Image_Tab_On[i] = new PictureBox(QStringLiteral("Image_Tab%1_On").arg(number), artwork::tab(i, true), Panel_TabControl);
+        for (PictureBox *picture : {Image_Tab_Off[i], Image_Tab_On[i]}) {
+            picture->move(places[i].topLeft());
+            connect(picture, &PictureBox::clicked, this, [this, i] { Image_TabClick(i); });
+        }
+    }
+}
+
+void TForm_Main::buildMessageBar()
+{
+    Panel_Message = makePanel(QStringLiteral("Panel_Message"), formmain::kPanelMessage, this);
+    Image_Message_Base = new PictureBox(QStringLiteral("Image_Message_Base"), artwork::messageBase(), Panel_Message);
+
+    Label_Message = new QLabel(QString::fromLatin1(apptext::kPleaseWait), Panel_Message);
+    Label_Message->setObjectName(QStringLiteral("Label_Message"));
+    Label_Message->setGeometry(formmain::kLabelMessage);
+    Label_Message->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(formmain::kLabelMessagePixelSize);
+    Label_Message->setFont(font);
+    QPalette text = Label_Message->palette();
+    text.setColor(QPalette::WindowText, QColor(formmain::kLabelMessageColour));
+    Label_Message->setPalette(text);
+    // A double click anywhere on the bar, the text included, belongs to the bar's picture.
+    Label_Message->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TForm_Main::FormCreate()
+{
+    m_programFolder = folderWithSeparator(m_options.dataDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                                      : m_options.dataDir);
+    QDir().mkpath(m_programFolder);
+    m_portList.clear();
+    m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(apptext::kSettingsFileName));
+    m_device = std::make_unique<TDevice_VudaDoruzada>(PortLocator(m_options.serialDir));
+    if (m_setup->DebugMode)
+        m_device->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
+    m_portList.add(m_setup->PortName);
+    m_portIndex = 0;
+
+    dockPanels();
+
+    Action_ChangeMode();
+    Action_ChangeMode();
+    Action_UpdateUI();
+    Timer_AutoOpen->start();
+}
+
+void TForm_Main::dockPanels()
+{
+    // The view comes first because the panels draw on it.
+    m_controlView = new TForm_ControlView(Panel_View);
+    m_controlView->setObjectName(QStringLiteral("TForm_ControlView"));
+    m_controlSet = new TForm_ControlSet(*this, *m_controlView, *m_calibrationTable, Panel_Main);
+    m_controlSet->setObjectName(QStringLiteral("TForm_ControlSet"));
+    m_controlScan = new EmptyPanel(QStringLiteral("TForm_ControlScan"), Panel_Main);
+    m_controlHelp = new TForm_ControlHelp(Panel_Main);
+    for (QWidget *panel : std::initializer_list<QWidget *>{m_controlSet, m_controlScan, m_controlHelp, m_controlView})
+        panel->move(0, 0);
+}
+
+void TForm_Main::placeInCentreOfScreen()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TForm_Main::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing)
+        FormClose();
+    event->accept();
+}
+
+void TForm_Main::FormClose()
+{
+    m_closing = true;
+    Action_DeviceClose();
+    Timer_AutoOpen->stop();
+    // Lets a connection attempt that waits further down the stack see the closing flag, and
+    // pending events finish, before the window goes.
+    for (int i = 0; i < kClosingWaitSteps; ++i)
+        waitProcessingEvents(kWaitStepMs);
+}
+
+void TForm_Main::Action_ChangeMode()
+{
+    runGuarded([this] {
+        const bool setShown = m_tabIndex == 0;
+        const bool scanShown = m_tabIndex == 1;
+        const bool helpShown = !setShown && !scanShown;
+        m_controlSet->setVisible(setShown);
+        m_controlScan->setVisible(scanShown);
+        m_controlHelp->setVisible(helpShown);
+        m_controlView->setVisible(!helpShown);
+        Panel_Main->resize(Panel_Main->width(),
+                           helpShown ? formmain::kPanelMainHeightWithHelp : formmain::kPanelMain.height());
+        Panel_View->setVisible(!helpShown);
+    });
+}
+
+void TForm_Main::Action_UpdateUI()
+{
+    runGuarded([this] {
+        for (int i = 0; i < 3; ++i) {
+            Image_Tab_On[i]->setVisible(i == m_tabIndex);
+            Image_Tab_Off[i]->setVisible(i != m_tabIndex);
+        }
+        m_controlSet->Action_UpdateUI();
+        m_controlScan->Action_UpdateUI();
+    });
+}
+
+void TForm_Main::SelectTab(int index)
+{
+    m_tabIndex = index;
+    Action_ChangeMode();
+    Action_UpdateUI();
+}
+
+void TForm_Main::Image_Title_BaseMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    Image_Title_Base->releaseMouse();
+    if (QWindow *window = windowHandle())
+        window->startSystemMove();
+}
+
+void TForm_Main::Image_Title_Button1Click()
+{
+    showMinimized();
+}
+
+void TForm_Main::Image_Title_Button2Click()
+{
+    if (!m_busy && !m_closing)
+        close();
+}
+
+void TForm_Main::Image_TabClick(int index)
+{
+    if (m_busy)
+        return;
+    SelectTab(index);
+}
+
+void TForm_Main::Image_Slide_ButtonMouseDown(QPoint position)
+{
+    m_slideDragging = true;
+    m_slideDragStart = position.x();
+}
+
+void TForm_Main::Image_Slide_ButtonMouseMove(QPoint position)
+{
+    if (!m_slideDragging)
+        return;
+    const int wanted = Image_Slide_Button->x() + position.x() - m_slideDragStart;
+    const int left = std::clamp(wanted, formmain::kSlideKnobLeftMin, formmain::kSlideKnobLeftMax);
+    Image_Slide_Button->move(left, Image_Slide_Button->y());
+    m_alphaBlendValue = formmain::kAlphaAtLeftStop + formmain::kAlphaPerPixel * (left - formmain::kSlideKnobLeftMin);
+    setWindowOpacity(m_alphaBlendValue / 255.0);
+}
+
+void TForm_Main::Image_Slide_ButtonMouseUp()
+{
+    m_slideDragging = false;
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "AppOptions.h"
+#include "CalibrationTable.h"
+#include "MainServices.h"
+#include "PortList.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QTimer;
+class PictureBox;
+class TDevice_VudaDoruzada;
+class TSetup_VudaDoruzada;
+class TForm_ControlHelp;
+class TForm_ControlSet;
+class TForm_ControlView;
+class EmptyPanel;
+
+// The three texts of the remote connection's current answer.
+struct RemoteReply {
+    narrowtext::Text reply;
+    narrowtext::Text errorCode;
+    narrowtext::Text errorText;
+};
+
+// The program's one window and its hub: it owns the settings, the device object, the port
+// list, the calibration table and the docked panels, connects to the instrument by itself,
+// and offers the panels the services through which alone they reach the instrument.
+class TForm_Main : public QWidget, public MainServices {
+    Q_OBJECT
+public:
+    explicit TForm_Main(const AppOptions &options, QWidget *parent = nullptr);
+    ~TForm_Main() override;
+
+    // The services of the panels, their rules and the remote protocol.
+    void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
+    bool IsDeviceOpen() const override;
+    bool TryBeginDeviceOperation() override;
+    bool EndDeviceOperation() override;
+    bool RefreshDevicePosition() override;
+    bool IsRemoteControlActive() const override;
+    void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
+                        const narrowtext::Text &errorText) override;
+    QString ProductLabelText() const override;
+    bool HomeDevice() override;
+    bool MoveToSetting(double cwl, double fwhm) override;
+    bool SetBkenMode(bool on) override;
+
+    // Named actions.
+    void Action_RefreshPortList();
+    void Action_DeviceOpen();
+    void Action_DeviceClose() override;
+    void Action_DeviceUpdateInfo();
+    void Action_DeviceReadCalData();
+    void Action_DeviceReadCalDataFromFile();
+    void Action_UpdateUI() override;
+    void Action_ChangeMode();
+
+    // Selects a tab as a click on it does when no device operation is in progress.
+    void SelectTab(int index);
+
+    const CalibrationTable &Calibration() const { return *m_calibrationTable; }
+    const RemoteReply &CurrentRemoteReply() const { return m_remoteReply; }
+    const TSetup_VudaDoruzada &Settings() const { return *m_setup; }
+    TForm_ControlView &PositionView() const { return *m_controlView; }
+    const QString &ProgramFolder() const { return m_programFolder; }
+    const PortList &Ports() const { return m_portList; }
+    int TabIndex() const { return m_tabIndex; }
+    bool IsBusy() const { return m_busy; }
+    bool IsClosing() const { return m_closing; }
+    bool InformationValid() const { return m_informationValid; }
+    bool CalibrationValid() const { return m_calibrationFlags.calibrationValid; }
+    const QString &ConnectedPortName() const { return m_portName; }
+    int AlphaBlendValue() const { return m_alphaBlendValue; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void buildWindow();
+    void buildTitle();
+    void buildTabs();
+    void buildMessageBar();
+    void dockPanels();
+    void placeInCentreOfScreen();
+
+    void Image_Title_BaseMouseDown(Qt::MouseButton button);
+    void Image_Title_Button1Click();
+    void Image_Title_Button2Click();
+    void Image_TabClick(int index);
+    void Image_Slide_ButtonMouseDown(QPoint position);
+    void Image_Slide_ButtonMouseMove(QPoint position);
+    void Image_Slide_ButtonMouseUp();
+    void Timer_AutoOpenTimer();
+
+    // How one connection attempt ended: still searching (the tab row is refreshed), or
+    // stopped because the instrument was connected or the window is closing.
+    enum class AttemptEnd { Searching, Stopped };
+    AttemptEnd tryPortAtIndex();
+    bool identityMatches() const;
+    void connectIdentifiedDevice(const QString &portName);
+    void finishConnection();
+
+    // Runs one instrument command and marks the time it waits for its reply.
+    bool runDeviceCommand(const std::function<bool(TDevice_VudaDoruzada &)> &command);
+
+    const AppOptions m_options;
+
+    QString m_programFolder;
+    bool m_slideDragging = false;
+    int m_slideDragStart = 0;
+    PortList m_portList;
+    int m_portIndex = 0;
+    int m_tabIndex = 0;
+    CalibrationFlags m_calibrationFlags;
+    bool m_informationValid = false;
+    bool m_remoteClient = false;
+    bool m_busy = false;
+    bool m_closing = false;
+    bool m_deviceCommandWaiting = false;
+    QString m_portName;
+    QString m_identity;
+    QString m_model;
+    QString m_serial;
+    QString m_rangeText;
+    double m_rangeMinimum = -1;
+    double m_rangeMaximum = -1;
+    std::unique_ptr<CalibrationTable> m_calibrationTable;
+    RemoteReply m_remoteReply;
+    int m_alphaBlendValue = 255;
+
+    std::unique_ptr<TSetup_VudaDoruzada> m_setup;
+    std::unique_ptr<TDevice_VudaDoruzada> m_device;
+    TForm_ControlSet *m_controlSet = nullptr;
+    EmptyPanel *m_controlScan = nullptr;
+    TForm_ControlHelp *m_controlHelp = nullptr;
+    TForm_ControlView *m_controlView = nullptr;
+
+    QWidget *Panel_Title = nullptr;
+    PictureBox *Image_Title_Base = nullptr;
+    PictureBox *Image_Title_Button1 = nullptr;
+    PictureBox *Image_Title_Button2 = nullptr;
+    PictureBox *Image_Slide_Base = nullptr;
+    PictureBox *Image_Slide_Button = nullptr;
+    QWidget *Panel_TabControl = nullptr;
+    PictureBox *Image_Tab_On[3] = {};
+    PictureBox *Image_Tab_Off[3] = {};
+    QWidget *Panel_Main = nullptr;
+    QWidget *Panel_View = nullptr;
+    QWidget *Panel_Message = nullptr;
+    PictureBox *Image_Message_Base = nullptr;
+    QLabel *Label_Message = nullptr;
+    QTimer *Timer_AutoOpen = nullptr;
+};

@@ -1,0 +1,52 @@
+#include "AppOptions.h"
+#include "AppTexts.h"
+#include "GuardedApplication.h"
+#include "ShutdownSignals.h"
+#include "Unit_FormMain.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int printAndLeave(const QString &text, FILE *stream, int code)
+{
+    std::fputs(qPrintable(text), stream);
+    return code;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = parseCommandLine(arguments);
+    switch (commandLine.outcome) {
+    case CommandLine::Outcome::ShowHelp:
+    case CommandLine::Outcome::ShowVersion:
+        return printAndLeave(commandLine.text, stdout, 0);
+    case CommandLine::Outcome::Error:
+        return printAndLeave(commandLine.text + QStringLiteral("\nTry --help.\n"), stderr, 2);
+    case CommandLine::Outcome::Run:
+        break;
+    }
+
+    GuardedApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("zevurer-oviv"));
+    QApplication::setApplicationVersion(QString::fromLatin1(apptext::kVersion));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(apptext::kCaption));
+    ShutdownSignals shutdownSignals;
+    try {
+        TForm_Main window(commandLine.options);
+        QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &window, &QWidget::close);
+        window.show();
+        application.exec();
+    } catch (const std::exception &failure) {
+        showFatalError(QString::fromLocal8Bit(failure.what()));
+    } catch (...) {
+        showFatalError(QString());
+    }
+    return 0;
+}

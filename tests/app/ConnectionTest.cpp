@@ -1,0 +1,290 @@
+#include "AppTestSupport.h"
+#include "SimulatedInstrument.h"
+#include "StatusColors.h"
+#include "Unit_FormMain.h"
+#include "Unit_setupwaveselector.h"
+
+#include "WaitUntil.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace apptest;
+
+namespace {
+
+// A connection takes over eight seconds (the five seconds the instrument is given to settle
+// after it was identified, then the home move), so waits are generous.
+constexpr int kConnectMs = 90000;
+
+const QStringList kConnectionCommands{"?", "INFO 0", "INFO 1", "INFO 2", "POS 3", "BKEN 0", "HOME 3"};
+const QString kDeviceReady = QStringLiteral("Device ready.");
+
+QString viewText(const TForm_Main &window, const char *label)
+{
+    return window.findChild<QLabel *>(QString::fromLatin1(label))->text();
+}
+
+void clickPart(const TForm_Main &window, const char *name)
+{
+    QTest::mouseClick(window.findChild<QWidget *>(QString::fromLatin1(name)), Qt::LeftButton, {}, QPoint(10, 10));
+}
+
+// What one program on private folders needs around it.
+struct Bench {
+    Bench()
+    {
+        QLocale::setDefault(QLocale::c());
+        options.dataDir = data.path();
+        options.serialDir = serial.path();
+        options.calibrationFile = writeSampleCalibration(delivered.path());
+    }
+
+    bool plug(const QString &portName, SimulatedInstrument &instrument) const
+    {
+        return instrument.start() && serial.link(portName, instrument.linkPath());
+    }
+
+    QTemporaryDir data;
+    QTemporaryDir delivered;
+    SerialFolder serial;
+    AppOptions options;
+};
+
+// One program connected to the simulated instrument for the whole suite. Next to the instrument,
+// on the port tried first, sits an instrument of another firmware that must be passed over.
+struct Connected {
+    Bench bench;
+    std::unique_ptr<SimulatedInstrument> stranger;
+    std::unique_ptr<SimulatedInstrument> instrument;
+    std::unique_ptr<TForm_Main> window;
+    bool ready = false;
+};
+
+class ConnectedWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        shared = std::make_unique<Connected>();
+        Connected &c = *shared;
+        c.stranger = std::make_unique<SimulatedInstrument>(QStringList{"--identity", "Razir FM Ver2.0"}, "COM1");
+        c.instrument = std::make_unique<SimulatedInstrument>(QStringList{}, "COM2");
+        if (c.bench.options.calibrationFile.isEmpty() || !c.bench.plug("COM1", *c.stranger) ||
+            !c.bench.plug("COM2", *c.instrument))
+            return;
+        c.window = std::make_unique<TForm_Main>(c.bench.options);
+        c.window->show();
+        c.ready = testsupport::waitUntil([&] { return messageText(*c.window) == kDeviceReady; }, kConnectMs);
+    }
+    static void TearDownTestSuite() { shared.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(shared && shared->ready) << "the program never reported the instrument ready"; }
+
+    TForm_Main &window() const { return *shared->window; }
+    SimulatedInstrument &instrument() const { return *shared->instrument; }
+    QStringList commandsSince(qsizetype count) const { return instrument().receivedCommands().mid(count); }
+
+    static inline std::unique_ptr<Connected> shared;
+};
+
+}
+
+TEST_F(ConnectedWindowTest, PassesOverAnotherFirmwareAndConnectsStepByStep)
+{
+    const QStringList strangerHeard = shared->stranger->receivedCommands();
+    ASSERT_FALSE(strangerHeard.isEmpty());
+    EXPECT_EQ(strangerHeard.count("?"), strangerHeard.size()) << strangerHeard.join(',').toStdString();
+
+    EXPECT_EQ(instrument().receivedCommands().mid(0, kConnectionCommands.size()), kConnectionCommands);
+    EXPECT_EQ(messageColour(window()), statuscolor::kSuccess);
+    EXPECT_EQ(viewText(window(), "Label_RangeMin"), "390.0");
+    EXPECT_EQ(viewText(window(), "Label_RangeMax"), "710.0");
+    EXPECT_EQ(window().ProductLabelText(), "ZEVURER-OVIV-410 ( 400.0 nm - 700.0 nm )");
+    EXPECT_EQ(window().ConnectedPortName(), "COM2");
+    EXPECT_EQ(window().Settings().PortName, "COM2");
+    EXPECT_TRUE(window().IsDeviceOpen());
+    EXPECT_TRUE(window().InformationValid());
+    EXPECT_TRUE(window().CalibrationValid());
+    EXPECT_FALSE(window().IsBusy());
+    EXPECT_TRUE(QFileInfo::exists(window().ProgramFolder() + "Cal/F410_VD2401150007.csv"));
+}
+
+TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
+{
+    EXPECT_FALSE(window().EndDeviceOperation());
+    ASSERT_TRUE(window().TryBeginDeviceOperation());
+    EXPECT_FALSE(window().TryBeginDeviceOperation());
+
+    clickPart(window(), "Image_Tab3_Off");
+    clickPart(window(), "Image_Tab2_Off");
+    EXPECT_EQ(window().TabIndex(), 0);
+    clickPart(window(), "Image_Title_Button2");
+    EXPECT_FALSE(window().IsClosing());
+    EXPECT_TRUE(window().isVisible());
+
+    EXPECT_TRUE(window().EndDeviceOperation());
+    EXPECT_FALSE(window().EndDeviceOperation());
+    EXPECT_TRUE(window().TryBeginDeviceOperation());
+    EXPECT_TRUE(window().EndDeviceOperation());
+
+    clickPart(window(), "Image_Tab2_Off");
+    EXPECT_EQ(window().TabIndex(), 1);
+    clickPart(window(), "Image_Tab1_Off");
+    EXPECT_EQ(window().TabIndex(), 0);
+}
+
+TEST_F(ConnectedWindowTest, MoveToSettingTakesOnlyTheExactCellOfTheTable)
+{
+    const CalibrationTable &table = window().Calibration();
+    ASSERT_GT(table.rowCount, 100);
+    ASSERT_GT(table.columnCount, 1);
+    const int row = 100;
+    const CalibrationCell &cell = table.cells[row][0];
+    ASSERT_TRUE(cell.valid);
+    const double cwl = table.rowCwl[row];
+    const double fwhm = table.columnFwhm[0];
+
+    const qsizetype before = instrument().receivedCommands().size();
+    EXPECT_FALSE(window().MoveToSetting(std::nextafter(cwl, 1e9), fwhm));
+    EXPECT_FALSE(window().MoveToSetting(cwl, std::nextafter(fwhm, 0.0)));
+    EXPECT_FALSE(window().MoveToSetting(cwl, 15.0));
+
+    int xRow = 0;
+    while (xRow < table.rowCount && table.cells[xRow][table.columnCount - 1].valid)
+        ++xRow;
+    ASSERT_LT(xRow, table.rowCount) << "the sample table has cells written x";
+    EXPECT_FALSE(window().MoveToSetting(table.rowCwl[xRow], table.columnFwhm[table.columnCount - 1]));
+    testsupport::processEventsFor(300);
+    EXPECT_EQ(commandsSince(before), QStringList{});
+
+    ASSERT_TRUE(window().MoveToSetting(cwl, fwhm));
+    const QString go = QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before) == QStringList{go}; }, 10000))
+        << commandsSince(before).join(',').toStdString();
+}
+
+TEST_F(ConnectedWindowTest, ProbeWhileAnotherCommandWaitsSendsNothing)
+{
+    qsizetype before = instrument().receivedCommands().size();
+    ASSERT_TRUE(window().RefreshDevicePosition());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before) == QStringList{"POS 3"}; }, 10000));
+
+    // A Reset holds the busy flag and homes; an operator's click lands during the home move and
+    // runs the panels' order: device open, probe, busy flag.
+    ASSERT_TRUE(window().TryBeginDeviceOperation());
+    bool clicked = false;
+    bool probe = false;
+    bool begun = true;
+    QTimer::singleShot(500, &window(), [&] {
+        clicked = true;
+        EXPECT_TRUE(window().IsDeviceOpen());
+        probe = window().RefreshDevicePosition();
+        begun = window().TryBeginDeviceOperation();
+    });
+    before = instrument().receivedCommands().size();
+    const bool homed = window().HomeDevice();
+    testsupport::processEventsFor(300);
+    EXPECT_TRUE(window().EndDeviceOperation());
+
+    EXPECT_TRUE(clicked) << "the home move took less than half a second";
+    EXPECT_TRUE(homed);
+    EXPECT_TRUE(probe);
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(commandsSince(before), QStringList{"HOME 3"});
+}
+
+TEST_F(ConnectedWindowTest, InstrumentThatWentAwayIsFoundAgain)
+{
+    Connected &c = *shared;
+    ASSERT_GE(c.instrument->stop(), 0);
+    EXPECT_FALSE(window().RefreshDevicePosition());
+    // What a panel does when its probe finds no instrument.
+    window().Action_DeviceClose();
+    EXPECT_FALSE(window().IsDeviceOpen());
+    EXPECT_FALSE(window().CalibrationValid());
+    EXPECT_EQ(window().Calibration().CalMinCwl(), 0.0);
+    EXPECT_EQ(viewText(window(), "Label_RangeMin"), "");
+    EXPECT_EQ(window().ProductLabelText(), "No Device");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window()) == "Searching device..."; }, 20000));
+
+    c.instrument = std::make_unique<SimulatedInstrument>(QStringList{}, "COM2");
+    ASSERT_TRUE(c.bench.plug("COM2", *c.instrument));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window()) == kDeviceReady; }, kConnectMs));
+    EXPECT_EQ(instrument().receivedCommands().mid(0, kConnectionCommands.size()), kConnectionCommands);
+    EXPECT_EQ(viewText(window(), "Label_RangeMax"), "710.0");
+    EXPECT_EQ(window().ConnectedPortName(), "COM2");
+}
+
+TEST(ConnectionTest, UnreadableRangeLeavesTheInstrumentOpenWithoutTable)
+{
+    Bench bench;
+    ASSERT_FALSE(bench.options.calibrationFile.isEmpty());
+    SimulatedInstrument instrument({"--range", "400.0-700.00"}, "COM1");
+    ASSERT_TRUE(bench.plug("COM1", instrument));
+    TForm_Main window(bench.options);
+    window.show();
+
+    const QString problem = "ERRDV06 : Device might be problem.";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window) == problem && !window.IsBusy(); }, kConnectMs));
+    EXPECT_EQ(messageColour(window), statuscolor::kError);
+    EXPECT_TRUE(window.IsDeviceOpen());
+    EXPECT_FALSE(window.InformationValid());
+    EXPECT_FALSE(window.CalibrationValid());
+    EXPECT_EQ(window.ProductLabelText(), "ZEVURER-OVIV (Unknown Model)");
+    EXPECT_FALSE(QFileInfo::exists(window.ProgramFolder() + "Cal/F410_VD2401150007.csv"));
+    EXPECT_EQ(viewText(window, "Label_RangeMin"), "");
+
+    const qsizetype before = instrument.receivedCommands().size();
+    EXPECT_FALSE(window.MoveToSetting(500.0, 10.0));
+    testsupport::processEventsFor(1500);
+    EXPECT_EQ(instrument.receivedCommands().mid(before), QStringList{});
+    EXPECT_EQ(instrument.receivedCommands(), (QStringList{"?", "INFO 0", "INFO 1", "INFO 2", "POS 3", "BKEN 0"}));
+    EXPECT_EQ(messageText(window), problem) << "no further attempt while the instrument stays open";
+}
+
+TEST(ConnectionTest, EmptyIdentitySettingTakesAnyInstrumentAndClosingEndsTheWait)
+{
+    Bench bench;
+    writeSettings(bench.data.path(), settingsWith("COM1", ""));
+    SimulatedInstrument instrument({"--identity", "Razir FM Ver7.3 custom build"}, "COM5");
+    ASSERT_TRUE(bench.plug("COM5", instrument));
+    auto window = std::make_unique<TForm_Main>(bench.options);
+    window->show();
+
+    // The close arrives while the attempt waits further down the stack, as a click would.
+    bool found = false;
+    QElapsedTimer sinceClose;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
+        if (found || messageText(*window) != "Device found. Please wait...")
+            return;
+        found = window->IsDeviceOpen() && window->IsBusy();
+        sinceClose.start();
+        window->close();
+    });
+    watch.start(20);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sinceClose.isValid() && window->IsClosing(); }, kConnectMs));
+    const qint64 closedAfterMs = sinceClose.elapsed();
+    watch.stop();
+    ::testing::Test::RecordProperty("closed_after_ms", int(closedAfterMs));
+
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->IsDeviceOpen());
+    testsupport::processEventsFor(300);
+    EXPECT_EQ(instrument.receivedCommands(), QStringList{"?"});
+    EXPECT_EQ(window->Settings().PortName, "COM1") << "the port is taken only after the wait";
+
+    window.reset();
+    EXPECT_TRUE(readSettings(bench.data.path()).contains("PortName=COM1"));
+}

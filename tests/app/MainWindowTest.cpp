@@ -1,0 +1,237 @@
+#include "AppTestSupport.h"
+#include "StatusColors.h"
+#include "Unit_FormMain.h"
+
+#include "WaitUntil.h"
+
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace apptest;
+
+namespace {
+
+struct Place {
+    const char *name;
+    QRect place;
+};
+
+// Window coordinates of every part with a fixed place.
+const Place kPlaces[] = {
+    {"Panel_Title", {0, 0, 910, 60}},          {"Image_Title_Base", {0, 0, 910, 60}},
+    {"Image_Title_Button1", {776, 2, 40, 40}}, {"Image_Title_Button2", {836, 2, 40, 40}},
+    {"Image_Slide_Base", {560, 10, 120, 27}},  {"Image_Slide_Button", {638, 9, 29, 29}},
+    {"Panel_TabControl", {0, 64, 910, 48}},    {"Image_Tab1_On", {32, 72, 140, 40}},
+    {"Image_Tab1_Off", {32, 72, 140, 40}},     {"Image_Tab2_On", {172, 72, 140, 40}},
+    {"Image_Tab2_Off", {172, 72, 140, 40}},    {"Image_Tab3_On", {312, 72, 140, 40}},
+    {"Image_Tab3_Off", {312, 72, 140, 40}},    {"Panel_Main", {0, 112, 910, 242}},
+    {"Panel_View", {0, 368, 910, 170}},        {"Panel_Message", {0, 554, 910, 70}},
+    {"Image_Message_Base", {0, 554, 910, 70}}, {"Label_Message", {64, 574, 704, 28}},
+    {"TForm_ControlSet", {0, 112, 910, 242}},  {"TForm_ControlScan", {0, 112, 910, 242}},
+    {"TForm_ControlHelp", {0, 112, 910, 426}}, {"TForm_ControlView", {0, 368, 910, 170}},
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest()
+    {
+        QLocale::setDefault(QLocale::c());
+        options.dataDir = data.path();
+        options.serialDir = serial.path();
+    }
+    void open()
+    {
+        window = std::make_unique<TForm_Main>(options);
+        window->show();
+    }
+    QWidget *part(const char *name) const
+    {
+        QWidget *widget = window->findChild<QWidget *>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    QRect placeOf(const char *name) const
+    {
+        QWidget *widget = part(name);
+        return QRect(widget->mapTo(window.get(), QPoint(0, 0)), widget->size());
+    }
+    bool shown(const char *name) const { return part(name)->isVisibleTo(window.get()); }
+    void click(const char *name) const { QTest::mouseClick(part(name), Qt::LeftButton, {}, QPoint(10, 10)); }
+
+    // Drags the knob by dx pixels in one move, as the mouse reports it relative to the knob.
+    void dragKnob(int dx) const
+    {
+        QWidget *knob = part("Image_Slide_Button");
+        const QPoint start(14, 14);
+        const QPoint end = start + QPoint(dx, 0);
+        QMouseEvent press(QEvent::MouseButtonPress, start, knob->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, end, knob->mapToGlobal(end), Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, end, knob->mapToGlobal(end), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(knob, &press);
+        QCoreApplication::sendEvent(knob, &move);
+        QCoreApplication::sendEvent(knob, &release);
+    }
+
+    QTemporaryDir data;
+    SerialFolder serial;
+    AppOptions options;
+    std::unique_ptr<TForm_Main> window;
+};
+
+}
+
+TEST_F(MainWindowTest, OpensBorderlessAtItsSizeWithEveryPartInPlace)
+{
+    open();
+    EXPECT_EQ(window->size(), QSize(910, 624));
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(window->windowTitle(), "Zevurer-Oviv v1.0");
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(22, 22, 22));
+    for (const Place &place : kPlaces)
+        EXPECT_EQ(placeOf(place.name), place.place) << place.name;
+
+    auto *label = static_cast<QLabel *>(part("Label_Message"));
+    EXPECT_EQ(label->text(), "Please wait...");
+    EXPECT_EQ(messageColour(*window), qRgb(164, 164, 164));
+    EXPECT_EQ(label->font().family(), "Open Sans");
+    EXPECT_EQ(label->font().pixelSize(), 21);
+    EXPECT_TRUE(label->alignment().testFlag(Qt::AlignHCenter));
+
+    EXPECT_EQ(window->TabIndex(), 0);
+    EXPECT_TRUE(shown("TForm_ControlSet"));
+    EXPECT_TRUE(shown("TForm_ControlView"));
+    EXPECT_TRUE(shown("Image_Tab1_On"));
+    EXPECT_FALSE(shown("Image_Tab1_Off"));
+    EXPECT_EQ(window->AlphaBlendValue(), 255);
+    EXPECT_FALSE(window->IsDeviceOpen());
+    EXPECT_EQ(window->ProductLabelText(), "No Device");
+}
+
+TEST_F(MainWindowTest, SlideKnobStopsAtBothEndsAndSetsTheAlpha)
+{
+    open();
+    struct Move {
+        int dx;
+        int knobLeft;
+        int alpha;
+    };
+    const Move moves[] = {{-32, 606, 191}, {-1000, 574, 127}, {-1, 574, 127},  {5, 579, 137},
+                          {59, 638, 255},  {1, 638, 255},     {-64, 574, 127}, {1000, 638, 255}};
+    for (const Move &move : moves) {
+        dragKnob(move.dx);
+        EXPECT_EQ(placeOf("Image_Slide_Button").left(), move.knobLeft) << move.dx;
+        EXPECT_EQ(window->AlphaBlendValue(), move.alpha) << move.dx;
+        EXPECT_NEAR(window->windowOpacity(), move.alpha / 255.0, 0.002) << move.dx;
+    }
+}
+
+TEST_F(MainWindowTest, KnobMovesOnlyWhileDragged)
+{
+    open();
+    QWidget *knob = part("Image_Slide_Button");
+    const QPoint to(0, 14);
+    QMouseEvent hover(QEvent::MouseMove, to, knob->mapToGlobal(to), Qt::NoButton, Qt::NoButton, {});
+    QCoreApplication::sendEvent(knob, &hover);
+    EXPECT_EQ(placeOf("Image_Slide_Button").left(), 638);
+    EXPECT_EQ(window->AlphaBlendValue(), 255);
+}
+
+TEST_F(MainWindowTest, TabsChooseThePanelAndHelpTakesTheViewsPlace)
+{
+    open();
+    click("Image_Tab3_Off");
+    EXPECT_EQ(window->TabIndex(), 2);
+    EXPECT_TRUE(shown("TForm_ControlHelp"));
+    EXPECT_FALSE(shown("TForm_ControlSet"));
+    EXPECT_FALSE(shown("TForm_ControlScan"));
+    EXPECT_FALSE(shown("Panel_View"));
+    EXPECT_EQ(placeOf("Panel_Main"), QRect(0, 112, 910, 426));
+    EXPECT_EQ(placeOf("Image_Help_Base"), QRect(0, 112, 910, 426));
+    EXPECT_TRUE(shown("Image_Tab3_On"));
+    EXPECT_FALSE(shown("Image_Tab3_Off"));
+    EXPECT_FALSE(shown("Image_Tab1_On"));
+
+    click("Image_Tab2_Off");
+    EXPECT_EQ(window->TabIndex(), 1);
+    EXPECT_TRUE(shown("TForm_ControlScan"));
+    EXPECT_FALSE(shown("TForm_ControlSet"));
+    EXPECT_FALSE(shown("TForm_ControlHelp"));
+    EXPECT_TRUE(shown("Panel_View"));
+    EXPECT_TRUE(shown("TForm_ControlView"));
+    EXPECT_EQ(placeOf("Panel_Main"), QRect(0, 112, 910, 242));
+
+    click("Image_Tab2_On");
+    EXPECT_EQ(window->TabIndex(), 1);
+    EXPECT_TRUE(shown("TForm_ControlScan"));
+
+    click("Image_Tab1_Off");
+    EXPECT_EQ(window->TabIndex(), 0);
+    EXPECT_TRUE(shown("TForm_ControlSet"));
+    EXPECT_TRUE(shown("Image_Tab1_On"));
+    EXPECT_FALSE(shown("Image_Tab2_On"));
+    EXPECT_TRUE(shown("Image_Tab2_Off"));
+}
+
+TEST_F(MainWindowTest, MessageBarShowsNarrowTextsInTheirColour)
+{
+    open();
+    window->ShowStatusMessage("ERRSE04 : [CWL] \xA1\xC3 400.0 nm", statuscolor::kError);
+    EXPECT_EQ(messageText(*window), QString::fromUtf8("ERRSE04 : [CWL] \u2265 400.0 nm"));
+    EXPECT_EQ(messageColour(*window), statuscolor::kError);
+    window->ShowStatusMessage("Device ready.", statuscolor::kSuccess);
+    EXPECT_EQ(messageText(*window), "Device ready.");
+    EXPECT_EQ(messageColour(*window), statuscolor::kSuccess);
+}
+
+TEST_F(MainWindowTest, WithoutAnyPortEveryTickSaysDeviceNotFound)
+{
+    open();
+    const QString notFound = "ERRDV01 : Device not found. Please connect Zevurer-Oviv.";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(*window) == notFound; }, 20000));
+    EXPECT_EQ(messageColour(*window), statuscolor::kError);
+    window->ShowStatusMessage("cleared", statuscolor::kProgress);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(*window) == notFound; }, 20000));
+    EXPECT_TRUE(window->Ports().names().isEmpty());
+    EXPECT_FALSE(window->IsDeviceOpen());
+}
+
+TEST_F(MainWindowTest, LastPortFirstThenEveryPortInTextOrder)
+{
+    writeSettings(data.path(), settingsWith("COM12", "Razir FM Ver1.0"));
+    const char *names[] = {"COM1", "COM2", "COM10", "COM12"};
+    std::vector<std::unique_ptr<SilentPort>> ports;
+    for (const char *name : names) {
+        ports.push_back(std::make_unique<SilentPort>());
+        ASSERT_TRUE(ports.back()->isOpen());
+        ASSERT_TRUE(serial.link(QString::fromLatin1(name), ports.back()->devicePath()));
+    }
+    open();
+
+    QStringList asked;
+    const auto collect = [&] {
+        for (std::size_t i = 0; i < ports.size(); ++i)
+            if (ports[i]->takeReceived().contains("?\r"))
+                asked << QString::fromLatin1(names[i]);
+        return asked.size() >= 5;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(collect, 60000)) << asked.join(' ').toStdString();
+    EXPECT_EQ(asked.mid(0, 5), (QStringList{"COM12", "COM1", "COM10", "COM12", "COM2"}));
+    EXPECT_EQ(window->Ports().names(), (QStringList{"COM1", "COM10", "COM12", "COM2"}));
+    EXPECT_FALSE(window->IsDeviceOpen());
+    EXPECT_EQ(messageText(*window), "Searching device...");
+}
+
+TEST_F(MainWindowTest, CloseButtonClosesWhenNoOperationRuns)
+{
+    open();
+    click("Image_Title_Button2");
+    EXPECT_TRUE(window->IsClosing());
+    EXPECT_FALSE(window->isVisible());
+}
