@@ -198,18 +198,13 @@ private:
 
 }
 
-CalibrationLoadResult loadCalibrationLines(const QList<QStringView> &lines, QStringView model,
-                                           QStringView serial, CalibrationTable &table)
-{
-    return CalibrationFileParser(lines, model, serial, table).run();
-}
-
 CalibrationLoadResult loadCalibrationBytes(QByteArrayView bytes, QStringView model, QStringView serial,
                                            CalibrationTable &table)
 {
     try {
         const QString text = decodeCalibrationText(bytes);
-        return loadCalibrationLines(cutLines(text, kMaxLines), model, serial, table);
+        const QList<QStringView> lines = cutLines(text, kMaxLines);
+        return CalibrationFileParser(lines, model, serial, table).run();
     } catch (const std::exception &) {
         table.rowCount = 0;
         table.columnCount = 0;

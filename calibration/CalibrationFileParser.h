@@ -4,7 +4,6 @@
 #include "NarrowText.h"
 
 #include <QByteArrayView>
-#include <QList>
 #include <QStringView>
 
 namespace calibration {
@@ -20,10 +19,6 @@ struct CalibrationLoadResult {
 // failure the table's counts are 0; cells already written stay, unused. Never throws.
 CalibrationLoadResult loadCalibrationBytes(QByteArrayView bytes, QStringView model, QStringView serial,
                                            CalibrationTable &table);
-
-// The same, from text lines already cut (line 1 first).
-CalibrationLoadResult loadCalibrationLines(const QList<QStringView> &lines, QStringView model,
-                                           QStringView serial, CalibrationTable &table);
 
 // The message of a failed load: ERRDV11 to ERRDV19 with the tag, else ERRDV20.
 narrowtext::Text loadFailureMessage(const CalibrationLoadResult &result);
