@@ -1,0 +1,73 @@
+#pragma once
+
+#include "NarrowText.h"
+
+// What the remote-control server drives: the main window's tab row and reply store, and the
+// set and scan panels' remote actions. The server only fills inputs and executes actions; the
+// panels run their usual logic and store the outcome with SetRemoteReply. Values travel as the
+// narrow text the client sent, unparsed.
+
+// The outcome of the last remote command: only the reply text is sent to the client; the code
+// and the text wait for ECODE and ETEXT.
+struct RemoteReply {
+    narrowtext::Text reply;
+    narrowtext::Text errorCode;
+    narrowtext::Text errorText;
+
+    friend bool operator==(const RemoteReply &, const RemoteReply &) = default;
+};
+
+// The main window as the remote server sees it.
+class RemoteMainWindow {
+public:
+    virtual ~RemoteMainWindow() = default;
+
+    // Tab 0 shows the set panel, tab 1 the scan panel, tab 2 the help panel.
+    virtual int TabIndex() const = 0;
+    virtual void SetTabIndex(int index) = 0;
+    virtual void Action_ChangeMode() = 0;
+    virtual void Action_UpdateUI() = 0;
+
+    virtual bool IsDeviceOpen() const = 0;
+
+    // The reply store: set as a whole, read as a whole.
+    virtual void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
+                                const narrowtext::Text &errorText) = 0;
+    virtual RemoteReply StoredRemoteReply() const = 0;
+};
+
+// The set panel's input modes, as its InputMode holds them.
+inline constexpr int kRemoteInputModeCwlFwhm = 0;
+inline constexpr int kRemoteInputModeSwLw = 1;
+
+// The set panel as the remote server sees it.
+class RemoteSetTarget {
+public:
+    virtual ~RemoteSetTarget() = default;
+
+    // mode is kRemoteInputModeCwlFwhm (text1 CWL, text2 FWHM) or kRemoteInputModeSwLw
+    // (text1 SW, text2 LW).
+    virtual void SetRemoteInputs(int mode, const narrowtext::Text &text1, const narrowtext::Text &text2) = 0;
+    virtual void Action_RemoteControl_Reset() = 0;
+    virtual void Action_RemoteControl_Go() = 0;
+    virtual void Action_RemoteControl_Enable() = 0;
+    virtual void Action_RemoteControl_Disable() = 0;
+};
+
+// The scan panel as the remote server sees it.
+class RemoteScanTarget {
+public:
+    virtual ~RemoteScanTarget() = default;
+
+    virtual void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
+                               const narrowtext::Text &fwhm, const narrowtext::Text &step,
+                               const narrowtext::Text &timeDelay) = 0;
+    virtual void Action_RemoteControl_Reset() = 0;
+    virtual void Action_RemoteControl_Scan() = 0;
+    virtual void Action_RemoteControl_Stop() = 0;
+    virtual void Action_RemoteControl_Enable() = 0;
+    virtual void Action_RemoteControl_Disable() = 0;
+
+    // A scan has been started and its end not yet reported.
+    virtual bool ScanRunning() const = 0;
+};

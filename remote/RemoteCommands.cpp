@@ -1,0 +1,162 @@
+#include "RemoteCommands.h"
+
+#include "RemoteProtocol.h"
+
+namespace remote {
+
+RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel,
+                               RemoteScanTarget &scanPanel)
+    : mainWindow_(mainWindow)
+    , setPanel_(setPanel)
+    , scanPanel_(scanPanel)
+{
+}
+
+void RemoteCommands::execute(const QList<QByteArray> &fields)
+{
+    try {
+        switch (fields.size()) {
+        case kWordFields:
+            executeWord(fields.at(0));
+            break;
+        case kBandFields:
+            executeBand(fields);
+            break;
+        case kScanFields:
+            executeScan(fields);
+            break;
+        default:
+            storeUnknownCommand();
+            break;
+        }
+    } catch (...) {
+        store(kUnknownError, kNoCode, kUnknownErrorText);
+    }
+}
+
+void RemoteCommands::executeWord(const QByteArray &command)
+{
+    if (command == kVer)
+        store(kVersionReply);
+    else if (command == kReset)
+        reset();
+    else if (command == kStop)
+        stop();
+    else if (command == kState)
+        store(scanPanel_.ScanRunning() ? kStateScanning : kStateIdle);
+    else if (command == kEcode)
+        repeatStored(mainWindow_.StoredRemoteReply().errorCode);
+    else if (command == kEtext)
+        repeatStored(mainWindow_.StoredRemoteReply().errorText);
+    else if (command == kEclear)
+        store(kClearedReply);
+    else
+        storeUnknownCommand();
+}
+
+void RemoteCommands::executeBand(const QList<QByteArray> &fields)
+{
+    const QByteArray &command = fields.at(0);
+    const bool cwlFwhm = command == kSetc;
+    if (!cwlFwhm && command != kSetr) {
+        storeUnknownCommand();
+        return;
+    }
+    const char *failReply = cwlFwhm ? kSetcFail : kSetrFail;
+    if (scanPanel_.ScanRunning()) {
+        store(failReply, kNoCode, kNowScanningText);
+        return;
+    }
+    selectTab(kSetTab);
+    setPanel_.SetRemoteInputs(cwlFwhm ? kRemoteInputModeCwlFwhm : kRemoteInputModeSwLw, fields.at(1), fields.at(2));
+    runAnswered(failReply, [this] { setPanel_.Action_RemoteControl_Go(); });
+}
+
+void RemoteCommands::executeScan(const QList<QByteArray> &fields)
+{
+    if (fields.at(0) != kScan) {
+        storeUnknownCommand();
+        return;
+    }
+    if (scanPanel_.ScanRunning()) {
+        store(kScanFail, kNoCode, kNowScanningText);
+        return;
+    }
+    selectTab(kScanTab);
+    scanPanel_.SetScanInputs(fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5));
+    runAnswered(kScanFail, [this] { scanPanel_.Action_RemoteControl_Scan(); });
+}
+
+void RemoteCommands::reset()
+{
+    if (scanPanel_.ScanRunning()) {
+        store(kResetFail, kNoCode, kNowScanningText);
+        return;
+    }
+    switch (mainWindow_.TabIndex()) {
+    case kScanTab:
+        runAnswered(kResetFail, [this] { scanPanel_.Action_RemoteControl_Reset(); });
+        break;
+    case kSetTab:
+        runAnswered(kResetFail, [this] { setPanel_.Action_RemoteControl_Reset(); });
+        break;
+    default:
+        selectTab(kSetTab);
+        runAnswered(kResetFail, [this] { setPanel_.Action_RemoteControl_Reset(); });
+        break;
+    }
+}
+
+void RemoteCommands::stop()
+{
+    if (!scanPanel_.ScanRunning()) {
+        store(kStopFail, kNoCode, kNoScanText);
+        return;
+    }
+    selectTab(kScanTab);
+    scanPanel_.Action_RemoteControl_Stop();
+}
+
+void RemoteCommands::repeatStored(const narrowtext::Text &replyText)
+{
+    const RemoteReply stored = mainWindow_.StoredRemoteReply();
+    store(replyText, stored.errorCode, stored.errorText);
+}
+
+void RemoteCommands::selectTab(int index)
+{
+    mainWindow_.SetTabIndex(index);
+    mainWindow_.Action_ChangeMode();
+    mainWindow_.Action_UpdateUI();
+}
+
+void RemoteCommands::store(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
+                           const narrowtext::Text &errorText)
+{
+    mainWindow_.SetRemoteReply(reply, errorCode, errorText);
+}
+
+void RemoteCommands::storeUnknownCommand()
+{
+    store(kUnknownCommand, kNoCode, kUnknownCommandText);
+}
+
+// A panel's remote action stores nothing when the position probe finds the instrument gone
+// (the device is closed then), when another operation holds the device, or when a scan started
+// meanwhile. A client must still get a line it can act on, so the busy answer is stored first
+// (no panel stores that text) and turned into the lost-connection or scanning answer when the
+// state after the action shows that was the cause.
+void RemoteCommands::runAnswered(const char *failReply, const std::function<void()> &action)
+{
+    const RemoteReply busy{failReply, kNoCode, kDeviceBusyText};
+    store(busy.reply, busy.errorCode, busy.errorText);
+    action();
+    if (mainWindow_.StoredRemoteReply() != busy)
+        return;
+    if (!mainWindow_.IsDeviceOpen())
+        store(failReply, kConnectionLostCode, kConnectionLostText);
+    else if (scanPanel_.ScanRunning())
+        store(failReply, kNoCode, kNowScanningText);
+}
+
+}

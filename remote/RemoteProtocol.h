@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+// The words, limits and texts of the remote-control protocol.
+namespace remote {
+
+inline constexpr int kReceiveBufferSize = 1024;
+inline constexpr char kTerminator = '\r';
+
+// Field counts of the three request shapes.
+inline constexpr int kWordFields = 1;
+inline constexpr int kBandFields = 3;
+inline constexpr int kScanFields = 6;
+
+inline constexpr int kSetTab = 0;
+inline constexpr int kScanTab = 1;
+
+// Commands, compared exactly.
+inline constexpr char kVer[] = "VER";
+inline constexpr char kState[] = "STATE";
+inline constexpr char kReset[] = "RESET";
+inline constexpr char kStop[] = "STOP";
+inline constexpr char kEcode[] = "ECODE";
+inline constexpr char kEtext[] = "ETEXT";
+inline constexpr char kEclear[] = "ECLEAR";
+inline constexpr char kSetc[] = "SETC";
+inline constexpr char kSetr[] = "SETR";
+inline constexpr char kScan[] = "SCAN";
+
+// Replies.
+inline constexpr char kVersionReply[] = "Zevurer-Oviv v1.0";
+inline constexpr char kStateScanning[] = "SCAN";
+inline constexpr char kStateIdle[] = "IDLE";
+inline constexpr char kClearedReply[] = "OK";
+inline constexpr char kResetFail[] = "RESET FAIL";
+inline constexpr char kStopFail[] = "STOP FAIL";
+inline constexpr char kSetcFail[] = "SETC FAIL";
+inline constexpr char kSetrFail[] = "SETR FAIL";
+inline constexpr char kScanFail[] = "SCAN FAIL";
+inline constexpr char kUnknownCommand[] = "UNKNOWN COMMAND";
+inline constexpr char kUnknownError[] = "UNKNOWN ERROR";
+
+// Error codes and texts.
+inline constexpr char kNoCode[] = "NONE";
+inline constexpr char kNowScanningText[] = "Now Scanning.";
+inline constexpr char kNoScanText[] = "No Scan.";
+inline constexpr char kUnknownCommandText[] = "Unknown Command.";
+inline constexpr char kUnknownErrorText[] = "Unknown Error.";
+inline constexpr char kDeviceBusyText[] = "Device busy.";
+inline constexpr char kConnectionLostCode[] = "ERRDV02";
+inline constexpr char kConnectionLostText[] = "Communication error. Connection lost.";
+
+// No command of the protocol looks like an HTTP request line or a Host header, so a request
+// that does is a browser's body or header being replayed into this port, never a client.
+inline constexpr std::array<std::string_view, 9> kHttpMethods{
+    "GET", "POST", "PUT", "HEAD", "OPTIONS", "DELETE", "CONNECT", "PATCH", "TRACE"};
+inline constexpr std::string_view kHostHeader = "Host:";
+
+}

@@ -1,0 +1,210 @@
+#include "RemoteServer.h"
+
+#include "CommaText.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+
+#include <array>
+#include <utility>
+
+RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel,
+                           QObject *parent)
+    : QObject(parent)
+    , mainWindow_(mainWindow)
+    , setPanel_(setPanel)
+    , scanPanel_(scanPanel)
+    , commands_(mainWindow, setPanel, scanPanel)
+{
+    connect(&ServerSocket, &QTcpServer::newConnection, this, &RemoteServer::acceptPendingConnections);
+}
+
+// The panels may already be gone here, so the connections are closed without telling them.
+RemoteServer::~RemoteServer()
+{
+    ServerSocket.close();
+    closeConnections();
+}
+
+void RemoteServer::setPort(quint16 port)
+{
+    port_ = port;
+}
+
+quint16 RemoteServer::listeningPort() const
+{
+    return ServerSocket.serverPort();
+}
+
+bool RemoteServer::IsRemoteControlActive() const
+{
+    return ServerSocket.isListening() && remoteClient_;
+}
+
+// A port that is taken or not allowed leaves the program without remote control, silently.
+void RemoteServer::Action_RemoteServerStart()
+{
+    if (ServerSocket.isListening())
+        return;
+    remoteClient_ = false;
+    requestInProgress_ = false;
+    closeConnections();
+    setPanelsRemote(false);
+    ServerSocket.listen(QHostAddress::Any, port_);
+}
+
+void RemoteServer::Action_RemoteServerStop()
+{
+    remoteClient_ = false;
+    requestInProgress_ = false;
+    setPanelsRemote(false);
+    ServerSocket.close();
+    closeConnections();
+}
+
+void RemoteServer::Action_RemoteServerProcess()
+{
+    if (!ServerSocket.isListening() || !remoteClient_ || request_.isEmpty())
+        return;
+    commands_.execute(commatext::split(request_));
+}
+
+void RemoteServer::acceptPendingConnections()
+{
+    while (QTcpSocket *socket = ServerSocket.nextPendingConnection())
+        ServerSocketClientConnect(socket);
+}
+
+void RemoteServer::ServerSocketClientConnect(QTcpSocket *socket)
+{
+    connections_.insert(socket);
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerSocketClientDisconnect(socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerSocketClientError(socket); });
+    if (remoteClient_) {
+        socket->abort();
+        return;
+    }
+    // Each answer leaves in one write; without this Nagle's algorithm would hold it back.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ServerSocketClientRead(socket); });
+    receiveBuffer_.clear();
+    crossProtocolScanner_.reset();
+    servedClient_ = socket;
+    remoteClient_ = true;
+    requestInProgress_ = false;
+    setPanelsRemote(true);
+}
+
+void RemoteServer::ServerSocketClientDisconnect(QTcpSocket *socket)
+{
+    if (!connections_.remove(socket))
+        return;
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (!connections_.isEmpty())
+        return;
+    if (scanPanel_.ScanRunning())
+        scanPanel_.Action_RemoteControl_Stop();
+    servedClient_ = nullptr;
+    remoteClient_ = false;
+    requestInProgress_ = false;
+    setPanelsRemote(false);
+}
+
+void RemoteServer::ServerSocketClientError(QTcpSocket *socket)
+{
+    socket->abort();
+    ServerSocketClientDisconnect(socket);
+}
+
+// One arrival takes one request. Qt does not emit readyRead for a socket again while its
+// readyRead handler runs, so whatever the client sent while a request was executing waits in
+// the socket; it counts as one more arrival once the request ends. A client that sends its next
+// request the moment it reads an answer is thus never left waiting.
+void RemoteServer::ServerSocketClientRead(QTcpSocket *socket)
+{
+    if (socket != servedClient_ || requestInProgress_)
+        return;
+    requestInProgress_ = true;
+    bool open = storeArrival(*socket);
+    while (open) {
+        takeOneRequest();
+        open = servedClient_ && servedClient_->bytesAvailable() > 0 && storeArrival(*servedClient_);
+    }
+    requestInProgress_ = false;
+}
+
+// Read in buffer-sized parts, so a burst larger than the buffer drops its oldest bytes first.
+// False when the bytes showed an HTTP request and the connection was closed instead.
+bool RemoteServer::storeArrival(QTcpSocket &socket)
+{
+    std::array<char, remote::ReceiveBuffer::kCapacity> part;
+    qint64 length = socket.read(part.data(), qint64(part.size()));
+    while (length > 0) {
+        const QByteArrayView bytes(part.data(), length);
+        if (crossProtocolScanner_.feed(bytes)) {
+            closeCrossProtocolClient(socket);
+            return false;
+        }
+        receiveBuffer_.append(bytes);
+        length = socket.read(part.data(), qint64(part.size()));
+    }
+    return true;
+}
+
+void RemoteServer::takeOneRequest()
+{
+    std::optional<QByteArray> request = receiveBuffer_.takeRequest();
+    if (!request)
+        return;
+    const QPointer<QTcpSocket> requester = servedClient_;
+    request_ = std::move(*request);
+    Action_RemoteServerProcess();
+    sendReply(requester);
+    QCoreApplication::processEvents();
+    request_.clear();
+    emptyReplyText();
+}
+
+void RemoteServer::sendReply(QTcpSocket *requester)
+{
+    if (!requester || requester->state() != QAbstractSocket::ConnectedState)
+        return;
+    requester->write(mainWindow_.StoredRemoteReply().reply + remote::kTerminator);
+    requester->flush();
+}
+
+void RemoteServer::emptyReplyText()
+{
+    const RemoteReply stored = mainWindow_.StoredRemoteReply();
+    mainWindow_.SetRemoteReply({}, stored.errorCode, stored.errorText);
+}
+
+// Nothing the connection sent is executed, neither the offending line nor what came with it.
+void RemoteServer::closeCrossProtocolClient(QTcpSocket &socket)
+{
+    receiveBuffer_.clear();
+    ServerSocketClientError(&socket);
+}
+
+void RemoteServer::closeConnections()
+{
+    const QSet<QTcpSocket *> open = std::exchange(connections_, {});
+    for (QTcpSocket *socket : open) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    servedClient_ = nullptr;
+}
+
+void RemoteServer::setPanelsRemote(bool remote)
+{
+    if (remote) {
+        setPanel_.Action_RemoteControl_Enable();
+        scanPanel_.Action_RemoteControl_Enable();
+    } else {
+        setPanel_.Action_RemoteControl_Disable();
+        scanPanel_.Action_RemoteControl_Disable();
+    }
+}

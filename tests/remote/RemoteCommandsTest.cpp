@@ -1,0 +1,174 @@
+#include "RemoteCommands.h"
+#include "RemoteDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+struct CommandCase {
+    const char *name;
+    QList<QByteArray> fields;
+    std::function<void(RemoteDoubles &)> arrange;
+    RemoteReply expected;
+    QStringList expectedCalls;
+};
+
+void noArrangement(RemoteDoubles &) {}
+
+void scanRunning(RemoteDoubles &doubles)
+{
+    doubles.scanPanel.running = true;
+}
+
+void onTab(RemoteDoubles &doubles, int tab)
+{
+    doubles.mainWindow.tabIndex = tab;
+}
+
+const QStringList kSelectSetTab{"SetTabIndex 0", "Action_ChangeMode", "Action_UpdateUI"};
+const QStringList kSelectScanTab{"SetTabIndex 1", "Action_ChangeMode", "Action_UpdateUI"};
+
+class RemoteCommandTable : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(RemoteCommandTable, StoresTheReplyAndDrivesThePanels)
+{
+    const CommandCase &c = GetParam();
+    RemoteDoubles doubles;
+    doubles.mainWindow.stored = {"", "ERRSE01", "[CWL] value is invalid."};
+    c.arrange(doubles);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+
+    commands.execute(c.fields);
+
+    EXPECT_EQ(doubles.mainWindow.stored.reply, c.expected.reply);
+    EXPECT_EQ(doubles.mainWindow.stored.errorCode, c.expected.errorCode);
+    EXPECT_EQ(doubles.mainWindow.stored.errorText, c.expected.errorText);
+    EXPECT_EQ(doubles.log.calls, c.expectedCalls);
+}
+
+const RemoteReply kUnknownCommand{"UNKNOWN COMMAND", "NONE", "Unknown Command."};
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, RemoteCommandTable,
+    ::testing::Values(
+        CommandCase{"Version", {"VER"}, noArrangement, {"Zevurer-Oviv v1.0", "", ""}, {}},
+        CommandCase{"CommandsAreCaseSensitive", {"ver"}, noArrangement, kUnknownCommand, {}},
+        CommandCase{"StateIdle", {"STATE"}, noArrangement, {"IDLE", "", ""}, {}},
+        CommandCase{"StateScanning", {"STATE"}, scanRunning, {"SCAN", "", ""}, {}},
+        CommandCase{"EcodeKeepsCodeAndText", {"ECODE"}, noArrangement,
+                    {"ERRSE01", "ERRSE01", "[CWL] value is invalid."}, {}},
+        CommandCase{"EtextKeepsCodeAndText", {"ETEXT"}, noArrangement,
+                    {"[CWL] value is invalid.", "ERRSE01", "[CWL] value is invalid."}, {}},
+        CommandCase{"Eclear", {"ECLEAR"}, noArrangement, {"OK", "", ""}, {}},
+        CommandCase{"UnknownWord", {"HELLO"}, noArrangement, kUnknownCommand, {}},
+        CommandCase{"StopWithoutScan", {"STOP"}, noArrangement, {"STOP FAIL", "NONE", "No Scan."}, {}},
+        CommandCase{"StopDuringScan", {"STOP"}, scanRunning, {"STOP OK", "", ""}, kSelectScanTab + QStringList{"scan.Stop"}},
+        CommandCase{"ResetDuringScan", {"RESET"}, scanRunning, {"RESET FAIL", "NONE", "Now Scanning."}, {}},
+        CommandCase{"ResetOnSetTab", {"RESET"}, [](RemoteDoubles &d) { onTab(d, 0); }, {"RESET OK", "", ""},
+                    {"set.Reset"}},
+        CommandCase{"ResetOnScanTab", {"RESET"}, [](RemoteDoubles &d) { onTab(d, 1); }, {"RESET OK", "", ""},
+                    {"scan.Reset"}},
+        CommandCase{"ResetOnHelpTabSelectsTheSetTab", {"RESET"}, [](RemoteDoubles &d) { onTab(d, 2); },
+                    {"RESET OK", "", ""}, kSelectSetTab + QStringList{"set.Reset"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Bands, RemoteCommandTable,
+    ::testing::Values(
+        CommandCase{"Setc", {"SETC", "500.0", "10.0"}, noArrangement, {"SETC OK", "", ""},
+                    kSelectSetTab + QStringList{"set.SetRemoteInputs 0", "set.Go"}},
+        CommandCase{"Setr", {"SETR", "500.0", "520.0"}, noArrangement, {"SETR OK", "", ""},
+                    kSelectSetTab + QStringList{"set.SetRemoteInputs 1", "set.Go"}},
+        CommandCase{"SetcDuringScan", {"SETC", "500.0", "10.0"}, scanRunning, {"SETC FAIL", "NONE", "Now Scanning."}, {}},
+        CommandCase{"SetrDuringScan", {"SETR", "500.0", "520.0"}, scanRunning, {"SETR FAIL", "NONE", "Now Scanning."}, {}},
+        CommandCase{"UnknownThreeFields", {"SETX", "1", "2"}, noArrangement, kUnknownCommand, {}},
+        CommandCase{"SetcFailureStoredByThePanel", {"SETC", "abc", "10.0"},
+                    [](RemoteDoubles &d) {
+                        d.setPanel.onGo = [&d] {
+                            d.mainWindow.SetRemoteReply("SETC FAIL", "ERRSE01", "[CWL] value is invalid.");
+                        };
+                    },
+                    {"SETC FAIL", "ERRSE01", "[CWL] value is invalid."},
+                    kSelectSetTab + QStringList{"set.SetRemoteInputs 0", "set.Go"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, RemoteCommandTable,
+    ::testing::Values(
+        CommandCase{"Scan", {"SCAN", "500", "510", "10", "1", "0.5"}, noArrangement, {"SCAN OK", "", ""},
+                    kSelectScanTab + QStringList{"scan.SetScanInputs", "scan.Scan"}},
+        CommandCase{"ScanDuringScan", {"SCAN", "500", "510", "10", "1", "0.5"}, scanRunning,
+                    {"SCAN FAIL", "NONE", "Now Scanning."}, {}},
+        CommandCase{"ScanRefusedByTheRules", {"SCAN", "500", "510", "10", "0", "0.5"},
+                    [](RemoteDoubles &d) {
+                        d.scanPanel.onScan = [&d] { d.mainWindow.SetRemoteReply("SCAN FAIL", "ERRSC07", "Step."); };
+                    },
+                    {"SCAN FAIL", "ERRSC07", "Step."},
+                    kSelectScanTab + QStringList{"scan.SetScanInputs", "scan.Scan"}},
+        CommandCase{"UnknownSixFields", {"SCAM", "500", "510", "10", "1", "0.5"}, noArrangement, kUnknownCommand, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    FieldCounts, RemoteCommandTable,
+    ::testing::Values(CommandCase{"NoFields", {}, noArrangement, kUnknownCommand, {}},
+                      CommandCase{"Two", {"VER", ""}, noArrangement, kUnknownCommand, {}},
+                      CommandCase{"Four", {"SETC", "1", "2", "3"}, noArrangement, kUnknownCommand, {}},
+                      CommandCase{"Five", {"SCAN", "1", "2", "3", "4"}, noArrangement, kUnknownCommand, {}},
+                      CommandCase{"Seven", {"SCAN", "1", "2", "3", "4", "5", "6"}, noArrangement, kUnknownCommand, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Paths where a panel's action ends without storing anything: the client still gets the
+// command's failure line, with the cause in ECODE and ETEXT.
+INSTANTIATE_TEST_SUITE_P(
+    UnansweredPanelPaths, RemoteCommandTable,
+    ::testing::Values(
+        CommandCase{"SetcWhileDeviceBusy", {"SETC", "500.0", "10.0"},
+                    [](RemoteDoubles &d) { d.setPanel.onGo = [] {}; }, {"SETC FAIL", "NONE", "Device busy."},
+                    kSelectSetTab + QStringList{"set.SetRemoteInputs 0", "set.Go"}},
+        CommandCase{"SetrWhenTheProbeLosesTheDevice", {"SETR", "500.0", "520.0"},
+                    [](RemoteDoubles &d) { d.setPanel.onGo = [&d] { d.mainWindow.deviceOpen = false; }; },
+                    {"SETR FAIL", "ERRDV02", "Communication error. Connection lost."},
+                    kSelectSetTab + QStringList{"set.SetRemoteInputs 1", "set.Go"}},
+        CommandCase{"ResetWhileDeviceBusy", {"RESET"}, [](RemoteDoubles &d) { d.setPanel.onReset = [] {}; },
+                    {"RESET FAIL", "NONE", "Device busy."}, {"set.Reset"}},
+        CommandCase{"ResetOnScanTabWhenTheProbeLosesTheDevice", {"RESET"},
+                    [](RemoteDoubles &d) {
+                        d.mainWindow.tabIndex = 1;
+                        d.scanPanel.onReset = [&d] { d.mainWindow.deviceOpen = false; };
+                    },
+                    {"RESET FAIL", "ERRDV02", "Communication error. Connection lost."}, {"scan.Reset"}},
+        CommandCase{"ScanWhileDeviceBusy", {"SCAN", "500", "510", "10", "1", "0.5"},
+                    [](RemoteDoubles &d) { d.scanPanel.onScan = [] {}; }, {"SCAN FAIL", "NONE", "Device busy."},
+                    kSelectScanTab + QStringList{"scan.SetScanInputs", "scan.Scan"}},
+        CommandCase{"ScanWhenAnotherScanStartedMeanwhile", {"SCAN", "500", "510", "10", "1", "0.5"},
+                    [](RemoteDoubles &d) { d.scanPanel.onScan = [&d] { d.scanPanel.running = true; }; },
+                    {"SCAN FAIL", "NONE", "Now Scanning."},
+                    kSelectScanTab + QStringList{"scan.SetScanInputs", "scan.Scan"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, RemoteCommandTable,
+    ::testing::Values(CommandCase{"ThrowingPanelAction", {"SETC", "500.0", "10.0"},
+                                  [](RemoteDoubles &d) { d.setPanel.onGo = [] { throw std::runtime_error("port"); }; },
+                                  {"UNKNOWN ERROR", "NONE", "Unknown Error."},
+                                  kSelectSetTab + QStringList{"set.SetRemoteInputs 0", "set.Go"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RemoteCommands, PassesValuesAsReceivedText)
+{
+    RemoteDoubles doubles;
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+
+    commands.execute({"SETR", " 5,00.0x", "\xA1\xC3"});
+    EXPECT_EQ(doubles.setPanel.mode, kRemoteInputModeSwLw);
+    EXPECT_EQ(doubles.setPanel.text1, " 5,00.0x");
+    EXPECT_EQ(doubles.setPanel.text2, "\xA1\xC3");
+
+    commands.execute({"SCAN", "600", "500", "", "abc", "0.1"});
+    EXPECT_EQ(doubles.scanPanel.inputs, (QList<QByteArray>{"600", "500", "", "abc", "0.1"}));
+}
+
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "RemoteTargets.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Stand-ins for the main window and the two panels, as the remote server sees them. They share
+// one log of calls, so a test can check the order across all three, and the panels store their
+// replies in the main window's store as the real ones do.
+struct CallLog {
+    QStringList calls;
+};
+
+class FakeMainWindow : public RemoteMainWindow {
+public:
+    explicit FakeMainWindow(CallLog &log) : log_(log) {}
+
+    int tabIndex = 0;
+    bool deviceOpen = true;
+    RemoteReply stored;
+
+    int TabIndex() const override { return tabIndex; }
+    void SetTabIndex(int index) override;
+    void Action_ChangeMode() override;
+    void Action_UpdateUI() override;
+    bool IsDeviceOpen() const override { return deviceOpen; }
+    void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
+                        const narrowtext::Text &errorText) override;
+    RemoteReply StoredRemoteReply() const override { return stored; }
+
+private:
+    CallLog &log_;
+};
+
+// By default Go stores "SETC OK" or "SETR OK" and Reset "RESET OK"; a test replaces the
+// behaviour to make a panel fail, store nothing, wait on the instrument or throw.
+class FakeSetPanel : public RemoteSetTarget {
+public:
+    FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow);
+
+    int mode = -1;
+    QByteArray text1;
+    QByteArray text2;
+    bool remoteShown = false;
+    std::function<void()> onGo;
+    std::function<void()> onReset;
+
+    void SetRemoteInputs(int mode, const narrowtext::Text &text1, const narrowtext::Text &text2) override;
+    void Action_RemoteControl_Reset() override;
+    void Action_RemoteControl_Go() override;
+    void Action_RemoteControl_Enable() override;
+    void Action_RemoteControl_Disable() override;
+
+private:
+    CallLog &log_;
+    FakeMainWindow &mainWindow_;
+};
+
+// By default Scan starts a scan that runs until finishScan() or Stop, storing "SCAN OK", and
+// Stop behaves as the real stop: "STOP OK" after a running scan, "STOP FAIL" / "No Scan." without.
+class FakeScanPanel : public RemoteScanTarget {
+public:
+    FakeScanPanel(CallLog &log, FakeMainWindow &mainWindow);
+
+    QList<QByteArray> inputs;
+    bool running = false;
+    bool remoteShown = false;
+    std::function<void()> onScan;
+    std::function<void()> onReset;
+
+    // Ends the running scan the way the supervision timer reports a successful one.
+    void finishScan();
+
+    void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end, const narrowtext::Text &fwhm,
+                       const narrowtext::Text &step, const narrowtext::Text &timeDelay) override;
+    void Action_RemoteControl_Reset() override;
+    void Action_RemoteControl_Scan() override;
+    void Action_RemoteControl_Stop() override;
+    void Action_RemoteControl_Enable() override;
+    void Action_RemoteControl_Disable() override;
+    bool ScanRunning() const override { return running; }
+
+private:
+    CallLog &log_;
+    FakeMainWindow &mainWindow_;
+};
+
+// The three stand-ins wired together.
+struct RemoteDoubles {
+    CallLog log;
+    FakeMainWindow mainWindow{log};
+    FakeSetPanel setPanel{log, mainWindow};
+    FakeScanPanel scanPanel{log, mainWindow};
+};
