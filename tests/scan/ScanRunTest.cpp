@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <stdexcept>
+
 using narrowtext::Text;
 using namespace scantest;
 using testsupport::waitUntil;
@@ -92,6 +94,19 @@ TEST_F(ScanRunTest, FailedMoveEndsTheScanAsFailureWithoutFurtherMoves)
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
     expectEndedWith({"SCAN FAIL", "ERRDV05", "Scan failure."}, "ERRDV05 : Scan failure.", statuscolor::kError);
     EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("500.00"));
+}
+
+TEST_F(ScanRunTest, ExceptionDuringAStepEndsTheScanAsFailure)
+{
+    services.moveAnswer = [](double cwl, double) {
+        if (cwl == 501.0)
+            throw std::runtime_error("instrument gone");
+        return true;
+    };
+    startScan("500.0", "505.0", "5", "1.0", "0.1");
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+    expectEndedWith({"SCAN FAIL", "ERRDV05", "Scan failure."}, "ERRDV05 : Scan failure.", statuscolor::kError);
 }
 
 TEST_F(ScanRunTest, GoDuringAScanStopsItInsteadOfStartingAnother)
