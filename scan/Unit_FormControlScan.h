@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NarrowText.h"
+#include "RemoteTargets.h"
 #include "ScanFlags.h"
 #include "ScanParameters.h"
 
@@ -23,7 +24,7 @@ class TThread_AutoScan;
 // supervision that reports a scan's end, and offers the actions through which remote control
 // resets, scans and stops. It reaches the instrument only through the main window's services
 // and draws on the position view, which must outlive it or see the panel closed first.
-class TForm_ControlScan : public QWidget {
+class TForm_ControlScan : public QWidget, public RemoteScanTarget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 910;
@@ -41,16 +42,16 @@ public:
     // TimeDelay. The typing limit of five characters does not apply to them.
     void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
                        const narrowtext::Text &fwhm, const narrowtext::Text &step,
-                       const narrowtext::Text &timeDelay);
-    void Action_RemoteControl_Scan();
+                       const narrowtext::Text &timeDelay) override;
+    void Action_RemoteControl_Scan() override;
     // Waits up to three seconds for the scan to end; the reply says whether it did.
-    void Action_RemoteControl_Stop();
-    void Action_RemoteControl_Reset();
-    void Action_RemoteControl_Enable();
-    void Action_RemoteControl_Disable();
+    void Action_RemoteControl_Stop() override;
+    void Action_RemoteControl_Reset() override;
+    void Action_RemoteControl_Enable() override;
+    void Action_RemoteControl_Disable() override;
 
     // A scan has been started and its end not yet reported.
-    bool ScanRunning() const { return m_flags->ScanRunning; }
+    bool ScanRunning() const override { return m_flags->ScanRunning; }
     const ScanFlags &scanFlags() const { return *m_flags; }
 
     // Stops the supervision and the scan thread for good; a running scan is not reported.

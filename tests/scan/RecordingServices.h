@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MainServices.h"
+#include "RemoteTargets.h"
 
 #include <QElapsedTimer>
 
@@ -18,13 +19,6 @@ struct RecordedMove {
 struct RecordedMessage {
     narrowtext::Text text;
     QRgb colour;
-};
-
-struct RemoteReply {
-    narrowtext::Text reply;
-    narrowtext::Text code;
-    narrowtext::Text text;
-    bool operator==(const RemoteReply &) const = default;
 };
 
 // The main window's services as the panels see them, recording what they are asked and

@@ -10,7 +10,6 @@
 using narrowtext::Text;
 using scantest::LoadedTable;
 using scantest::RecordingServices;
-using scantest::RemoteReply;
 
 namespace {
 
@@ -119,7 +118,7 @@ TEST_F(ScanParameterRulesTest, RemoteCheckStoresTheFailureReplyWithCodePageSigns
     RecordingServices services;
     ScanParameters parameters;
     CheckRemoteScanParameters(services, *loaded.table, {"400", "520", "20", "1", "0.5"}, parameters);
-    EXPECT_EQ(services.lastReply().text.toHex(' '),
+    EXPECT_EQ(services.lastReply().errorText.toHex(' '),
               Text("Out of range. Please set [START] \xA1\xC3 500.0").toHex(' '));
 }
 

@@ -233,7 +233,7 @@ TEST_F(ScanRunTest, RemoteScanFailuresReplyAndReleaseTheDevice)
     panel->SetScanInputs("400", "502.0", "5", "1.0", "0.1");
     panel->Action_RemoteControl_Scan();
     EXPECT_EQ(services.lastReply().reply, Text("SCAN FAIL"));
-    EXPECT_EQ(services.lastReply().code, Text("ERRSC06"));
+    EXPECT_EQ(services.lastReply().errorCode, Text("ERRSC06"));
     EXPECT_FALSE(services.busy);
     EXPECT_FALSE(panel->ScanRunning());
 
