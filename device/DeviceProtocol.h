@@ -49,7 +49,6 @@ inline constexpr char kClose[] = "Close";
 inline constexpr char kClearBufferSuccess[] = "Clear Buffer Success";
 inline constexpr char kClearBufferFail[] = "Clear Buffer Fail";
 inline constexpr char kShiftBufferSuccess[] = "Shift Buffer Success";
-inline constexpr char kShiftBufferFail[] = "Shift Buffer Fail";
 inline constexpr char kSendCommandFail[] = "Send Command Fail";
 inline constexpr char kWaitResponseStart[] = "Wait Response Start";
 inline constexpr char kWaitResponseEnd[] = "Wait Response End";

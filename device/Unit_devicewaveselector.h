@@ -12,7 +12,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 
 class QEventLoop;
 

@@ -39,8 +39,10 @@ std::string header(const Options &options, int rows)
     text += "COLUMN," + std::to_string(kCalibrationFwhms.size()) + kLineEnd;
     text += "ROW," + std::to_string(rows) + kLineEnd;
     text += "No,CWL";
-    for (const int fwhm : kCalibrationFwhms)
-        text += "," + std::to_string(fwhm);
+    for (const int fwhm : kCalibrationFwhms) {
+        text += ',';
+        text += std::to_string(fwhm);
+    }
     return text + kLineEnd;
 }
 
@@ -82,8 +84,10 @@ std::optional<std::string> calibrationFileText(const Options &options, std::stri
     for (int row = 0; row < rows; ++row) {
         const double cwl = static_cast<double>(firstTenths + long{row} * kCalibrationCwlStepTenths) / 10.0;
         text += std::to_string(row + 1) + "," + oneDecimal(cwl);
-        for (const int fwhm : kCalibrationFwhms)
-            text += "," + cell(model.positionsFor(cwl, fwhm));
+        for (const int fwhm : kCalibrationFwhms) {
+            text += ',';
+            text += cell(model.positionsFor(cwl, fwhm));
+        }
         text += kLineEnd;
     }
     return text;

@@ -170,15 +170,16 @@ void Simulator::onCommand(const std::string &line, Clock::time_point completedAt
     schedule(m_options.noise + reaction.reply + kTerminator, completedAt + reaction.busy);
 }
 
+// With pacing, a byte is handed over when its stop bit would have left the wire.
 void Simulator::schedule(const std::string &bytes, Clock::time_point readyAt)
 {
     Clock::time_point due = std::max(readyAt, m_sendLineFree);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (m_options.splitAt > 0 && i == m_options.splitAt)
             due += std::chrono::milliseconds(m_options.splitPauseMs);
-        m_outgoing.push_back({due, bytes[i]});
         if (m_options.pacing)
             due += kByteTime;
+        m_outgoing.push_back({due, bytes[i]});
     }
     m_sendLineFree = due;
 }

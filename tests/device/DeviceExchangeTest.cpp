@@ -175,8 +175,8 @@ TEST_F(DeviceFixture, HomeWaitsPastAShortReplyTimeOut)
 TEST_F(DeviceFixture, SilentInstrumentFailsAtTheTimeOut)
 {
     openInstrument({QStringLiteral("--silent-from"), QStringLiteral("2")});
-    m_device->SetTimeOut(300);
     EXPECT_TRUE(m_device->QueryDevice());
+    m_device->SetTimeOut(300);
     EXPECT_FALSE(m_device->QueryDevice());
     EXPECT_FALSE(m_device->ReplyArrived());
     EXPECT_EQ(m_device->Identity(), QStringLiteral("Razir FM Ver1.0"));

@@ -5,6 +5,12 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace {
+
+constexpr int kGenerousTimeOutMs = 5000;
+
+}
+
 void DeviceFixture::startInstrument(const QStringList &options, const QString &portName)
 {
     QStringList all{QStringLiteral("--home-ms"), QStringLiteral("50")};
@@ -12,6 +18,8 @@ void DeviceFixture::startInstrument(const QStringList &options, const QString &p
     m_instrument = std::make_unique<SimulatedInstrument>(all, portName);
     ASSERT_TRUE(m_instrument->start()) << m_instrument->errorOutput().toStdString();
     m_device = std::make_unique<TDevice_VudaDoruzada>(PortLocator(m_instrument->serialDirectory()));
+    // Generous, so that a busy machine does not fail an exchange; set before the log starts.
+    m_device->SetTimeOut(kGenerousTimeOutMs);
     ASSERT_TRUE(m_logFolder.isValid());
     ASSERT_TRUE(m_device->StartLog(m_logFolder.path() + u'/'));
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <ostream>
 
-// A device object with its log on, and the simulated instrument on COM3 in a serial directory
+// A device object with its log on and a generous reply time-out, and the simulated instrument on COM3 in a serial directory
 // of its own: every test starts from a fresh instrument.
 class DeviceFixture : public ::testing::Test {
 protected:

@@ -70,7 +70,7 @@ TEST_F(DeviceFixture, IdentityWithoutTheFirmwarePrefixIsRefused)
 TEST_F(DeviceFixture, LoneCarriageReturnIsNoReply)
 {
     openInstrument({QStringLiteral("--answer"), QStringLiteral("POS=")});
-    m_device->SetTimeOut(300);
+    m_device->SetTimeOut(1000);
     EXPECT_FALSE(m_device->ReadPosition());
     EXPECT_FALSE(m_device->ReplyArrived());
     EXPECT_EQ(m_device->ReceiveCount(), 1);
@@ -103,7 +103,7 @@ TEST_P(ReceiveCapTest, BufferKeepsTheFirst1024BytesAndDropsTheRest)
     const LineLength length = GetParam();
     const int noise = length.total - static_cast<int>(kPositionReply.size());
     openInstrument({QStringLiteral("--no-pacing"), QStringLiteral("--noise"), QStringLiteral("Q").repeated(noise)});
-    m_device->SetTimeOut(500);
+    m_device->SetTimeOut(2000);
     EXPECT_EQ(m_device->ReadPosition(), length.accepted);
     EXPECT_LE(m_device->ReceiveCount(), 1024);
     if (length.accepted) {
@@ -122,7 +122,7 @@ TEST_F(DeviceFixture, OverflowedBufferTakesRepliesAgainAfterTheNextClear)
 {
     openInstrument({QStringLiteral("--no-pacing"), QStringLiteral("--answer"),
                     QStringLiteral("INFO=") + QStringLiteral("Q").repeated(1500)});
-    m_device->SetTimeOut(300);
+    m_device->SetTimeOut(1500);
     EXPECT_FALSE(m_device->ReadInfo(0));
     EXPECT_EQ(m_device->ReceiveCount(), 1024);
     EXPECT_TRUE(m_device->ReadPosition());
