@@ -34,8 +34,6 @@ public:
     // waited for then: its worker is blocked on that very step.
     bool IsInsideStep() const { return m_stepDepth > 0; }
 
-    int StepCount() const { return m_StepCount; }
-
 protected:
     void run() override;
 

@@ -9,14 +9,6 @@ RecordingServices::RecordingServices()
     m_clock.start();
 }
 
-bool RecordingServices::hasMessage(const narrowtext::Text &text) const
-{
-    for (const RecordedMessage &m : messages)
-        if (m.text == text)
-            return true;
-    return false;
-}
-
 RecordedMessage RecordingServices::lastMessage() const
 {
     return messages.empty() ? RecordedMessage{} : messages.back();
@@ -50,7 +42,6 @@ bool RecordingServices::TryBeginDeviceOperation()
 
 bool RecordingServices::EndDeviceOperation()
 {
-    ++endOperationCount;
     if (!deviceOpen || !busy)
         return false;
     busy = false;

@@ -43,9 +43,7 @@ public:
     int homeCount = 0;
     int refreshCount = 0;
     int deviceCloseCount = 0;
-    int endOperationCount = 0;
 
-    bool hasMessage(const narrowtext::Text &text) const;
     RecordedMessage lastMessage() const;
     RemoteReply lastReply() const;
 
