@@ -18,4 +18,8 @@ QPixmap tab(int index, bool selected);
 QPixmap messageBase();
 QPixmap helpBase();
 
+// Whether the operator's guide fits the help screen in the fonts installed here; a longer
+// text would be cut off at the bottom.
+bool helpTextFits();
+
 }

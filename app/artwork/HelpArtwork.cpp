@@ -1,12 +1,13 @@
 #include "Artwork.h"
 
-#include "SkinStyle.h"
 #include "FormMainLayout.h"
 #include "HelpText.h"
+#include "SkinStyle.h"
 
 #include <QPainter>
 #include <QStringList>
 
+#include <algorithm>
 #include <span>
 
 namespace artwork {
@@ -15,63 +16,83 @@ using namespace artwork::style;
 
 namespace {
 
-constexpr int kMargin = 40;
-constexpr int kColumnGap = 28;
-constexpr int kColumnTop = 72;
-constexpr int kHeadingGap = 4;
-constexpr int kParagraphGap = 6;
-constexpr int kSectionGap = 14;
+constexpr int kMargin = 32;
+constexpr int kColumnGap = 24;
+constexpr int kTitleBaseline = 36;
+constexpr int kColumnTop = 64;
+constexpr int kBottomMargin = 12;
+constexpr int kHeadingGap = 3;
+constexpr int kParagraphGap = 5;
+constexpr int kSectionGap = 12;
+constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
 
-void drawColumn(QPainter &painter, std::span<const help::Section> sections, const QRect &area)
+// Draws text from the top of its column at y and answers where the next text may start.
+int drawBlock(QPainter &painter, int left, int y, int width, const QString &text)
 {
-    const int flags = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop;
-    int y = area.top();
-    for (const help::Section &section : sections) {
-        painter.setFont(font(13, QFont::DemiBold, 0.3));
-        painter.setPen(kAccent);
-        QRect used;
-        painter.drawText(QRect(area.left(), y, area.width(), area.bottom() - y), flags,
-                         QString::fromUtf8(section.heading), &used);
-        y = used.bottom() + 1 + kHeadingGap;
+    const QRect needed = painter.boundingRect(QRect(left, y, width, 10000), kTextFlags, text);
+    painter.drawText(QRect(left, y, width, needed.height()), kTextFlags, text);
+    return y + needed.height();
+}
 
-        painter.setFont(font(12));
+int drawColumn(QPainter &painter, std::span<const help::Section> sections, int left, int width)
+{
+    int y = kColumnTop;
+    for (const help::Section &section : sections) {
+        painter.setFont(font(12, QFont::DemiBold, 0.3));
+        painter.setPen(kAccent);
+        y = drawBlock(painter, left, y, width, QString::fromUtf8(section.heading)) + kHeadingGap;
+
+        painter.setFont(font(11));
         painter.setPen(kText);
-        const QStringList paragraphs = QString::fromUtf8(section.body).split(u'\n');
-        for (const QString &paragraph : paragraphs) {
-            painter.drawText(QRect(area.left(), y, area.width(), area.bottom() - y), flags, paragraph, &used);
-            y = used.bottom() + 1 + kParagraphGap;
-        }
+        for (const QString &paragraph : QString::fromUtf8(section.body).split(u'\n'))
+            y = drawBlock(painter, left, y, width, paragraph) + kParagraphGap;
         y += kSectionGap - kParagraphGap;
     }
+    return y - kSectionGap;
+}
+
+// Paints the whole help screen and answers the bottom of its lowest column of text.
+int paintHelp(QPainter &painter, QSize size)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    painter.setPen(kTextBright);
+    painter.setFont(font(20, QFont::DemiBold));
+    painter.drawText(QPointF(kMargin, kTitleBaseline), QString::fromUtf8(help::kTitle));
+    painter.fillRect(QRectF(kMargin, kTitleBaseline + 9, 64, 3), kAccent);
+
+    const std::span<const help::Section> columns[] = {help::kColumn1, help::kColumn2, help::kColumn3,
+                                                      help::kColumn4};
+    const int count = int(std::size(columns));
+    const int width = (size.width() - 2 * kMargin - (count - 1) * kColumnGap) / count;
+    int bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        const int left = kMargin + i * (width + kColumnGap);
+        if (i > 0)
+            painter.fillRect(QRect(left - kColumnGap / 2, kColumnTop, 1, size.height() - kColumnTop - 2 * kBottomMargin),
+                             kEdgeSoft);
+        bottom = std::max(bottom, drawColumn(painter, columns[i], left, width));
+    }
+    return bottom;
 }
 
 }
 
 QPixmap helpBase()
 {
-    const QSize size = formmain::kHelpPanelSize;
-    QPixmap pixmap(size);
+    QPixmap pixmap(formmain::kHelpPanelSize);
     pixmap.fill(kBackground);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-
-    painter.setPen(kTextBright);
-    painter.setFont(font(20, QFont::DemiBold));
-    painter.drawText(QPointF(kMargin, 40), QString::fromUtf8(help::kTitle));
-    painter.fillRect(QRectF(kMargin, 52, 64, 3), kAccent);
-
-    const std::span<const help::Section> columns[] = {help::kColumn1, help::kColumn2, help::kColumn3,
-                                                      help::kColumn4};
-    const int count = int(std::size(columns));
-    const int width = (size.width() - 2 * kMargin - (count - 1) * kColumnGap) / count;
-    for (int i = 0; i < count; ++i) {
-        const int left = kMargin + i * (width + kColumnGap);
-        if (i > 0)
-            painter.fillRect(QRect(left - kColumnGap / 2, kColumnTop, 1, size.height() - kColumnTop - 24), kEdgeSoft);
-        drawColumn(painter, columns[i], QRect(left, kColumnTop, width, size.height() - kColumnTop - 12));
-    }
+    paintHelp(painter, pixmap.size());
     return pixmap;
+}
+
+bool helpTextFits()
+{
+    QPixmap scratch(formmain::kHelpPanelSize);
+    QPainter painter(&scratch);
+    return paintHelp(painter, scratch.size()) <= scratch.height() - kBottomMargin;
 }
 
 }

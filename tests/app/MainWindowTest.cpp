@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "StatusColors.h"
 #include "Unit_FormMain.h"
+#include "artwork/Artwork.h"
 
 #include "WaitUntil.h"
 
@@ -177,6 +178,14 @@ TEST_F(MainWindowTest, TabsChooseThePanelAndHelpTakesTheViewsPlace)
     EXPECT_TRUE(shown("Image_Tab1_On"));
     EXPECT_FALSE(shown("Image_Tab2_On"));
     EXPECT_TRUE(shown("Image_Tab2_Off"));
+}
+
+TEST_F(MainWindowTest, HelpScreenIsDrawnInOpenSansAndItsTextFits)
+{
+    open();
+    const QFontInfo drawn(part("Label_Message")->font());
+    EXPECT_EQ(drawn.family(), "Open Sans") << "the font the artwork is drawn in is missing";
+    EXPECT_TRUE(artwork::helpTextFits());
 }
 
 TEST_F(MainWindowTest, MessageBarShowsNarrowTextsInTheirColour)
