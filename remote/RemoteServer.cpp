@@ -23,7 +23,7 @@ RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setPan
 RemoteServer::~RemoteServer()
 {
     ServerSocket.close();
-    closeConnections();
+    closeAllQuietly();
 }
 
 void RemoteServer::setPort(quint16 port)
@@ -48,7 +48,7 @@ void RemoteServer::Action_RemoteServerStart()
         return;
     remoteClient_ = false;
     requestInProgress_ = false;
-    closeConnections();
+    closeAllQuietly();
     setPanelsRemote(false);
     ServerSocket.listen(QHostAddress::Any, port_);
 }
@@ -59,7 +59,7 @@ void RemoteServer::Action_RemoteServerStop()
     requestInProgress_ = false;
     setPanelsRemote(false);
     ServerSocket.close();
-    closeConnections();
+    closeAllQuietly();
 }
 
 void RemoteServer::Action_RemoteServerProcess()
@@ -81,7 +81,7 @@ void RemoteServer::ServerSocketClientConnect(QTcpSocket *socket)
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerSocketClientDisconnect(socket); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerSocketClientError(socket); });
     if (remoteClient_) {
-        socket->abort();
+        closeConnection(*socket);
         return;
     }
     // Each answer leaves in one write; without this Nagle's algorithm would hold it back.
@@ -113,8 +113,15 @@ void RemoteServer::ServerSocketClientDisconnect(QTcpSocket *socket)
 
 void RemoteServer::ServerSocketClientError(QTcpSocket *socket)
 {
-    socket->abort();
-    ServerSocketClientDisconnect(socket);
+    closeConnection(*socket);
+}
+
+// Aborting a connected socket reports its disconnection at once; the explicit call covers a
+// socket that had already lost its connection, and does nothing when the report came.
+void RemoteServer::closeConnection(QTcpSocket &socket)
+{
+    socket.abort();
+    ServerSocketClientDisconnect(&socket);
 }
 
 // One arrival takes one request. Qt does not emit readyRead for a socket again while its
@@ -184,10 +191,10 @@ void RemoteServer::emptyReplyText()
 void RemoteServer::closeCrossProtocolClient(QTcpSocket &socket)
 {
     receiveBuffer_.clear();
-    ServerSocketClientError(&socket);
+    closeConnection(socket);
 }
 
-void RemoteServer::closeConnections()
+void RemoteServer::closeAllQuietly()
 {
     const QSet<QTcpSocket *> open = std::exchange(connections_, {});
     for (QTcpSocket *socket : open) {

@@ -49,7 +49,9 @@ private:
     void sendReply(QTcpSocket *requester);
     void emptyReplyText();
     void closeCrossProtocolClient(QTcpSocket &socket);
-    void closeConnections();
+    void closeConnection(QTcpSocket &socket);
+    // Closes every connection without running the disconnect handler.
+    void closeAllQuietly();
     void setPanelsRemote(bool remote);
 
     RemoteMainWindow &mainWindow_;
