@@ -1,12 +1,12 @@
 #include "Unit_FormMain.h"
 
 #include "AppTexts.h"
-#include "EmptyPanel.h"
 #include "EventWait.h"
 #include "ExceptionGuard.h"
 #include "FormMainLayout.h"
 #include "PictureBox.h"
 #include "Unit_FormControlHelp.h"
+#include "Unit_FormControlScan.h"
 #include "Unit_FormControlSet.h"
 #include "Unit_FormControlView.h"
 #include "Unit_devicewaveselector.h"
@@ -69,6 +69,8 @@ TForm_Main::~TForm_Main()
     // command is still on the stack until the close handler returns.
     m_closing = true;
     Timer_AutoOpen->stop();
+    // The scan thread draws on the view, so it ends before the view goes.
+    m_controlScan->FormClose();
     delete m_controlView;
     delete m_controlHelp;
     delete m_controlScan;
@@ -179,7 +181,8 @@ void TForm_Main::dockPanels()
     m_controlView->setObjectName(QStringLiteral("TForm_ControlView"));
     m_controlSet = new TForm_ControlSet(*this, *m_controlView, *m_calibrationTable, Panel_Main);
     m_controlSet->setObjectName(QStringLiteral("TForm_ControlSet"));
-    m_controlScan = new EmptyPanel(QStringLiteral("TForm_ControlScan"), Panel_Main);
+    m_controlScan = new TForm_ControlScan(*this, *m_calibrationTable, *m_controlView, Panel_Main);
+    m_controlScan->setObjectName(QStringLiteral("TForm_ControlScan"));
     m_controlHelp = new TForm_ControlHelp(Panel_Main);
     for (QWidget *panel : std::initializer_list<QWidget *>{m_controlSet, m_controlScan, m_controlHelp, m_controlView})
         panel->move(0, 0);

@@ -4,6 +4,7 @@
 #include "CalibrationTable.h"
 #include "MainServices.h"
 #include "PortList.h"
+#include "RemoteTargets.h"
 
 #include <QWidget>
 
@@ -16,16 +17,9 @@ class PictureBox;
 class TDevice_VudaDoruzada;
 class TSetup_VudaDoruzada;
 class TForm_ControlHelp;
+class TForm_ControlScan;
 class TForm_ControlSet;
 class TForm_ControlView;
-class EmptyPanel;
-
-// The three texts of the remote connection's current answer.
-struct RemoteReply {
-    narrowtext::Text reply;
-    narrowtext::Text errorCode;
-    narrowtext::Text errorText;
-};
 
 // The program's one window and its hub: it owns the settings, the device object, the port
 // list, the calibration table and the docked panels, connects to the instrument by itself,
@@ -138,7 +132,7 @@ private:
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;
     std::unique_ptr<TDevice_VudaDoruzada> m_device;
     TForm_ControlSet *m_controlSet = nullptr;
-    EmptyPanel *m_controlScan = nullptr;
+    TForm_ControlScan *m_controlScan = nullptr;
     TForm_ControlHelp *m_controlHelp = nullptr;
     TForm_ControlView *m_controlView = nullptr;
 

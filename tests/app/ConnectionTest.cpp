@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
@@ -179,17 +180,21 @@ TEST_F(ConnectedWindowTest, ProbeWhileAnotherCommandWaitsSendsNothing)
     ASSERT_TRUE(window().RefreshDevicePosition());
     EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before) == QStringList{"POS 3"}; }, 10000));
 
-    // A Reset holds the busy flag and homes; an operator's click lands during the home move and
-    // runs the panels' order: device open, probe, busy flag.
+    // A Reset holds the busy flag and homes the instrument. The operator clicks Go on the set
+    // panel meanwhile; its flow probes the instrument before it tests the busy flag.
+    auto *setPanel = window().findChild<QWidget *>(QStringLiteral("TForm_ControlSet"));
+    ASSERT_NE(setPanel, nullptr);
+    setPanel->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("500.0"));
+    setPanel->findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("10.0"));
     ASSERT_TRUE(window().TryBeginDeviceOperation());
+    const QString messageBefore = messageText(window());
     bool clicked = false;
     bool probe = false;
-    bool begun = true;
     QTimer::singleShot(500, &window(), [&] {
         clicked = true;
-        EXPECT_TRUE(window().IsDeviceOpen());
+        QTest::mouseClick(setPanel->findChild<QWidget *>(QStringLiteral("Image_Button4_Off")), Qt::LeftButton, {},
+                          QPoint(10, 10));
         probe = window().RefreshDevicePosition();
-        begun = window().TryBeginDeviceOperation();
     });
     before = instrument().receivedCommands().size();
     const bool homed = window().HomeDevice();
@@ -199,8 +204,9 @@ TEST_F(ConnectedWindowTest, ProbeWhileAnotherCommandWaitsSendsNothing)
     EXPECT_TRUE(clicked) << "the home move took less than half a second";
     EXPECT_TRUE(homed);
     EXPECT_TRUE(probe);
-    EXPECT_FALSE(begun);
     EXPECT_EQ(commandsSince(before), QStringList{"HOME 3"});
+    EXPECT_EQ(messageText(window()), messageBefore) << "a click stopped by the busy flag says nothing";
+    EXPECT_TRUE(window().IsDeviceOpen());
 }
 
 TEST_F(ConnectedWindowTest, InstrumentThatWentAwayIsFoundAgain)
