@@ -1,7 +1,9 @@
 #include "AppOptions.h"
 #include "AppTexts.h"
 #include "GuardedApplication.h"
+#ifdef Q_OS_UNIX
 #include "ShutdownSignals.h"
+#endif
 #include "Unit_FormMain.h"
 
 #include <cstdio>
@@ -37,10 +39,14 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("zevurer-oviv"));
     QApplication::setApplicationVersion(QString::fromLatin1(apptext::kVersion));
     QApplication::setApplicationDisplayName(QString::fromLatin1(apptext::kCaption));
+#ifdef Q_OS_UNIX
     ShutdownSignals shutdownSignals;
+#endif
     try {
         TForm_Main window(commandLine.options);
+#ifdef Q_OS_UNIX
         QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &window, &QWidget::close);
+#endif
         window.show();
         application.exec();
     } catch (const std::exception &failure) {

@@ -5,6 +5,8 @@
 
 #include "WaitUntil.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -235,6 +237,32 @@ TEST_F(MainWindowTest, LastPortFirstThenEveryPortInTextOrder)
     EXPECT_EQ(window->Ports().names(), (QStringList{"COM1", "COM10", "COM12", "COM2"}));
     EXPECT_FALSE(window->IsDeviceOpen());
     EXPECT_EQ(messageText(*window), "Searching device...");
+}
+
+TEST_F(MainWindowTest, DebugModeLogsTheSerialTrafficFromTheFirstCommand)
+{
+    writeSettings(data.path(), settingsWith("COM1", "Razir FM Ver1.0") + "DebugMode=1\r\n");
+    SilentPort port;
+    ASSERT_TRUE(serial.link("COM1", port.devicePath()));
+    open();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return port.takeReceived().contains("?\r"); }, 20000));
+
+    const QDir logs(data.filePath("Log"));
+    const QStringList files = logs.entryList({"Log *.ini"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QFile log(logs.filePath(files.first()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("Send Command <?>")) << text.constData();
+}
+
+TEST_F(MainWindowTest, AskingTheInstrumentForItsTableOnlyReportsThatItHasNone)
+{
+    open();
+    window->Action_DeviceReadCalData();
+    EXPECT_EQ(messageText(*window), "ERRDV07 : No calibration data in device.");
+    EXPECT_EQ(messageColour(*window), statuscolor::kError);
+    EXPECT_FALSE(window->CalibrationValid());
 }
 
 TEST_F(MainWindowTest, CloseButtonClosesWhenNoOperationRuns)
