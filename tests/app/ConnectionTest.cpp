@@ -258,6 +258,25 @@ TEST(ConnectionTest, UnreadableRangeLeavesTheInstrumentOpenWithoutTable)
     EXPECT_EQ(messageText(window), problem) << "no further attempt while the instrument stays open";
 }
 
+TEST(ConnectionTest, HomeThatIsNeverConfirmedIsNoReadyInstrument)
+{
+    Bench bench;
+    ASSERT_FALSE(bench.options.calibrationFile.isEmpty());
+    // The seventh command is the home move; the instrument is pulled instead of answering it.
+    SimulatedInstrument instrument({"--unplug-at", "7", "--replug-ms", "600000"}, "COM1");
+    ASSERT_TRUE(bench.plug("COM1", instrument));
+    TForm_Main window(bench.options);
+    window.show();
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return instrument.receivedCommands().contains("HOME 3") && !window.IsBusy(); },
+                                       kConnectMs));
+    EXPECT_EQ(messageText(window), "ERRDV03 : Reset failure.");
+    EXPECT_EQ(messageColour(window), statuscolor::kError);
+    EXPECT_EQ(viewText(window, "Label_RangeMin"), "");
+    EXPECT_TRUE(window.IsDeviceOpen()) << "the operator's Reset may try the home move again";
+    EXPECT_TRUE(window.CalibrationValid());
+}
+
 TEST(ConnectionTest, EmptyIdentitySettingTakesAnyInstrumentAndClosingEndsTheWait)
 {
     Bench bench;
