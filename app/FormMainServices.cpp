@@ -3,6 +3,7 @@
 #include "AppTexts.h"
 #include "DeviceInformation.h"
 #include "ExceptionGuard.h"
+#include "RemoteServer.h"
 #include "Unit_devicewaveselector.h"
 
 #include <QCoreApplication>
@@ -78,13 +79,23 @@ bool TForm_Main::RefreshDevicePosition()
 
 bool TForm_Main::IsRemoteControlActive() const
 {
-    return m_remoteClient;
+    return m_remoteServer && m_remoteServer->IsRemoteControlActive();
 }
 
 void TForm_Main::SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                                 const narrowtext::Text &errorText)
 {
     m_remoteReply = RemoteReply{reply, errorCode, errorText};
+}
+
+RemoteReply TForm_Main::StoredRemoteReply() const
+{
+    return m_remoteReply;
+}
+
+const device::MotorPositions &TForm_Main::DevicePositions() const
+{
+    return m_device->Positions();
 }
 
 QString TForm_Main::ProductLabelText() const

@@ -5,6 +5,8 @@
 #include "ExceptionGuard.h"
 #include "FormMainLayout.h"
 #include "PictureBox.h"
+#include "RemoteServer.h"
+#include "SetPanelRemoteTarget.h"
 #include "Unit_FormControlHelp.h"
 #include "Unit_FormControlScan.h"
 #include "Unit_FormControlSet.h"
@@ -69,6 +71,9 @@ TForm_Main::~TForm_Main()
     // command is still on the stack until the close handler returns.
     m_closing = true;
     Timer_AutoOpen->stop();
+    // The server drives the panels, so it goes before them.
+    m_remoteServer.reset();
+    m_setPanelRemote.reset();
     // The scan thread draws on the view, so it ends before the view goes.
     m_controlScan->FormClose();
     delete m_controlView;
@@ -167,8 +172,10 @@ void TForm_Main::FormCreate()
     m_portIndex = 0;
 
     dockPanels();
+    createRemoteServer();
 
     Action_ChangeMode();
+    m_remoteServer->Action_RemoteServerStart();
     Action_ChangeMode();
     Action_UpdateUI();
     Timer_AutoOpen->start();
@@ -188,6 +195,13 @@ void TForm_Main::dockPanels()
         panel->move(0, 0);
 }
 
+void TForm_Main::createRemoteServer()
+{
+    m_setPanelRemote = std::make_unique<SetPanelRemoteTarget>(*m_controlSet);
+    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setPanelRemote, *m_controlScan);
+    m_remoteServer->setPort(quint16(m_setup->PortNum));
+}
+
 void TForm_Main::placeInCentreOfScreen()
 {
     if (const QScreen *screen = QGuiApplication::primaryScreen())
@@ -204,6 +218,7 @@ void TForm_Main::closeEvent(QCloseEvent *event)
 void TForm_Main::FormClose()
 {
     m_closing = true;
+    m_remoteServer->Action_RemoteServerStop();
     Action_DeviceClose();
     Timer_AutoOpen->stop();
     // Lets a connection attempt that waits further down the stack see the closing flag, and

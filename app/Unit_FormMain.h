@@ -5,6 +5,7 @@
 #include "MainServices.h"
 #include "PortList.h"
 #include "RemoteTargets.h"
+#include "ReplyFields.h"
 
 #include <QWidget>
 
@@ -14,6 +15,8 @@
 class QLabel;
 class QTimer;
 class PictureBox;
+class RemoteServer;
+class SetPanelRemoteTarget;
 class TDevice_VudaDoruzada;
 class TSetup_VudaDoruzada;
 class TForm_ControlHelp;
@@ -22,9 +25,10 @@ class TForm_ControlSet;
 class TForm_ControlView;
 
 // The program's one window and its hub: it owns the settings, the device object, the port
-// list, the calibration table and the docked panels, connects to the instrument by itself,
-// and offers the panels the services through which alone they reach the instrument.
-class TForm_Main : public QWidget, public MainServices {
+// list, the calibration table, the docked panels and the remote-control server, connects to the
+// instrument by itself, and offers the panels the services through which alone they reach the
+// instrument.
+class TForm_Main : public QWidget, public MainServices, public RemoteMainWindow {
     Q_OBJECT
 public:
     explicit TForm_Main(const AppOptions &options, QWidget *parent = nullptr);
@@ -39,6 +43,7 @@ public:
     bool IsRemoteControlActive() const override;
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override;
+    RemoteReply StoredRemoteReply() const override;
     QString ProductLabelText() const override;
     bool HomeDevice() override;
     bool MoveToSetting(double cwl, double fwhm) override;
@@ -52,7 +57,7 @@ public:
     void Action_DeviceReadCalData();
     void Action_DeviceReadCalDataFromFile();
     void Action_UpdateUI() override;
-    void Action_ChangeMode();
+    void Action_ChangeMode() override;
 
     // Selects a tab as a click on it does when no device operation is in progress.
     void SelectTab(int index);
@@ -63,12 +68,16 @@ public:
     TForm_ControlView &PositionView() const { return *m_controlView; }
     const QString &ProgramFolder() const { return m_programFolder; }
     const PortList &Ports() const { return m_portList; }
-    int TabIndex() const { return m_tabIndex; }
+    int TabIndex() const override { return m_tabIndex; }
+    // Sets the tab index alone; the remote protocol then shows the panel with Action_ChangeMode.
+    void SetTabIndex(int index) override { m_tabIndex = index; }
     bool IsBusy() const { return m_busy; }
     bool IsClosing() const { return m_closing; }
     bool InformationValid() const { return m_informationValid; }
     bool CalibrationValid() const { return m_calibrationFlags.calibrationValid; }
     const QString &ConnectedPortName() const { return m_portName; }
+    // The motor positions the instrument reported last.
+    const device::MotorPositions &DevicePositions() const;
     int AlphaBlendValue() const { return m_alphaBlendValue; }
 
 protected:
@@ -82,6 +91,7 @@ private:
     void buildTabs();
     void buildMessageBar();
     void dockPanels();
+    void createRemoteServer();
     void placeInCentreOfScreen();
 
     void Image_Title_BaseMouseDown(Qt::MouseButton button);
@@ -114,7 +124,6 @@ private:
     int m_tabIndex = 0;
     CalibrationFlags m_calibrationFlags;
     bool m_informationValid = false;
-    bool m_remoteClient = false;
     bool m_busy = false;
     bool m_closing = false;
     bool m_deviceCommandWaiting = false;
@@ -135,6 +144,8 @@ private:
     TForm_ControlScan *m_controlScan = nullptr;
     TForm_ControlHelp *m_controlHelp = nullptr;
     TForm_ControlView *m_controlView = nullptr;
+    std::unique_ptr<SetPanelRemoteTarget> m_setPanelRemote;
+    std::unique_ptr<RemoteServer> m_remoteServer;
 
     QWidget *Panel_Title = nullptr;
     PictureBox *Image_Title_Base = nullptr;
