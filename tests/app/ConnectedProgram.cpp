@@ -1,0 +1,67 @@
+#include "ConnectedProgram.h"
+
+#include "Unit_FormMain.h"
+
+#include "WaitUntil.h"
+
+#include <QLocale>
+#include <QTest>
+
+namespace apptest {
+
+namespace {
+
+const QString kDeviceReady = QStringLiteral("Device ready.");
+
+}
+
+ConnectedProgram::ConnectedProgram()
+    : m_instrument(std::make_unique<SimulatedInstrument>(QStringList{}, QStringLiteral("COM1")))
+{
+    QLocale::setDefault(QLocale::c());
+    m_options.dataDir = m_data.path();
+    m_options.serialDir = m_serial.path();
+    m_options.calibrationFile = writeSampleCalibration(m_delivered.path());
+}
+
+ConnectedProgram::~ConnectedProgram() = default;
+
+bool ConnectedProgram::connect()
+{
+    if (m_options.calibrationFile.isEmpty() || !m_instrument->start() ||
+        !m_serial.link(m_instrument->portName(), m_instrument->linkPath()))
+        return false;
+    m_window = std::make_unique<TForm_Main>(m_options);
+    m_window->show();
+    return testsupport::waitUntil([this] { return messageText(*m_window) == kDeviceReady; }, kConnectMs);
+}
+
+void ConnectedProgram::closeWindow()
+{
+    m_window->close();
+    m_window.reset();
+}
+
+QStringList ConnectedProgram::commandsSince(qsizetype count) const
+{
+    return m_instrument->receivedCommands().mid(count);
+}
+
+QWidget *ConnectedProgram::part(const char *panel, const char *name) const
+{
+    auto *owner = m_window->findChild<QWidget *>(QString::fromLatin1(panel));
+    return owner ? owner->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+}
+
+void click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, 10));
+}
+
+void typeInto(QWidget *field, const QString &text)
+{
+    click(field);
+    QTest::keyClicks(field, text);
+}
+
+}

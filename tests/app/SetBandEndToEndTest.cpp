@@ -1,0 +1,171 @@
+#include "AppTestSupport.h"
+#include "ConnectedProgram.h"
+#include "StatusColors.h"
+#include "Unit_FormMain.h"
+
+#include "WaitUntil.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace apptest;
+
+namespace {
+
+constexpr int kMoveMs = 30000;
+constexpr char kPanel[] = "TForm_ControlSet";
+const QString kMoved = QStringLiteral("Successfully changed wavelength and FWHM.");
+
+// The cell of the window's own table at one CWL and FWHM; null when the table has none.
+const CalibrationCell *cellAt(const CalibrationTable &table, double cwl, double fwhm)
+{
+    for (int row = 0; row < table.rowCount; ++row)
+        for (int column = 0; column < table.columnCount; ++column)
+            if (table.rowCwl[row] == cwl && table.columnFwhm[column] == fwhm && table.cells[row][column].valid)
+                return &table.cells[row][column];
+    return nullptr;
+}
+
+QString goLine(const CalibrationCell &cell)
+{
+    return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
+}
+
+device::MotorPositions positionsOf(const CalibrationCell &cell)
+{
+    return {cell.position1, cell.position2, cell.position3};
+}
+
+// The operator drives the instrument through the set panel of one program connected for the
+// whole suite; the instrument's trace tells what reached it.
+class SetBandEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        program = std::make_unique<ConnectedProgram>();
+        ready = program->connect();
+    }
+    static void TearDownTestSuite() { program.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ready) << "the program never reported the instrument ready";
+        ASSERT_TRUE(window().IsDeviceOpen()) << "an earlier check lost the instrument";
+        window().SelectTab(0);
+    }
+
+    TForm_Main &window() const { return program->window(); }
+    QWidget *part(const char *name) const { return program->part(kPanel, name); }
+    QString viewText(const char *label) const
+    {
+        return program->part("TForm_ControlView", label)->property("text").toString();
+    }
+
+    // Chooses the mode by its button, types both fields and clicks Go.
+    void enterAndGo(const char *modeButton, const QString &first, const QString &second)
+    {
+        click(part(modeButton));
+        typeInto(part("Edit1"), first);
+        typeInto(part("Edit2"), second);
+        click(part("Image_Button4_Off"));
+    }
+
+    void expectMovedTo(const CalibrationCell &cell, qsizetype before)
+    {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window()) == kMoved; }, kMoveMs))
+            << messageText(window()).toStdString();
+        EXPECT_EQ(messageColour(window()), statuscolor::kSuccess);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return program->commandsSince(before).size() >= 2; }, kMoveMs));
+        EXPECT_EQ(program->commandsSince(before), (QStringList{"POS 3", goLine(cell)}));
+        EXPECT_EQ(window().DevicePositions(), positionsOf(cell)) << "the instrument's reply to GO";
+        EXPECT_FALSE(window().IsBusy());
+        EXPECT_TRUE(part("Image_Button4_Off")->isVisible());
+        EXPECT_FALSE(part("Image_Button4_On")->isVisible());
+    }
+
+    static inline std::unique_ptr<ConnectedProgram> program;
+    static inline bool ready = false;
+};
+
+}
+
+TEST_F(SetBandEndToEndTest, CwlAndFwhmTypedByTheOperatorMoveToTheirTableCell)
+{
+    const CalibrationCell *cell = cellAt(window().Calibration(), 500.0, 20.0);
+    ASSERT_NE(cell, nullptr) << "the sample table holds 500.0 nm at 20 nm";
+    const qsizetype before = program->commandCount();
+
+    enterAndGo("Image_Button1_Off", "500", "20");
+
+    expectMovedTo(*cell, before);
+    EXPECT_EQ(viewText("Label_Edit3"), "500.00");
+    EXPECT_EQ(viewText("Label_Edit4"), "490.00");
+    EXPECT_EQ(viewText("Label_Edit5"), "510.00");
+}
+
+TEST_F(SetBandEndToEndTest, EdgesTypedByTheOperatorMoveToTheCellOfTheirCentreAndWidth)
+{
+    const CalibrationCell *cell = cellAt(window().Calibration(), 510.0, 20.0);
+    ASSERT_NE(cell, nullptr) << "the sample table holds 510.0 nm at 20 nm";
+    const qsizetype before = program->commandCount();
+
+    enterAndGo("Image_Button2_Off", "500.0", "520.0");
+
+    expectMovedTo(*cell, before);
+    EXPECT_EQ(viewText("Label_Edit3"), "510.00");
+    EXPECT_EQ(viewText("Label_Edit4"), "500.00");
+    EXPECT_EQ(viewText("Label_Edit5"), "520.00");
+}
+
+TEST_F(SetBandEndToEndTest, WidthMissingFromTheTableSendsNoMove)
+{
+    const qsizetype before = program->commandCount();
+    const device::MotorPositions positionsBefore = window().DevicePositions();
+
+    enterAndGo("Image_Button1_Off", "500.0", "25");
+
+    const QString expected = QStringLiteral("ERRSE10 : Out of range. If [FWHM] = 25.0 Please set [CWL] \u2264 0.0");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window()) == expected; }, kMoveMs))
+        << messageText(window()).toStdString();
+    EXPECT_EQ(messageColour(window()), statuscolor::kError);
+    testsupport::processEventsFor(500);
+    EXPECT_EQ(program->commandsSince(before), QStringList{"POS 3"}) << "only the probe reaches the instrument";
+    EXPECT_EQ(window().DevicePositions(), positionsBefore);
+    EXPECT_FALSE(window().IsBusy());
+    EXPECT_TRUE(part("Image_Button4_Off")->isVisible());
+}
+
+TEST_F(SetBandEndToEndTest, ResetHomesTheInstrument)
+{
+    const qsizetype before = program->commandCount();
+
+    click(part("Image_Button3_Off"));
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window()) == "Reset complete."; }, kMoveMs))
+        << messageText(window()).toStdString();
+    EXPECT_EQ(messageColour(window()), statuscolor::kSuccess);
+    EXPECT_EQ(program->commandsSince(before), (QStringList{"POS 3", "HOME 3"}));
+    EXPECT_EQ(window().DevicePositions(), (device::MotorPositions{0, 0, 0}));
+    EXPECT_FALSE(window().IsBusy());
+    EXPECT_TRUE(part("Image_Button3_Off")->isVisible());
+}
+
+// Runs last: it takes the instrument away from the suite's program.
+TEST_F(SetBandEndToEndTest, InstrumentGoneAtGoIsReportedAndClosed)
+{
+    ASSERT_GE(program->instrument().stop(), 0);
+
+    enterAndGo("Image_Button1_Off", "500.0", "20");
+
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return messageText(window()) == "ERRDV02 : Communication error. Connection lost."; }, kMoveMs))
+        << messageText(window()).toStdString();
+    EXPECT_EQ(messageColour(window()), statuscolor::kError);
+    EXPECT_FALSE(window().IsDeviceOpen());
+    EXPECT_FALSE(window().IsBusy());
+    EXPECT_EQ(window().ProductLabelText(), "No Device");
+    EXPECT_TRUE(part("Image_Button4_Off")->isVisible());
+}
