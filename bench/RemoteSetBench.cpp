@@ -1,0 +1,219 @@
+// Round trip of a remote SETC through the real main window, connected to the simulated
+// instrument at the pace of the real line, against one direct GO exchange with the same
+// instrument and the same positions. A SETC is two instrument exchanges, the POS probe and the
+// GO, so the ratio cannot fall below about 1.7; what it adds beyond that is the server, the
+// set rules, the message bar and the view.
+//
+// Usage: remote_set_bench [--requests N]   (100 by default)
+
+#include "SimulatedInstrument.h"
+#include "Unit_FormMain.h"
+#include "Unit_devicewaveselector.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kDefaultRequests = 100;
+constexpr int kWarmUpRequests = 5;
+constexpr int kConnectTimeoutMs = 120000;
+constexpr int kAnswerTimeoutMs = 30000;
+constexpr double kRatioLimit = 2.0;
+
+// Two neighbouring cells, visited in turn so every request really moves the motors.
+struct Band {
+    QByteArray request;
+    double cwl;
+    double fwhm;
+};
+const std::array<Band, 2> kBands{{{"SETC,500.0,10\r", 500.0, 10.0}, {"SETC,501.0,10\r", 501.0, 10.0}}};
+
+int requestsAsked(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--requests"));
+    if (at < 0 || at + 1 >= arguments.size())
+        return kDefaultRequests;
+    return std::max(1, arguments.at(at + 1).toInt());
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+// The server runs in this thread, so every wait lets events through.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
+}
+
+bool writeSettings(const QString &dataFolder, quint16 remotePort)
+{
+    QFile file(dataFolder + QStringLiteral("/VudaDoruzada.ini"));
+    return file.open(QIODevice::WriteOnly) &&
+           file.write("[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName=COM1\r\n[Remote]\r\nPortNum=" +
+                      QByteArray::number(remotePort) + "\r\n") > 0;
+}
+
+std::array<int, 3> cellPositions(const CalibrationTable &table, const Band &band)
+{
+    for (int row = 0; row < table.rowCount; ++row)
+        for (int column = 0; column < table.columnCount; ++column)
+            if (table.rowCwl[row] == band.cwl && table.columnFwhm[column] == band.fwhm) {
+                const CalibrationCell &cell = table.cells[row][column];
+                return {cell.position1, cell.position2, cell.position3};
+            }
+    return {-1, -1, -1};
+}
+
+QByteArray answerTo(QTcpSocket &client, const QByteArray &request)
+{
+    QByteArray answer;
+    client.write(request);
+    client.flush();
+    waitFor([&] {
+        answer += client.readAll();
+        return answer.endsWith('\r');
+    }, kAnswerTimeoutMs);
+    return answer;
+}
+
+struct SetcFigures {
+    std::vector<double> roundTripsMs;
+    std::array<std::array<int, 3>, 2> positions{};
+};
+
+// Milliseconds of each SETC, from the client's write to the end of its answer; empty on failure.
+SetcFigures measureSetc(SimulatedInstrument &instrument, int requests)
+{
+    SetcFigures figures;
+    QTemporaryDir data;
+    const quint16 port = freePort();
+    if (port == 0 || !writeSettings(data.path(), port))
+        return figures;
+    AppOptions options;
+    options.dataDir = data.path();
+    options.serialDir = instrument.serialDirectory();
+    options.calibrationFile = QStringLiteral(ZO_SAMPLE_CALIBRATION);
+    TForm_Main window(options);
+    window.show();
+    const auto *message = window.findChild<QLabel *>(QStringLiteral("Label_Message"));
+    if (!waitFor([&] { return message->text() == QLatin1String("Device ready."); }, kConnectTimeoutMs)) {
+        std::fprintf(stderr, "the program never reported the instrument ready\n");
+        return figures;
+    }
+    for (std::size_t i = 0; i < kBands.size(); ++i)
+        figures.positions.at(i) = cellPositions(window.Calibration(), kBands.at(i));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, port);
+    if (!waitFor([&] { return window.IsRemoteControlActive(); }, kAnswerTimeoutMs)) {
+        std::fprintf(stderr, "the remote-control server did not take the client\n");
+        return figures;
+    }
+    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QElapsedTimer clock;
+    for (int i = -kWarmUpRequests; i < requests; ++i) {
+        clock.start();
+        const QByteArray answer = answerTo(client, kBands.at(std::size_t(i + kWarmUpRequests) % 2).request);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (answer != "SETC OK\r") {
+            std::fprintf(stderr, "SETC %d answered \"%s\"\n", i, answer.constData());
+            figures.roundTripsMs.clear();
+            return figures;
+        }
+        if (i >= 0)
+            figures.roundTripsMs.push_back(ms);
+    }
+    client.abort();
+    window.close();
+    return figures;
+}
+
+// Milliseconds of each direct GO to the same positions in the same order; empty on failure.
+std::vector<double> measureDirectGo(SimulatedInstrument &instrument, const SetcFigures &setc, int exchanges)
+{
+    std::vector<double> roundTripsMs;
+    TDevice_VudaDoruzada device{PortLocator(instrument.serialDirectory())};
+    if (!device.Open(instrument.portName())) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(instrument.linkPath()));
+        return roundTripsMs;
+    }
+    QElapsedTimer clock;
+    for (int i = -kWarmUpRequests; i < exchanges; ++i) {
+        const std::array<int, 3> &p = setc.positions.at(std::size_t(i + kWarmUpRequests) % 2);
+        clock.start();
+        const bool moved = device.Go(p[0], p[1], p[2]);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (!moved) {
+            std::fprintf(stderr, "GO %d failed\n", i);
+            return {};
+        }
+        if (i >= 0)
+            roundTripsMs.push_back(ms);
+    }
+    device.Close();
+    return roundTripsMs;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int requests = requestsAsked(application.arguments());
+
+    // On the port of the default settings, with a short home move so the window is ready soon.
+    SimulatedInstrument instrument({QStringLiteral("--home-ms"), QStringLiteral("300")}, QStringLiteral("COM1"));
+    if (!instrument.start()) {
+        std::fprintf(stderr, "the simulated instrument did not start\n");
+        return 1;
+    }
+    const SetcFigures setc = measureSetc(instrument, requests);
+    if (setc.roundTripsMs.empty())
+        return 1;
+    const std::vector<double> go = measureDirectGo(instrument, setc, requests);
+    if (go.empty())
+        return 1;
+
+    const double setcMedian = median(setc.roundTripsMs);
+    const double goMedian = median(go);
+    const double ratio = setcMedian / goMedian;
+    std::printf("SETC round trip through the main window, %d requests against the paced simulator:\n"
+                "  median %.2f ms, min %.2f ms, max %.2f ms\n"
+                "Direct GO exchange to the same positions: median %.2f ms\n"
+                "Ratio SETC / GO: %.2f (floor about 1.7, limit %.1f: %s)\n",
+                requests, setcMedian, *std::min_element(setc.roundTripsMs.begin(), setc.roundTripsMs.end()),
+                *std::max_element(setc.roundTripsMs.begin(), setc.roundTripsMs.end()), goMedian, ratio, kRatioLimit,
+                ratio <= kRatioLimit ? "within" : "EXCEEDED");
+    return 0;
+}
