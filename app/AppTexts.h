@@ -17,10 +17,6 @@ inline constexpr char kReadingInformation[] = "Reading device infomation...";
 inline constexpr char kReadingCalibration[] = "Reading calibration data...";
 inline constexpr char kDeviceReady[] = "Device ready.";
 inline constexpr char kDeviceNotFound[] = "ERRDV01 : Device not found. Please connect Zevurer-Oviv.";
-inline constexpr char kDeviceProblem[] = "ERRDV06 : Device might be problem.";
-inline constexpr char kNoCalibrationInDevice[] = "ERRDV07 : No calibration data in device.";
-// The instrument did not confirm its homing while connecting; the panels' Reset says the same.
-inline constexpr char kHomeFailed[] = "ERRDV03 : Reset failure.";
 
 inline constexpr char kLabelNoDevice[] = "No Device";
 inline constexpr char kLabelWrongInformation[] = "ZEVURER-OVIV (Wrong Infomation)";

@@ -3,6 +3,8 @@
 #include "AppTexts.h"
 #include "CalibrationFile.h"
 #include "CalibrationFileDialog.h"
+#include "CalibrationTexts.h"
+#include "DeviceMessages.h"
 #include "DeviceInformation.h"
 #include "EventWait.h"
 #include "ExceptionGuard.h"
@@ -137,7 +139,10 @@ void TForm_Main::finishConnection()
     // Only a confirmed home makes the instrument ready; otherwise the operator's Reset can
     // try the home again.
     if (!HomeDevice()) {
-        ShowStatusMessage(apptext::kHomeFailed, statuscolor::kError);
+        // The panels' Reset reports the same failure.
+        ShowStatusMessage(narrowtext::Text(devicetext::kResetFailedCode) + devicetext::kCodeSeparator +
+                              devicetext::kResetFailedText,
+                          statuscolor::kError);
         return;
     }
     m_controlView->ShowRange(m_calibrationTable->CalMinCwl() - kViewMarginNm,
@@ -197,7 +202,7 @@ void TForm_Main::Action_DeviceUpdateInfo()
         return;
     m_informationValid = completed && ok;
     if (!m_informationValid)
-        ShowStatusMessage(apptext::kDeviceProblem, statuscolor::kError);
+        ShowStatusMessage(calibration::kDeviceMightBeProblem, statuscolor::kError);
 }
 
 void TForm_Main::Action_DeviceClose()

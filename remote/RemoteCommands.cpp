@@ -30,7 +30,7 @@ void RemoteCommands::execute(const QList<QByteArray> &fields)
             break;
         }
     } catch (...) {
-        store(kUnknownError, kNoCode, kUnknownErrorText);
+        store(kUnknownError, devicetext::kNoErrorCode, kUnknownErrorText);
     }
 }
 
@@ -64,7 +64,7 @@ void RemoteCommands::executeBand(const QList<QByteArray> &fields)
     }
     const char *failReply = cwlFwhm ? kSetcFail : kSetrFail;
     if (scanPanel_.ScanRunning()) {
-        store(failReply, kNoCode, kNowScanningText);
+        store(failReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
     selectTab(kSetTab);
@@ -79,7 +79,7 @@ void RemoteCommands::executeScan(const QList<QByteArray> &fields)
         return;
     }
     if (scanPanel_.ScanRunning()) {
-        store(kScanFail, kNoCode, kNowScanningText);
+        store(kScanFail, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
     selectTab(kScanTab);
@@ -90,19 +90,19 @@ void RemoteCommands::executeScan(const QList<QByteArray> &fields)
 void RemoteCommands::reset()
 {
     if (scanPanel_.ScanRunning()) {
-        store(kResetFail, kNoCode, kNowScanningText);
+        store(devicetext::kResetFailReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
     switch (mainWindow_.TabIndex()) {
     case kScanTab:
-        runAnswered(kResetFail, [this] { scanPanel_.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, [this] { scanPanel_.Action_RemoteControl_Reset(); });
         break;
     case kSetTab:
-        runAnswered(kResetFail, [this] { setPanel_.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, [this] { setPanel_.Action_RemoteControl_Reset(); });
         break;
     default:
         selectTab(kSetTab);
-        runAnswered(kResetFail, [this] { setPanel_.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, [this] { setPanel_.Action_RemoteControl_Reset(); });
         break;
     }
 }
@@ -110,7 +110,7 @@ void RemoteCommands::reset()
 void RemoteCommands::stop()
 {
     if (!scanPanel_.ScanRunning()) {
-        store(kStopFail, kNoCode, kNoScanText);
+        store(kStopFail, devicetext::kNoErrorCode, kNoScanText);
         return;
     }
     selectTab(kScanTab);
@@ -138,7 +138,7 @@ void RemoteCommands::store(const narrowtext::Text &reply, const narrowtext::Text
 
 void RemoteCommands::storeUnknownCommand()
 {
-    store(kUnknownCommand, kNoCode, kUnknownCommandText);
+    store(kUnknownCommand, devicetext::kNoErrorCode, kUnknownCommandText);
 }
 
 // A panel's remote action stores nothing when the position probe finds the instrument gone
@@ -148,15 +148,15 @@ void RemoteCommands::storeUnknownCommand()
 // state after the action shows that was the cause.
 void RemoteCommands::runAnswered(const char *failReply, const std::function<void()> &action)
 {
-    const RemoteReply busy{failReply, kNoCode, kDeviceBusyText};
+    const RemoteReply busy{failReply, devicetext::kNoErrorCode, kDeviceBusyText};
     store(busy.reply, busy.errorCode, busy.errorText);
     action();
     if (mainWindow_.StoredRemoteReply() != busy)
         return;
     if (!mainWindow_.IsDeviceOpen())
-        store(failReply, kConnectionLostCode, kConnectionLostText);
+        store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
     else if (scanPanel_.ScanRunning())
-        store(failReply, kNoCode, kNowScanningText);
+        store(failReply, devicetext::kNoErrorCode, kNowScanningText);
 }
 
 }

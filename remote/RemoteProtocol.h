@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DeviceMessages.h"
+
 #include <array>
 #include <string_view>
 
@@ -34,7 +36,6 @@ inline constexpr char kVersionReply[] = "Zevurer-Oviv v1.0";
 inline constexpr char kStateScanning[] = "SCAN";
 inline constexpr char kStateIdle[] = "IDLE";
 inline constexpr char kClearedReply[] = "OK";
-inline constexpr char kResetFail[] = "RESET FAIL";
 inline constexpr char kStopFail[] = "STOP FAIL";
 inline constexpr char kSetcFail[] = "SETC FAIL";
 inline constexpr char kSetrFail[] = "SETR FAIL";
@@ -43,14 +44,11 @@ inline constexpr char kUnknownCommand[] = "UNKNOWN COMMAND";
 inline constexpr char kUnknownError[] = "UNKNOWN ERROR";
 
 // Error codes and texts.
-inline constexpr char kNoCode[] = "NONE";
 inline constexpr char kNowScanningText[] = "Now Scanning.";
 inline constexpr char kNoScanText[] = "No Scan.";
 inline constexpr char kUnknownCommandText[] = "Unknown Command.";
 inline constexpr char kUnknownErrorText[] = "Unknown Error.";
 inline constexpr char kDeviceBusyText[] = "Device busy.";
-inline constexpr char kConnectionLostCode[] = "ERRDV02";
-inline constexpr char kConnectionLostText[] = "Communication error. Connection lost.";
 
 // No command of the protocol looks like an HTTP request line or a Host header, so a request
 // that does is a browser's body or header being replayed into this port, never a client.

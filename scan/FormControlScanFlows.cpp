@@ -15,11 +15,11 @@ using narrowtext::Text;
 void TForm_ControlScan::Image_Button3Click()
 {
     if (m_services.IsRemoteControlActive()) {
-        showMessage(scantext::kRemoteActive, statuscolor::kProgress);
+        showMessage(devicetext::kRemoteControlActive, statuscolor::kProgress);
         return;
     }
     if (!m_services.IsDeviceOpen()) {
-        showMessage(scantext::kResetNotReady, statuscolor::kProgress);
+        showMessage(devicetext::kResetNotReady, statuscolor::kProgress);
         return;
     }
     if (!deviceAnswers())
@@ -32,8 +32,8 @@ void TForm_ControlScan::Image_Button3Click()
 void TForm_ControlScan::Action_RemoteControl_Reset()
 {
     if (!m_services.IsDeviceOpen()) {
-        m_services.SetRemoteReply(scantext::kReplyResetFail, scantext::kCodeNone, scantext::kResetNotReady);
-        showMessage(scantext::kResetNotReady, statuscolor::kProgress);
+        m_services.SetRemoteReply(devicetext::kResetFailReply, devicetext::kNoErrorCode, devicetext::kResetNotReady);
+        showMessage(devicetext::kResetNotReady, statuscolor::kProgress);
         return;
     }
     if (!deviceAnswers())
@@ -48,7 +48,8 @@ bool TForm_ControlScan::deviceAnswers()
 {
     if (m_services.RefreshDevicePosition())
         return true;
-    showMessage(scantext::kConnectionLost, statuscolor::kError);
+    showMessage(Text(devicetext::kConnectionLostCode) + devicetext::kCodeSeparator + devicetext::kConnectionLostText,
+                statuscolor::kError);
     m_services.Action_DeviceClose();
     return false;
 }
@@ -56,16 +57,17 @@ bool TForm_ControlScan::deviceAnswers()
 void TForm_ControlScan::resetInstrument(bool remote)
 {
     Action_Button3_Down();
-    showMessage(scantext::kRestarting, statuscolor::kProgress);
+    showMessage(devicetext::kResetWait, statuscolor::kProgress);
     if (m_services.HomeDevice()) {
         m_view.ShowRange(m_table.CalMinCwl() - scan::kViewMarginNm, m_table.CalMaxCwl() + scan::kViewMarginNm);
         if (remote)
-            m_services.SetRemoteReply(scantext::kReplyResetOk, Text(), Text());
-        showMessage(scantext::kResetComplete, statuscolor::kSuccess);
+            m_services.SetRemoteReply(devicetext::kResetOkReply, Text(), Text());
+        showMessage(devicetext::kResetDone, statuscolor::kSuccess);
     } else {
         if (remote)
-            m_services.SetRemoteReply(scantext::kReplyResetFail, scantext::kResetFailureCode, scantext::kResetFailure);
-        showMessage(Text(scantext::kResetFailureCode) + scantext::kCodeSeparator + scantext::kResetFailure,
+            m_services.SetRemoteReply(devicetext::kResetFailReply, devicetext::kResetFailedCode,
+                                      devicetext::kResetFailedText);
+        showMessage(Text(devicetext::kResetFailedCode) + devicetext::kCodeSeparator + devicetext::kResetFailedText,
                     statuscolor::kError);
     }
     Action_Button3_Up();
@@ -75,11 +77,11 @@ void TForm_ControlScan::resetInstrument(bool remote)
 void TForm_ControlScan::Image_Button4Click()
 {
     if (m_services.IsRemoteControlActive()) {
-        showMessage(scantext::kRemoteActive, statuscolor::kProgress);
+        showMessage(devicetext::kRemoteControlActive, statuscolor::kProgress);
         return;
     }
     if (!m_services.IsDeviceOpen()) {
-        showMessage(scantext::kDeviceNotReady, statuscolor::kProgress);
+        showMessage(devicetext::kDeviceNotReady, statuscolor::kProgress);
         return;
     }
     if (!deviceAnswers())
@@ -105,8 +107,8 @@ void TForm_ControlScan::Image_Button4Click()
 void TForm_ControlScan::Action_RemoteControl_Scan()
 {
     if (!m_services.IsDeviceOpen()) {
-        m_services.SetRemoteReply(scantext::kReplyScanFail, scantext::kCodeNone, scantext::kDeviceNotReady);
-        showMessage(scantext::kDeviceNotReady, statuscolor::kProgress);
+        m_services.SetRemoteReply(scantext::kReplyScanFail, devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
+        showMessage(devicetext::kDeviceNotReady, statuscolor::kProgress);
         return;
     }
     if (!deviceAnswers())

@@ -43,14 +43,14 @@ void TForm_ControlScan::Timer_CheckScanTimer()
     if (m_flags->ScanRunning) {
         // A stop wins over a finish that has not been reported yet.
         if (m_flags->StopRequested) {
-            reportScanEnd(scantext::kReplyScanAbort, scantext::kCodeNone, scantext::kScanAborted,
+            reportScanEnd(scantext::kReplyScanAbort, devicetext::kNoErrorCode, scantext::kScanAborted,
                           scantext::kScanAborted, statuscolor::kProgress);
         } else if (m_flags->ScanFinished && m_flags->ScanSucceeded) {
-            reportScanEnd(scantext::kReplyScanSuccess, scantext::kCodeNone, scantext::kScanSuccessful,
+            reportScanEnd(scantext::kReplyScanSuccess, devicetext::kNoErrorCode, scantext::kScanSuccessful,
                           scantext::kScanSuccessful, statuscolor::kSuccess);
         } else if (m_flags->ScanFinished) {
             reportScanEnd(scantext::kReplyScanFail, scantext::kScanFailureCode, scantext::kScanFailure,
-                          Text(scantext::kScanFailureCode) + scantext::kCodeSeparator + scantext::kScanFailure,
+                          Text(scantext::kScanFailureCode) + devicetext::kCodeSeparator + scantext::kScanFailure,
                           statuscolor::kError);
         }
     }
@@ -69,12 +69,12 @@ void TForm_ControlScan::reportScanEnd(const char *reply, const char *code, const
 void TForm_ControlScan::Action_RemoteControl_Stop()
 {
     if (!m_services.IsDeviceOpen()) {
-        m_services.SetRemoteReply(scantext::kReplyStopFail, scantext::kCodeNone, scantext::kDeviceNotReady);
-        showMessage(scantext::kDeviceNotReady, statuscolor::kProgress);
+        m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
+        showMessage(devicetext::kDeviceNotReady, statuscolor::kProgress);
         return;
     }
     if (!m_flags->ScanRunning) {
-        m_services.SetRemoteReply(scantext::kReplyStopFail, scantext::kCodeNone, scantext::kNoScan);
+        m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, scantext::kNoScan);
         return;
     }
     m_flags->StopRequested = true;
@@ -82,7 +82,7 @@ void TForm_ControlScan::Action_RemoteControl_Stop()
     if (waitForScanEnd())
         m_services.SetRemoteReply(scantext::kReplyStopOk, Text(), Text());
     else
-        m_services.SetRemoteReply(scantext::kReplyStopFail, scantext::kCodeNone, scantext::kCantStop);
+        m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, scantext::kCantStop);
 }
 
 // The supervision and the steps run in the events let through here.

@@ -1,7 +1,10 @@
 #pragma once
 
-// The scan subsystem's limits, timings, message texts and remote reply words. Texts are narrow
-// (see NarrowText.h); the operator path and the remote path use the same ones.
+#include "DeviceMessages.h"
+
+// The scan subsystem's limits, timings, message texts and remote reply words; the refusals and
+// the Reset flow use the device messages that the other panels share. Texts are narrow (see
+// NarrowText.h); the operator path and the remote path use the same ones.
 namespace scan {
 
 // Dwell bounds, inclusive, and the texts the range messages show for them.
@@ -25,8 +28,6 @@ inline constexpr double kViewMarginNm = 10.0;
 
 namespace scantext {
 
-inline constexpr char kCodeNone[] = "NONE";
-
 // Parameter rules; a code is "ERRSC" and the test's two-digit number.
 inline constexpr char kRuleCodePrefix[] = "ERRSC";
 inline constexpr char kStartInvalid[] = "[START] value is invalid.";
@@ -48,14 +49,6 @@ inline constexpr char kNoTableStep[] =
     "The calibration table has no CWL step. Please reload the calibration file.";
 
 // Message bar and remote replies of the panel and the supervision.
-inline constexpr char kRemoteActive[] = "Remote control mode is activated.";
-inline constexpr char kDeviceNotReady[] = "Device not ready. Please connect Zevurer-Oviv.";
-inline constexpr char kResetNotReady[] = "Reset failure. Device not ready.";
-inline constexpr char kConnectionLost[] = "ERRDV02 : Communication error. Connection lost.";
-inline constexpr char kRestarting[] = "Restarting device. Please wait...";
-inline constexpr char kResetComplete[] = "Reset complete.";
-inline constexpr char kResetFailureCode[] = "ERRDV03";
-inline constexpr char kResetFailure[] = "Reset failure.";
 inline constexpr char kScanning[] = "Scanning...";
 inline constexpr char kScanAborted[] = "Scan aborted.";
 inline constexpr char kScanSuccessful[] = "Scan successful.";
@@ -71,10 +64,5 @@ inline constexpr char kReplyScanAbort[] = "SCAN ABORT";
 inline constexpr char kReplyScanSuccess[] = "SCAN SUCCESS";
 inline constexpr char kReplyStopOk[] = "STOP OK";
 inline constexpr char kReplyStopFail[] = "STOP FAIL";
-inline constexpr char kReplyResetOk[] = "RESET OK";
-inline constexpr char kReplyResetFail[] = "RESET FAIL";
-
-// Joins a code and its text the way the message bar shows them.
-inline constexpr char kCodeSeparator[] = " : ";
 
 }

@@ -155,7 +155,7 @@ Failure testDirection(const RoundedInputs &in, double minForFwhm, double maxForF
 
 Text ScanCheckFailure::messageBarText() const
 {
-    return code + scantext::kCodeSeparator + text;
+    return code + devicetext::kCodeSeparator + text;
 }
 
 ScanCheckResult evaluateScanInputs(const ScanInputTexts &inputs, const CalibrationTable &table)

@@ -114,7 +114,7 @@ SetBandCheck checkSetBand(InputMode mode, QStringView firstText, QStringView sec
 
 narrowtext::Text codedMessage(const narrowtext::Text &code, const narrowtext::Text &text)
 {
-    return code + kCodeSeparator + text;
+    return code + devicetext::kCodeSeparator + text;
 }
 
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "DeviceMessages.h"
+
 #include <array>
 
-// Every text the set rules and the set panel show or send. The operator's and the remote
+// Every text of the set rules and the set panel's Go flows; the refusals and the Reset flow
+// use the device messages that the other panels share. The operator's and the remote
 // client's paths compose their messages from these alone, so both read the same.
 namespace wavelength {
 
@@ -48,29 +51,12 @@ inline constexpr SetCheckTexts kSwLwCheckTexts{
     "Please set ([LW]+[SW])/2",
 };
 
-// Between a code and its text in the message bar.
-inline constexpr char kCodeSeparator[] = " : ";
-
-inline constexpr char kRemoteControlActive[] = "Remote control mode is activated.";
-inline constexpr char kConnectionLostCode[] = "ERRDV02";
-inline constexpr char kConnectionLostText[] = "Communication error. Connection lost.";
-
-inline constexpr char kResetNotReady[] = "Reset failure. Device not ready.";
-inline constexpr char kResetWait[] = "Restarting device. Please wait...";
-inline constexpr char kResetDone[] = "Reset complete.";
-inline constexpr char kResetFailedCode[] = "ERRDV03";
-inline constexpr char kResetFailedText[] = "Reset failure.";
-
-inline constexpr char kGoNotReady[] = "Device not ready. Please connect Zevurer-Oviv.";
 inline constexpr char kGoWait[] = "Changing wavelength and FWHM. Please wait...";
 inline constexpr char kGoDone[] = "Successfully changed wavelength and FWHM.";
 inline constexpr char kGoFailedCode[] = "ERRDV04";
 inline constexpr char kGoFailedText[] = "Failed to change wavelength and FWHM.";
 
-// Remote replies; a failure before any coded error carries the code NONE.
-inline constexpr char kNoErrorCode[] = "NONE";
-inline constexpr char kResetOkReply[] = "RESET OK";
-inline constexpr char kResetFailReply[] = "RESET FAIL";
+// Remote replies of the set commands; the Reset texts are the device messages' own.
 inline constexpr char kSetCwlOkReply[] = "SETC OK";
 inline constexpr char kSetCwlFailReply[] = "SETC FAIL";
 inline constexpr char kSetEdgesOkReply[] = "SETR OK";

@@ -343,7 +343,7 @@ void TForm_ControlSet::setPicturesAndFieldsEnabled(bool enabled)
 
 void TForm_ControlSet::Image_Button3Click()
 {
-    runDeviceFlow({Origin::Operator, wavelength::kResetNotReady, nullptr, wavelength::kResetWait,
+    runDeviceFlow({Origin::Operator, devicetext::kResetNotReady, nullptr, devicetext::kResetWait,
                    &TForm_ControlSet::Action_Button3_Down, &TForm_ControlSet::Action_Button3_Up,
                    [this] { resetWork(Origin::Operator); }});
 }
@@ -351,22 +351,22 @@ void TForm_ControlSet::Image_Button3Click()
 void TForm_ControlSet::Image_Button4Click()
 {
     const InputMode mode = m_inputMode;
-    runDeviceFlow({Origin::Operator, wavelength::kGoNotReady, nullptr, wavelength::kGoWait,
+    runDeviceFlow({Origin::Operator, devicetext::kDeviceNotReady, nullptr, wavelength::kGoWait,
                    &TForm_ControlSet::Action_Button4_Down, &TForm_ControlSet::Action_Button4_Up,
                    [this, mode] { goWork(Origin::Operator, mode); }});
 }
 
 void TForm_ControlSet::Action_RemoteControl_Reset()
 {
-    runDeviceFlow({Origin::Remote, wavelength::kResetNotReady, wavelength::kResetFailReply,
-                   wavelength::kResetWait, &TForm_ControlSet::Action_Button3_Down,
+    runDeviceFlow({Origin::Remote, devicetext::kResetNotReady, devicetext::kResetFailReply,
+                   devicetext::kResetWait, &TForm_ControlSet::Action_Button3_Down,
                    &TForm_ControlSet::Action_Button3_Up, [this] { resetWork(Origin::Remote); }});
 }
 
 void TForm_ControlSet::Action_RemoteControl_Go()
 {
     const InputMode mode = m_inputMode;
-    runDeviceFlow({Origin::Remote, wavelength::kGoNotReady, wavelength::setFailReply(mode),
+    runDeviceFlow({Origin::Remote, devicetext::kDeviceNotReady, wavelength::setFailReply(mode),
                    wavelength::kGoWait, &TForm_ControlSet::Action_Button4_Down,
                    &TForm_ControlSet::Action_Button4_Up,
                    [this, mode] { goWork(Origin::Remote, mode); }});
@@ -387,19 +387,19 @@ void TForm_ControlSet::runDeviceFlow(const DeviceFlow &flow)
 bool TForm_ControlSet::mayRun(const DeviceFlow &flow)
 {
     if (flow.origin == Origin::Operator && m_services.IsRemoteControlActive()) {
-        showMessage(wavelength::kRemoteControlActive, statuscolor::kProgress);
+        showMessage(devicetext::kRemoteControlActive, statuscolor::kProgress);
         return false;
     }
     if (!m_services.IsDeviceOpen()) {
         if (flow.origin == Origin::Remote)
-            m_services.SetRemoteReply(flow.notReadyReply, wavelength::kNoErrorCode,
+            m_services.SetRemoteReply(flow.notReadyReply, devicetext::kNoErrorCode,
                                       flow.notReadyText);
         showMessage(flow.notReadyText, statuscolor::kProgress);
         return false;
     }
     if (!m_services.RefreshDevicePosition()) {
-        showMessage(wavelength::codedMessage(wavelength::kConnectionLostCode,
-                                             wavelength::kConnectionLostText),
+        showMessage(wavelength::codedMessage(devicetext::kConnectionLostCode,
+                                             devicetext::kConnectionLostText),
                     statuscolor::kError);
         m_services.Action_DeviceClose();
         return false;
@@ -409,11 +409,11 @@ bool TForm_ControlSet::mayRun(const DeviceFlow &flow)
 
 void TForm_ControlSet::resetWork(Origin origin)
 {
-    using namespace wavelength;
+    using namespace devicetext;
     if (!m_services.HomeDevice()) {
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(kResetFailReply, kResetFailedCode, kResetFailedText);
-        showMessage(codedMessage(kResetFailedCode, kResetFailedText), statuscolor::kError);
+        showMessage(wavelength::codedMessage(kResetFailedCode, kResetFailedText), statuscolor::kError);
         return;
     }
     m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum());
