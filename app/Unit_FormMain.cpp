@@ -10,6 +10,7 @@
 #include "Unit_FormControlHelp.h"
 #include "Unit_FormControlScan.h"
 #include "Unit_FormControlSet.h"
+#include "Unit_FormCalData.h"
 #include "Unit_FormControlView.h"
 #include "Unit_devicewaveselector.h"
 #include "Unit_setupwaveselector.h"
@@ -143,6 +144,7 @@ void TForm_Main::buildMessageBar()
 {
     Panel_Message = makePanel(QStringLiteral("Panel_Message"), formmain::kPanelMessage, this);
     Image_Message_Base = new PictureBox(QStringLiteral("Image_Message_Base"), artwork::messageBase(), Panel_Message);
+    connect(Image_Message_Base, &PictureBox::doubleClicked, this, &TForm_Main::Image_Message_BaseDblClick);
 
     Label_Message = new QLabel(QString::fromLatin1(apptext::kPleaseWait), Panel_Message);
     Label_Message->setObjectName(QStringLiteral("Label_Message"));
@@ -287,6 +289,21 @@ void TForm_Main::Image_TabClick(int index)
     if (m_busy)
         return;
     SelectTab(index);
+}
+
+TForm_CalData *TForm_Main::CalibrationViewer() const
+{
+    return Form_CalData.data();
+}
+
+void TForm_Main::Image_Message_BaseDblClick()
+{
+    if (!m_setup->DebugMode)
+        return;
+    if (!Form_CalData)
+        Form_CalData = new TForm_CalData(this, *m_calibrationTable, m_model, m_serial);
+    Form_CalData->show();
+    Form_CalData->raise();
 }
 
 void TForm_Main::Image_Slide_ButtonMouseDown(QPoint position)

@@ -7,6 +7,7 @@
 #include "RemoteTargets.h"
 #include "ReplyFields.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,7 @@ class TForm_ControlHelp;
 class TForm_ControlScan;
 class TForm_ControlSet;
 class TForm_ControlView;
+class TForm_CalData;
 
 // The program's one window and its hub: it owns the settings, the device object, the port
 // list, the calibration table, the docked panels and the remote-control server, connects to the
@@ -78,6 +80,7 @@ public:
     const QString &ConnectedPortName() const { return m_portName; }
     // The motor positions the instrument reported last.
     const device::MotorPositions &DevicePositions() const;
+    TForm_CalData *CalibrationViewer() const;
     int AlphaBlendValue() const { return m_alphaBlendValue; }
 
 protected:
@@ -98,6 +101,7 @@ private:
     void Image_Title_Button1Click();
     void Image_Title_Button2Click();
     void Image_TabClick(int index);
+    void Image_Message_BaseDblClick();
     void Image_Slide_ButtonMouseDown(QPoint position);
     void Image_Slide_ButtonMouseMove(QPoint position);
     void Image_Slide_ButtonMouseUp();
@@ -144,6 +148,8 @@ private:
     TForm_ControlScan *m_controlScan = nullptr;
     TForm_ControlHelp *m_controlHelp = nullptr;
     TForm_ControlView *m_controlView = nullptr;
+    // Empty while no viewer is open; the viewer frees itself when closed.
+    QPointer<TForm_CalData> Form_CalData;
     std::unique_ptr<SetPanelRemoteTarget> m_setPanelRemote;
     std::unique_ptr<RemoteServer> m_remoteServer;
 

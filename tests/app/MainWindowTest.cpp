@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "StatusColors.h"
+#include "Unit_FormCalData.h"
 #include "Unit_FormMain.h"
 #include "artwork/Artwork.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -271,4 +273,31 @@ TEST_F(MainWindowTest, CloseButtonClosesWhenNoOperationRuns)
     click("Image_Title_Button2");
     EXPECT_TRUE(window->IsClosing());
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, MessageBarDoubleClickOpensOneViewerOnlyInDebugMode)
+{
+    open();
+    QTest::mouseDClick(part("Image_Message_Base"), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(window->CalibrationViewer(), nullptr);
+    window.reset();
+
+    writeSettings(data.path(), settingsWith("COM1", "Razir FM Ver1.0") + "DebugMode=1\r\n");
+    open();
+    QTest::mouseDClick(part("Image_Message_Base"), Qt::LeftButton, {}, QPoint(10, 10));
+    QPointer<TForm_CalData> first = window->CalibrationViewer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->windowTitle(), "Mapping Data");
+
+    QTest::mouseDClick(part("Image_Message_Base"), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(window->CalibrationViewer(), first.data());
+    EXPECT_EQ(window->findChildren<TForm_CalData *>().size(), 1);
+
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(window->CalibrationViewer(), nullptr);
+    QTest::mouseDClick(part("Image_Message_Base"), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_NE(window->CalibrationViewer(), nullptr);
 }
