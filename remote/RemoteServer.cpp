@@ -168,9 +168,11 @@ void RemoteServer::takeOneRequest()
     request_ = std::move(*request);
     Action_RemoteServerProcess();
     sendReply(requester);
-    QCoreApplication::processEvents();
+    // The answered reply is emptied before events run: a scan that ends inside them stores its
+    // outcome then, and that outcome must wait for the next request, not be emptied with this one.
     request_.clear();
     emptyReplyText();
+    QCoreApplication::processEvents();
 }
 
 void RemoteServer::sendReply(QTcpSocket *requester)

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <vector>
 
@@ -152,6 +153,27 @@ TEST_F(RemoteServerTest, RequestArrivingDuringAnotherIsAnsweredAfterIt)
 
     EXPECT_EQ(client->nextReply(), QByteArray("SETC OK"));
     EXPECT_EQ(client->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+    expectSilence(*client);
+}
+
+// The supervision timer may report a scan's end while the server processes events right after
+// an answer; that outcome is the answer to the next empty request.
+TEST_F(RemoteServerTest, ScanEndStoredRightAfterAnAnswerIsKeptForTheNextRequest)
+{
+    auto client = servedClient();
+    doubles.scanPanel.onScan = [&] {
+        doubles.scanPanel.running = true;
+        doubles.mainWindow.SetRemoteReply("SCAN OK", {}, {});
+        QTimer::singleShot(0, [&] { doubles.scanPanel.finishScan(); });
+    };
+    client->send("SCAN,500,502,10,1,0.1\r");
+    ASSERT_EQ(client->nextReply(), QByteArray("SCAN OK"));
+    testsupport::processEventsFor(50);
+
+    client->send("\r");
+    EXPECT_EQ(client->nextReply(), QByteArray("SCAN SUCCESS"));
+    client->send("ETEXT\r");
+    EXPECT_EQ(client->nextReply(), QByteArray("Scan successful."));
     expectSilence(*client);
 }
 
