@@ -162,9 +162,9 @@ const std::vector<OptionSpec> &optionTable()
 
 const OptionSpec *findOption(const std::string &name)
 {
-    for (const auto &spec : optionTable())
-        if (name == spec.name)
-            return &spec;
+    for (const auto &option : optionTable())
+        if (name == option.name)
+            return &option;
     return nullptr;
 }
 
@@ -217,8 +217,8 @@ ParseResult parseOptions(int argc, const char *const *argv)
     ParseResult result;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        const OptionSpec *spec = findOption(name);
-        if (!spec) {
+        const OptionSpec *option = findOption(name);
+        if (!option) {
             result.outcome = ParseOutcome::Error;
             result.error = "unknown option " + name;
             return result;
@@ -228,15 +228,15 @@ ParseResult parseOptions(int argc, const char *const *argv)
             return result;
         }
         std::string value;
-        if (spec->argument) {
+        if (option->argument) {
             if (i + 1 >= argc) {
                 result.outcome = ParseOutcome::Error;
-                result.error = name + " needs " + spec->argument;
+                result.error = name + " needs " + option->argument;
                 return result;
             }
             value = argv[++i];
         }
-        if (!spec->set(result.options, value)) {
+        if (!option->set(result.options, value)) {
             result.outcome = ParseOutcome::Error;
             result.error = "bad value for " + name + ": " + value;
             return result;
@@ -253,16 +253,16 @@ std::string helpText()
            "?, HOME 3, POS 3, GO 3 p1 p2 p3, INFO n and BKEN 0/1, each ended by a carriage return,\n"
            "until SIGINT or SIGTERM, which remove the link and end it.\n"
            "Texts may hold the escapes \\r, \\n, \\\\ and \\xHH.\n\nOptions:\n";
-    for (const auto &spec : optionTable()) {
-        std::string head = std::string("  ") + spec.name;
-        if (spec.argument)
-            head += std::string(" ") + spec.argument;
+    for (const auto &option : optionTable()) {
+        std::string head = std::string("  ") + option.name;
+        if (option.argument)
+            head += std::string(" ") + option.argument;
         out << head;
         if (head.size() < 32)
             out << std::string(32 - head.size(), ' ');
         else
             out << "\n" << std::string(32, ' ');
-        out << spec.help << "\n";
+        out << option.help << "\n";
     }
     return out.str();
 }
