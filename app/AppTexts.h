@@ -7,7 +7,6 @@ namespace apptext {
 inline constexpr char kProductName[] = "Zevurer-Oviv";
 inline constexpr char kVersion[] = "1.0";
 inline constexpr char kCaption[] = "Zevurer-Oviv v1.0";
-inline constexpr char kSettingsFileName[] = "VudaDoruzada.ini";
 inline constexpr char kLogFolder[] = "Log/";
 
 inline constexpr char kPleaseWait[] = "Please wait...";

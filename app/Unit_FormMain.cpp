@@ -7,6 +7,7 @@
 #include "PictureBox.h"
 #include "RemoteServer.h"
 #include "SetPanelRemoteTarget.h"
+#include "SettingsKeys.h"
 #include "Unit_FormControlHelp.h"
 #include "Unit_FormControlScan.h"
 #include "Unit_FormControlSet.h"
@@ -166,7 +167,7 @@ void TForm_Main::FormCreate()
                                                                       : m_options.dataDir);
     QDir().mkpath(m_programFolder);
     m_portList.clear();
-    m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(apptext::kSettingsFileName));
+    m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));
     m_device = std::make_unique<TDevice_VudaDoruzada>(PortLocator(m_options.serialDir));
     if (m_setup->DebugMode)
         m_device->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
