@@ -8,7 +8,6 @@
 namespace formmain {
 
 inline constexpr QSize kClientSize{910, 624};
-inline constexpr QRgb kBackground = qRgb(22, 22, 22);
 
 inline constexpr QRect kPanelTitle{0, 0, 910, 60};
 inline constexpr QRect kTitleButtonMinimise{776, 2, 40, 40};

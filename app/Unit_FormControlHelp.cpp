@@ -1,7 +1,9 @@
 #include "Unit_FormControlHelp.h"
 
 #include "FormMainLayout.h"
-#include "PictureBox.h"
+#include "ClickablePicture.h"
+#include "Palette.h"
+#include "SkinWidgets.h"
 #include "artwork/Artwork.h"
 
 TForm_ControlHelp::TForm_ControlHelp(QWidget *parent) : QWidget(parent)
@@ -12,10 +14,7 @@ TForm_ControlHelp::TForm_ControlHelp(QWidget *parent) : QWidget(parent)
     Panel_Base = new QWidget(this);
     Panel_Base->setObjectName(QStringLiteral("Panel_Base"));
     Panel_Base->setGeometry(rect());
-    QPalette palette = Panel_Base->palette();
-    palette.setColor(QPalette::Window, QColor(formmain::kBackground));
-    Panel_Base->setPalette(palette);
-    Panel_Base->setAutoFillBackground(true);
+    skin::fillBackground(Panel_Base, skin::kBackground);
 
-    Image_Help_Base = new PictureBox(QStringLiteral("Image_Help_Base"), artwork::helpBase(), Panel_Base);
+    Image_Help_Base = new ClickablePicture(QStringLiteral("Image_Help_Base"), artwork::helpBase(), QPoint(), Panel_Base);
 }

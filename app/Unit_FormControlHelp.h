@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class PictureBox;
+class ClickablePicture;
 
 // The help screen shown in place of the set and scan panels and the position view when the
 // third tab is selected. It is one picture and has no behaviour.
@@ -13,5 +13,5 @@ public:
 
 private:
     QWidget *Panel_Base;
-    PictureBox *Image_Help_Base;
+    ClickablePicture *Image_Help_Base;
 };

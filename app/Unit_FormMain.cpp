@@ -4,10 +4,12 @@
 #include "EventWait.h"
 #include "ExceptionGuard.h"
 #include "FormMainLayout.h"
-#include "PictureBox.h"
+#include "ClickablePicture.h"
+#include "Palette.h"
 #include "RemoteServer.h"
 #include "SetPanelRemoteTarget.h"
 #include "SettingsKeys.h"
+#include "SkinWidgets.h"
 #include "Unit_FormControlHelp.h"
 #include "Unit_FormControlScan.h"
 #include "Unit_FormControlSet.h"
@@ -54,10 +56,7 @@ TForm_Main::TForm_Main(const AppOptions &options, QWidget *parent)
     setObjectName(QStringLiteral("TForm_Main"));
     setWindowTitle(QString::fromLatin1(apptext::kCaption));
     setFixedSize(formmain::kClientSize);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(formmain::kBackground));
-    setPalette(background);
-    setAutoFillBackground(true);
+    skin::fillBackground(this, skin::kBackground);
 
     buildWindow();
     FormCreate();
@@ -102,26 +101,26 @@ void TForm_Main::buildWindow()
 void TForm_Main::buildTitle()
 {
     Panel_Title = makePanel(QStringLiteral("Panel_Title"), formmain::kPanelTitle, this);
-    Image_Title_Base = new PictureBox(QStringLiteral("Image_Title_Base"), artwork::titleBase(), Panel_Title);
-    connect(Image_Title_Base, &PictureBox::pressed, this,
+    Image_Title_Base = new ClickablePicture(QStringLiteral("Image_Title_Base"), artwork::titleBase(), QPoint(), Panel_Title);
+    connect(Image_Title_Base, &ClickablePicture::pressed, this,
             [this](Qt::MouseButton button, QPoint) { Image_Title_BaseMouseDown(button); });
 
-    Image_Title_Button1 = new PictureBox(QStringLiteral("Image_Title_Button1"), artwork::titleMinimiseButton(), Panel_Title);
+    Image_Title_Button1 = new ClickablePicture(QStringLiteral("Image_Title_Button1"), artwork::titleMinimiseButton(), QPoint(), Panel_Title);
     Image_Title_Button1->move(formmain::kTitleButtonMinimise.topLeft());
-    connect(Image_Title_Button1, &PictureBox::clicked, this, &TForm_Main::Image_Title_Button1Click);
+    connect(Image_Title_Button1, &ClickablePicture::clicked, this, &TForm_Main::Image_Title_Button1Click);
 
-    Image_Title_Button2 = new PictureBox(QStringLiteral("Image_Title_Button2"), artwork::titleCloseButton(), Panel_Title);
+    Image_Title_Button2 = new ClickablePicture(QStringLiteral("Image_Title_Button2"), artwork::titleCloseButton(), QPoint(), Panel_Title);
     Image_Title_Button2->move(formmain::kTitleButtonClose.topLeft());
-    connect(Image_Title_Button2, &PictureBox::clicked, this, &TForm_Main::Image_Title_Button2Click);
+    connect(Image_Title_Button2, &ClickablePicture::clicked, this, &TForm_Main::Image_Title_Button2Click);
 
-    Image_Slide_Base = new PictureBox(QStringLiteral("Image_Slide_Base"), artwork::slideBase(), Panel_Title);
+    Image_Slide_Base = new ClickablePicture(QStringLiteral("Image_Slide_Base"), artwork::slideBase(), QPoint(), Panel_Title);
     Image_Slide_Base->move(formmain::kSlideBase.topLeft());
-    Image_Slide_Button = new PictureBox(QStringLiteral("Image_Slide_Button"), artwork::slideKnob(), Panel_Title);
+    Image_Slide_Button = new ClickablePicture(QStringLiteral("Image_Slide_Button"), artwork::slideKnob(), QPoint(), Panel_Title);
     Image_Slide_Button->move(formmain::kSlideKnob.topLeft());
-    connect(Image_Slide_Button, &PictureBox::pressed, this,
+    connect(Image_Slide_Button, &ClickablePicture::pressed, this,
             [this](Qt::MouseButton, QPoint position) { Image_Slide_ButtonMouseDown(position); });
-    connect(Image_Slide_Button, &PictureBox::moved, this, &TForm_Main::Image_Slide_ButtonMouseMove);
-    connect(Image_Slide_Button, &PictureBox::released, this, [this](QPoint) { Image_Slide_ButtonMouseUp(); });
+    connect(Image_Slide_Button, &ClickablePicture::moved, this, &TForm_Main::Image_Slide_ButtonMouseMove);
+    connect(Image_Slide_Button, &ClickablePicture::released, this, [this](QPoint) { Image_Slide_ButtonMouseUp(); });
 }
 
 void TForm_Main::buildTabs()
@@ -130,11 +129,11 @@ void TForm_Main::buildTabs()
     const QRect places[] = {formmain::kTab1, formmain::kTab2, formmain::kTab3};
     for (int i = 0; i < 3; ++i) {
         const QString number = QString::number(i + 1);
-        Image_Tab_Off[i] = new PictureBox(QStringLiteral("Image_Tab%1_Off").arg(number), artwork::tab(i, false), Panel_TabControl);
-        Image_Tab_On[i] = new PictureBox(QStringLiteral("Image_Tab%1_On").arg(number), artwork::tab(i, true), Panel_TabControl);
-        for (PictureBox *picture : {Image_Tab_Off[i], Image_Tab_On[i]}) {
+        Image_Tab_Off[i] = new ClickablePicture(QStringLiteral("Image_Tab%1_Off").arg(number), artwork::tab(i, false), QPoint(), Panel_TabControl);
+        Image_Tab_On[i] = new ClickablePicture(QStringLiteral("Image_Tab%1_On").arg(number), artwork::tab(i, true), QPoint(), Panel_TabControl);
+        for (ClickablePicture *picture : {Image_Tab_Off[i], Image_Tab_On[i]}) {
             picture->move(places[i].topLeft());
-            connect(picture, &PictureBox::clicked, this, [this, i] { Image_TabClick(i); });
+            connect(picture, &ClickablePicture::clicked, this, [this, i] { Image_TabClick(i); });
         }
     }
 }
@@ -142,19 +141,12 @@ void TForm_Main::buildTabs()
 void TForm_Main::buildMessageBar()
 {
     Panel_Message = makePanel(QStringLiteral("Panel_Message"), formmain::kPanelMessage, this);
-    Image_Message_Base = new PictureBox(QStringLiteral("Image_Message_Base"), artwork::messageBase(), Panel_Message);
-    connect(Image_Message_Base, &PictureBox::doubleClicked, this, &TForm_Main::Image_Message_BaseDblClick);
+    Image_Message_Base = new ClickablePicture(QStringLiteral("Image_Message_Base"), artwork::messageBase(), QPoint(), Panel_Message);
+    connect(Image_Message_Base, &ClickablePicture::doubleClicked, this, &TForm_Main::Image_Message_BaseDblClick);
 
-    Label_Message = new QLabel(QString::fromLatin1(apptext::kPleaseWait), Panel_Message);
-    Label_Message->setObjectName(QStringLiteral("Label_Message"));
-    Label_Message->setGeometry(formmain::kLabelMessage);
-    Label_Message->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("Open Sans"));
-    font.setPixelSize(formmain::kLabelMessagePixelSize);
-    Label_Message->setFont(font);
-    QPalette text = Label_Message->palette();
-    text.setColor(QPalette::WindowText, QColor(formmain::kLabelMessageColour));
-    Label_Message->setPalette(text);
+    Label_Message = skin::makeLabel(Panel_Message, "Label_Message", formmain::kLabelMessage,
+                                    formmain::kLabelMessagePixelSize, QColor(formmain::kLabelMessageColour));
+    Label_Message->setText(QString::fromLatin1(apptext::kPleaseWait));
     // A double click anywhere on the bar, the text included, belongs to the bar's picture.
     Label_Message->setAttribute(Qt::WA_TransparentForMouseEvents);
 }

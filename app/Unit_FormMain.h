@@ -13,7 +13,7 @@
 
 class QLabel;
 class QTimer;
-class PictureBox;
+class ClickablePicture;
 class RemoteServer;
 class SetPanelRemoteTarget;
 class TSetup_VudaDoruzada;
@@ -134,18 +134,18 @@ private:
     std::unique_ptr<RemoteServer> m_remoteServer;
 
     QWidget *Panel_Title = nullptr;
-    PictureBox *Image_Title_Base = nullptr;
-    PictureBox *Image_Title_Button1 = nullptr;
-    PictureBox *Image_Title_Button2 = nullptr;
-    PictureBox *Image_Slide_Base = nullptr;
-    PictureBox *Image_Slide_Button = nullptr;
+    ClickablePicture *Image_Title_Base = nullptr;
+    ClickablePicture *Image_Title_Button1 = nullptr;
+    ClickablePicture *Image_Title_Button2 = nullptr;
+    ClickablePicture *Image_Slide_Base = nullptr;
+    ClickablePicture *Image_Slide_Button = nullptr;
     QWidget *Panel_TabControl = nullptr;
-    PictureBox *Image_Tab_On[3] = {};
-    PictureBox *Image_Tab_Off[3] = {};
+    ClickablePicture *Image_Tab_On[3] = {};
+    ClickablePicture *Image_Tab_Off[3] = {};
     QWidget *Panel_Main = nullptr;
     QWidget *Panel_View = nullptr;
     QWidget *Panel_Message = nullptr;
-    PictureBox *Image_Message_Base = nullptr;
+    ClickablePicture *Image_Message_Base = nullptr;
     QLabel *Label_Message = nullptr;
     QTimer *Timer_AutoOpen = nullptr;
 };

@@ -1,10 +1,11 @@
 #include "Unit_FormControlScan.h"
 
-#include "ArtworkStyle.h"
+#include "ClickablePicture.h"
+#include "ControlPainters.h"
 #include "MainServices.h"
-#include "PictureWidget.h"
+#include "Palette.h"
 #include "ScanConstants.h"
-#include "ScanPanelArtwork.h"
+#include "SkinWidgets.h"
 #include "Unit_ThreadAutoScan.h"
 
 #include <QCloseEvent>
@@ -23,23 +24,23 @@ constexpr int kEditPixelSize = 32;
 
 const QColor kProductGrey(164, 164, 164);
 const QColor kRed(255, 0, 0);
+const QColor kFieldBackground(34, 34, 34);
 
+const QRect kHeadingPlace(56, 24, 180, 28);
 const QRect kProductPlace(440, 24, 416, 28);
 const QRect kRemotePlace(252, 24, 176, 28);
+constexpr int kRuleRow = 80;
 constexpr int kFieldTop = 88;
 constexpr QSize kFieldSize(119, 135);
 constexpr int kEditTop = 164;
 constexpr QSize kEditSize(96, 48);
 constexpr int kFieldLeft[TForm_ControlScan::kFieldCount] = {56, 176, 296, 416, 536};
 constexpr int kEditLeft[TForm_ControlScan::kFieldCount] = {68, 188, 308, 428, 548};
-const char *const kFieldTitle[TForm_ControlScan::kFieldCount] = {
-    "START (nm)", "END (nm)", "FWHM (nm)", "STEP (nm)", "Time delay (sec)"};
+const char *const kFieldTitle[TForm_ControlScan::kFieldCount] = {"START", "END", "FWHM", "STEP", "Time delay"};
+const char *const kFieldUnit[TForm_ControlScan::kFieldCount] = {"nm", "nm", "nm", "nm", "sec"};
+const char *const kEditName[TForm_ControlScan::kFieldCount] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
 const QRect kButton3Place(674, 88, 75, 135);
 const QRect kButton4Place(756, 88, 101, 135);
-
-const char *const kEditStyle =
-    "QLineEdit { background: rgb(34, 34, 34); color: white; border: none; }"
-    "QLineEdit:disabled { color: rgb(110, 110, 110); }";
 
 void letEventsRun()
 {
@@ -69,17 +70,13 @@ void TForm_ControlScan::buildControls()
     Panel_Main = new QWidget(this);
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setGeometry(0, 0, kWidth, kHeight);
-    Image_Base = new PictureWidget(scanpanelartwork::base(size(), kProductPlace), rect(), Panel_Main);
-    Image_Base->setObjectName(QStringLiteral("Image_Base"));
+    Image_Base = new ClickablePicture(QStringLiteral("Image_Base"),
+                                      skin::panelBase(size(), kHeadingPlace, kProductPlace, kRuleRow), rect(),
+                                      Panel_Main);
 
-    Label_Product = makeCaption(kProductPlace);
-    Label_Product->setObjectName(QStringLiteral("Label_Product"));
-    Label_Remote = makeCaption(kRemotePlace);
-    Label_Remote->setObjectName(QStringLiteral("Label_Remote"));
+    Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, kProductGrey);
+    Label_Remote = skin::makeLabel(Panel_Main, "Label_Remote", kRemotePlace, kLabelPixelSize, kRed);
     Label_Remote->setText(QString::fromLatin1(scantext::kRemoteLabel));
-    QPalette remotePalette = Label_Remote->palette();
-    remotePalette.setColor(QPalette::WindowText, kRed);
-    Label_Remote->setPalette(remotePalette);
 
     buildFields();
     buildButtons();
@@ -90,34 +87,19 @@ void TForm_ControlScan::buildControls()
     connect(Timer_CheckScan, &QTimer::timeout, this, &TForm_ControlScan::Timer_CheckScanTimer);
 }
 
-QLabel *TForm_ControlScan::makeCaption(const QRect &place)
-{
-    auto *label = new QLabel(Panel_Main);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(artwork::openSans(kLabelPixelSize));
-    return label;
-}
-
 void TForm_ControlScan::buildFields()
 {
     for (int i = 0; i < kFieldCount; ++i) {
         const QString number = QString::number(i + 1);
         const QRect editPlace(QPoint(kEditLeft[i], kEditTop), kEditSize);
         const QRect fieldPlace(QPoint(kFieldLeft[i], kFieldTop), kFieldSize);
-        const QPixmap picture = scanpanelartwork::field(
-            kFieldSize, QString::fromLatin1(kFieldTitle[i]), editPlace.translated(-fieldPlace.topLeft()));
-        Image_Edit[i] = new PictureWidget(picture, fieldPlace, Panel_Main);
-        Image_Edit[i]->setObjectName(QStringLiteral("Image_Edit") + number);
+        const QPixmap picture =
+            skin::fieldFrame(kFieldSize, QString::fromLatin1(kFieldTitle[i]), skin::kCaption,
+                             QString::fromLatin1(kFieldUnit[i]), editPlace.translated(-fieldPlace.topLeft()));
+        Image_Edit[i] = new ClickablePicture(QStringLiteral("Image_Edit") + number, picture, fieldPlace, Panel_Main);
 
-        QLineEdit *edit = new QLineEdit(Panel_Main);
-        edit->setObjectName(QStringLiteral("Edit") + number);
-        edit->setGeometry(editPlace);
-        edit->setFrame(false);
-        edit->setAlignment(Qt::AlignCenter);
-        edit->setFont(artwork::openSans(kEditPixelSize));
-        edit->setStyleSheet(QString::fromLatin1(kEditStyle));
-        edit->setMaxLength(kTypedLength);
+        QLineEdit *edit =
+            skin::makeField(Panel_Main, kEditName[i], editPlace, kEditPixelSize, kFieldBackground, kTypedLength);
         edit->installEventFilter(this);
         // Once the operator's own entry is short again, typing is limited as usual.
         connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
@@ -130,25 +112,17 @@ void TForm_ControlScan::buildFields()
 
 void TForm_ControlScan::buildButtons()
 {
-    using scanpanelartwork::ButtonGlyph;
-    const QString reset = QStringLiteral("Reset");
-    const QString go = QStringLiteral("Go");
-    Image_Button3_On = new PictureWidget(
-        scanpanelartwork::button(kButton3Place.size(), ButtonGlyph::Reset, reset, true), kButton3Place, Panel_Main);
-    Image_Button3_Off = new PictureWidget(
-        scanpanelartwork::button(kButton3Place.size(), ButtonGlyph::Reset, reset, false), kButton3Place, Panel_Main);
-    Image_Button4_On = new PictureWidget(
-        scanpanelartwork::button(kButton4Place.size(), ButtonGlyph::Go, go, true), kButton4Place, Panel_Main);
-    Image_Button4_Off = new PictureWidget(
-        scanpanelartwork::button(kButton4Place.size(), ButtonGlyph::Go, go, false), kButton4Place, Panel_Main);
-    Image_Button3_On->setObjectName(QStringLiteral("Image_Button3_On"));
-    Image_Button3_Off->setObjectName(QStringLiteral("Image_Button3_Off"));
-    Image_Button4_On->setObjectName(QStringLiteral("Image_Button4_On"));
-    Image_Button4_Off->setObjectName(QStringLiteral("Image_Button4_Off"));
-    for (PictureWidget *picture : {Image_Button3_On, Image_Button3_Off})
-        connect(picture, &PictureWidget::clicked, this, &TForm_ControlScan::Image_Button3Click);
-    for (PictureWidget *picture : {Image_Button4_On, Image_Button4_Off})
-        connect(picture, &PictureWidget::clicked, this, &TForm_ControlScan::Image_Button4Click);
+    const auto place = [this](const char *name, const QPixmap &picture, const QRect &where) {
+        return new ClickablePicture(QString::fromLatin1(name), picture, where, Panel_Main);
+    };
+    Image_Button3_On = place("Image_Button3_On", skin::resetButton(kButton3Place.size(), true), kButton3Place);
+    Image_Button3_Off = place("Image_Button3_Off", skin::resetButton(kButton3Place.size(), false), kButton3Place);
+    Image_Button4_On = place("Image_Button4_On", skin::goButton(kButton4Place.size(), true), kButton4Place);
+    Image_Button4_Off = place("Image_Button4_Off", skin::goButton(kButton4Place.size(), false), kButton4Place);
+    for (ClickablePicture *picture : {Image_Button3_On, Image_Button3_Off})
+        connect(picture, &ClickablePicture::clicked, this, &TForm_ControlScan::Image_Button3Click);
+    for (ClickablePicture *picture : {Image_Button4_On, Image_Button4_Off})
+        connect(picture, &ClickablePicture::clicked, this, &TForm_ControlScan::Image_Button4Click);
 }
 
 void TForm_ControlScan::FormCreate()
@@ -192,9 +166,7 @@ bool TForm_ControlScan::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_ControlScan::Action_UpdateUI()
 {
-    QPalette palette = Label_Product->palette();
-    palette.setColor(QPalette::WindowText, m_services.IsDeviceOpen() ? kProductGrey : kRed);
-    Label_Product->setPalette(palette);
+    skin::setTextColour(Label_Product, m_services.IsDeviceOpen() ? kProductGrey : kRed);
     Label_Product->setText(m_services.ProductLabelText());
     letEventsRun();
 }
@@ -213,29 +185,25 @@ void TForm_ControlScan::SetScanInputs(const narrowtext::Text &start, const narro
 
 void TForm_ControlScan::Action_Button3_Down()
 {
-    Image_Button3_On->show();
-    Image_Button3_Off->hide();
+    skin::showPair(Image_Button3_On, Image_Button3_Off);
     letEventsRun();
 }
 
 void TForm_ControlScan::Action_Button3_Up()
 {
-    Image_Button3_Off->show();
-    Image_Button3_On->hide();
+    skin::showPair(Image_Button3_Off, Image_Button3_On);
     letEventsRun();
 }
 
 void TForm_ControlScan::Action_Button4_Down()
 {
-    Image_Button4_On->show();
-    Image_Button4_Off->hide();
+    skin::showPair(Image_Button4_On, Image_Button4_Off);
     letEventsRun();
 }
 
 void TForm_ControlScan::Action_Button4_Up()
 {
-    Image_Button4_Off->show();
-    Image_Button4_On->hide();
+    skin::showPair(Image_Button4_Off, Image_Button4_On);
     letEventsRun();
 }
 
@@ -253,7 +221,7 @@ void TForm_ControlScan::Action_RemoteControl_Disable()
 
 void TForm_ControlScan::setControlsEnabled(bool enabled)
 {
-    for (PictureWidget *picture : {Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off})
+    for (ClickablePicture *picture : {Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off})
         picture->setEnabled(enabled);
     for (QLineEdit *edit : Edit)
         edit->setEnabled(enabled);

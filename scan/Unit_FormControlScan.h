@@ -12,7 +12,7 @@
 
 class CalibrationTable;
 class MainServices;
-class PictureWidget;
+class ClickablePicture;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -68,7 +68,6 @@ private:
     void buildControls();
     void buildFields();
     void buildButtons();
-    QLabel *makeCaption(const QRect &place);
 
     void Action_Button3_Down();
     void Action_Button3_Up();
@@ -101,13 +100,13 @@ private:
     QTimer *Timer_CheckScan = nullptr;
 
     QWidget *Panel_Main = nullptr;
-    PictureWidget *Image_Base = nullptr;
+    ClickablePicture *Image_Base = nullptr;
     QLabel *Label_Product = nullptr;
     QLabel *Label_Remote = nullptr;
-    std::array<PictureWidget *, kFieldCount> Image_Edit{};
+    std::array<ClickablePicture *, kFieldCount> Image_Edit{};
     std::array<QLineEdit *, kFieldCount> Edit{};
-    PictureWidget *Image_Button3_On = nullptr;
-    PictureWidget *Image_Button3_Off = nullptr;
-    PictureWidget *Image_Button4_On = nullptr;
-    PictureWidget *Image_Button4_Off = nullptr;
+    ClickablePicture *Image_Button3_On = nullptr;
+    ClickablePicture *Image_Button3_Off = nullptr;
+    ClickablePicture *Image_Button4_On = nullptr;
+    ClickablePicture *Image_Button4_Off = nullptr;
 };

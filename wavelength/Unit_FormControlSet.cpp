@@ -1,11 +1,12 @@
 #include "Unit_FormControlSet.h"
 
-#include "ArtworkStyle.h"
 #include "CalibrationTable.h"
+#include "ClickablePicture.h"
+#include "ControlPainters.h"
 #include "MainServices.h"
-#include "PictureWidget.h"
-#include "SetPanelArtwork.h"
+#include "Palette.h"
 #include "SetTexts.h"
+#include "SkinWidgets.h"
 #include "StatusColors.h"
 #include "Unit_FormControlView.h"
 
@@ -32,6 +33,7 @@ constexpr QRect kEdit1Place(268, 160, 144, 48);
 constexpr QRect kEdit2Place(450, 160, 144, 48);
 constexpr QRect kButton3Place(628, 88, 75, 135);
 constexpr QRect kButton4Place(710, 88, 147, 135);
+constexpr int kRuleRow = 80;
 
 // What the operator may type into a field; a remote request's text is not held to it.
 constexpr int kFieldLength = 5;
@@ -44,18 +46,12 @@ constexpr int kLabelPixelSize = 21;
 constexpr int kEditPixelSize = 37;
 const QColor kProductColour(164, 164, 164);
 const QColor kRemoteColour(255, 0, 0);
-const QColor kFieldText(255, 255, 255);
+const QColor kFieldBackground(35, 35, 35);
+const QColor kPanelBackground(22, 22, 22);
 
 QRect within(const QRect &place, const QRect &frame)
 {
     return place.translated(-frame.topLeft());
-}
-
-void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
 }
 
 void letPaint()
@@ -87,8 +83,7 @@ TForm_ControlSet::TForm_ControlSet(MainServices &services, TForm_ControlView &vi
     Panel_Main = new QWidget(this);
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setGeometry(0, 0, kWidth, kHeight);
-    Panel_Main->setAutoFillBackground(true);
-    setTextColour(Panel_Main, QPalette::Window, artwork::kBackground);
+    skin::fillBackground(Panel_Main, kPanelBackground);
     createPictures();
     createLabels();
     createEdits();
@@ -97,53 +92,46 @@ TForm_ControlSet::TForm_ControlSet(MainServices &services, TForm_ControlView &vi
 
 void TForm_ControlSet::createPictures()
 {
-    using namespace setpanelartwork;
+    using namespace skin;
     const QRect whole(0, 0, kWidth, kHeight);
-    Image_Base = picture(base(whole.size(), kHeadingPlace, kProductPlace), whole, "Image_Base");
-    Image_Button1_On = picture(modeButton(kButton1Place.size(), QStringLiteral("CWL / FWHM"), true),
-                               kButton1Place, "Image_Button1_On");
-    Image_Button1_Off = picture(modeButton(kButton1Place.size(), QStringLiteral("CWL / FWHM"), false),
-                                kButton1Place, "Image_Button1_Off");
-    Image_Button2_On = picture(modeButton(kButton2Place.size(), QStringLiteral("SW / LW"), true),
-                               kButton2Place, "Image_Button2_On");
-    Image_Button2_Off = picture(modeButton(kButton2Place.size(), QStringLiteral("SW / LW"), false),
-                                kButton2Place, "Image_Button2_Off");
+    Image_Base = picture(panelBase(whole.size(), kHeadingPlace, kProductPlace, kRuleRow), whole, "Image_Base");
+    const QString cwlFwhm = QStringLiteral("CWL / FWHM");
+    const QString swLw = QStringLiteral("SW / LW");
+    Image_Button1_On = picture(modeButton(kButton1Place.size(), cwlFwhm, true), kButton1Place, "Image_Button1_On");
+    Image_Button1_Off = picture(modeButton(kButton1Place.size(), cwlFwhm, false), kButton1Place, "Image_Button1_Off");
+    Image_Button2_On = picture(modeButton(kButton2Place.size(), swLw, true), kButton2Place, "Image_Button2_On");
+    Image_Button2_Off = picture(modeButton(kButton2Place.size(), swLw, false), kButton2Place, "Image_Button2_Off");
     const QRect field1 = within(kEdit1Place, kEditFrame1Place);
     const QRect field2 = within(kEdit2Place, kEditFrame2Place);
     const QSize frame = kEditFrame1Place.size();
-    Image_Edit1_Mode1 = picture(fieldFrame(frame, QStringLiteral("CWL"), artwork::kYellow, field1),
-                                kEditFrame1Place, "Image_Edit1_Mode1");
-    Image_Edit1_Mode2 = picture(fieldFrame(frame, QStringLiteral("SW"), artwork::kGreen, field1),
-                                kEditFrame1Place, "Image_Edit1_Mode2");
-    Image_Edit2_Mode1 = picture(fieldFrame(frame, QStringLiteral("FWHM"), artwork::kYellow, field2),
-                                kEditFrame2Place, "Image_Edit2_Mode1");
-    Image_Edit2_Mode2 = picture(fieldFrame(frame, QStringLiteral("LW"), artwork::kGreen, field2),
-                                kEditFrame2Place, "Image_Edit2_Mode2");
-    Image_Button3_On = picture(resetButton(kButton3Place.size(), true), kButton3Place,
-                               "Image_Button3_On");
-    Image_Button3_Off = picture(resetButton(kButton3Place.size(), false), kButton3Place,
-                                "Image_Button3_Off");
-    Image_Button4_On = picture(goButton(kButton4Place.size(), true), kButton4Place,
-                               "Image_Button4_On");
-    Image_Button4_Off = picture(goButton(kButton4Place.size(), false), kButton4Place,
-                                "Image_Button4_Off");
+    const QString nm = QStringLiteral("nm");
+    Image_Edit1_Mode1 = picture(fieldFrame(frame, QStringLiteral("CWL"), kYellow, nm, field1), kEditFrame1Place,
+                                "Image_Edit1_Mode1");
+    Image_Edit1_Mode2 = picture(fieldFrame(frame, QStringLiteral("SW"), kGreen, nm, field1), kEditFrame1Place,
+                                "Image_Edit1_Mode2");
+    Image_Edit2_Mode1 = picture(fieldFrame(frame, QStringLiteral("FWHM"), kYellow, nm, field2), kEditFrame2Place,
+                                "Image_Edit2_Mode1");
+    Image_Edit2_Mode2 = picture(fieldFrame(frame, QStringLiteral("LW"), kGreen, nm, field2), kEditFrame2Place,
+                                "Image_Edit2_Mode2");
+    Image_Button3_On = picture(resetButton(kButton3Place.size(), true), kButton3Place, "Image_Button3_On");
+    Image_Button3_Off = picture(resetButton(kButton3Place.size(), false), kButton3Place, "Image_Button3_Off");
+    Image_Button4_On = picture(goButton(kButton4Place.size(), true), kButton4Place, "Image_Button4_On");
+    Image_Button4_Off = picture(goButton(kButton4Place.size(), false), kButton4Place, "Image_Button4_Off");
 
-    for (PictureWidget *button : {Image_Button1_On, Image_Button1_Off})
-        connect(button, &PictureWidget::clicked, this, &TForm_ControlSet::Image_Button1Click);
-    for (PictureWidget *button : {Image_Button2_On, Image_Button2_Off})
-        connect(button, &PictureWidget::clicked, this, &TForm_ControlSet::Image_Button2Click);
-    for (PictureWidget *button : {Image_Button3_On, Image_Button3_Off})
-        connect(button, &PictureWidget::clicked, this, &TForm_ControlSet::Image_Button3Click);
-    for (PictureWidget *button : {Image_Button4_On, Image_Button4_Off})
-        connect(button, &PictureWidget::clicked, this, &TForm_ControlSet::Image_Button4Click);
+    for (ClickablePicture *button : {Image_Button1_On, Image_Button1_Off})
+        connect(button, &ClickablePicture::clicked, this, &TForm_ControlSet::Image_Button1Click);
+    for (ClickablePicture *button : {Image_Button2_On, Image_Button2_Off})
+        connect(button, &ClickablePicture::clicked, this, &TForm_ControlSet::Image_Button2Click);
+    for (ClickablePicture *button : {Image_Button3_On, Image_Button3_Off})
+        connect(button, &ClickablePicture::clicked, this, &TForm_ControlSet::Image_Button3Click);
+    for (ClickablePicture *button : {Image_Button4_On, Image_Button4_Off})
+        connect(button, &ClickablePicture::clicked, this, &TForm_ControlSet::Image_Button4Click);
 }
 
 void TForm_ControlSet::createLabels()
 {
-    Label_Product = label(kProductPlace, "Label_Product");
-    setTextColour(Label_Product, QPalette::WindowText, kProductColour);
-    Label_Remote = label(kRemotePlace, "Label_Remote");
-    setTextColour(Label_Remote, QPalette::WindowText, kRemoteColour);
+    Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, kProductColour);
+    Label_Remote = skin::makeLabel(Panel_Main, "Label_Remote", kRemotePlace, kLabelPixelSize, kRemoteColour);
     Label_Remote->setText(QStringLiteral("Remote"));
     Label_Remote->hide();
 }
@@ -154,36 +142,14 @@ void TForm_ControlSet::createEdits()
     Edit2 = edit(kEdit2Place, "Edit2");
 }
 
-PictureWidget *TForm_ControlSet::picture(const QPixmap &pixmap, const QRect &place, const char *name)
+ClickablePicture *TForm_ControlSet::picture(const QPixmap &pixmap, const QRect &place, const char *name)
 {
-    auto *widget = new PictureWidget(pixmap, place, Panel_Main);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLabel *TForm_ControlSet::label(const QRect &place, const char *name)
-{
-    auto *widget = new QLabel(Panel_Main);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    widget->setAlignment(Qt::AlignCenter);
-    widget->setFont(artwork::openSans(kLabelPixelSize));
-    return widget;
+    return new ClickablePicture(QString::fromLatin1(name), pixmap, place, Panel_Main);
 }
 
 QLineEdit *TForm_ControlSet::edit(const QRect &place, const char *name)
 {
-    auto *widget = new QLineEdit(Panel_Main);
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(place);
-    widget->setFrame(false);
-    widget->setAlignment(Qt::AlignCenter);
-    widget->setMaxLength(kFieldLength);
-    widget->setFont(artwork::openSans(kEditPixelSize));
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, artwork::kFieldBackground);
-    palette.setColor(QPalette::Text, kFieldText);
-    widget->setPalette(palette);
+    QLineEdit *widget = skin::makeField(Panel_Main, name, place, kEditPixelSize, kFieldBackground, kFieldLength);
     widget->installEventFilter(this);
     return widget;
 }
@@ -268,56 +234,49 @@ void TForm_ControlSet::emptyField(QLineEdit *field)
     field->setMaxLength(kFieldLength);
 }
 
-void TForm_ControlSet::showPair(QWidget *shown, QWidget *hidden)
-{
-    hidden->hide();
-    shown->show();
-}
-
 void TForm_ControlSet::Action_EditMode_Update()
 {
     if (m_inputMode == InputMode::SwLw) {
-        showPair(Image_Button1_Off, Image_Button1_On);
-        showPair(Image_Button2_On, Image_Button2_Off);
-        showPair(Image_Edit1_Mode2, Image_Edit1_Mode1);
-        showPair(Image_Edit2_Mode2, Image_Edit2_Mode1);
+        skin::showPair(Image_Button1_Off, Image_Button1_On);
+        skin::showPair(Image_Button2_On, Image_Button2_Off);
+        skin::showPair(Image_Edit1_Mode2, Image_Edit1_Mode1);
+        skin::showPair(Image_Edit2_Mode2, Image_Edit2_Mode1);
     } else {
-        showPair(Image_Button1_On, Image_Button1_Off);
-        showPair(Image_Button2_Off, Image_Button2_On);
-        showPair(Image_Edit1_Mode1, Image_Edit1_Mode2);
-        showPair(Image_Edit2_Mode1, Image_Edit2_Mode2);
+        skin::showPair(Image_Button1_On, Image_Button1_Off);
+        skin::showPair(Image_Button2_Off, Image_Button2_On);
+        skin::showPair(Image_Edit1_Mode1, Image_Edit1_Mode2);
+        skin::showPair(Image_Edit2_Mode1, Image_Edit2_Mode2);
     }
     letPaint();
 }
 
 void TForm_ControlSet::Action_UpdateUI()
 {
-    setTextColour(Label_Product, QPalette::WindowText,
-                  m_services.IsDeviceOpen() ? kProductColour : kRemoteColour);
+    skin::setTextColour(Label_Product, m_services.IsDeviceOpen() ? kProductColour : kRemoteColour);
     Label_Product->setText(m_services.ProductLabelText());
 }
 
 void TForm_ControlSet::Action_Button3_Down()
 {
-    showPair(Image_Button3_On, Image_Button3_Off);
+    skin::showPair(Image_Button3_On, Image_Button3_Off);
     letPaint();
 }
 
 void TForm_ControlSet::Action_Button3_Up()
 {
-    showPair(Image_Button3_Off, Image_Button3_On);
+    skin::showPair(Image_Button3_Off, Image_Button3_On);
     letPaint();
 }
 
 void TForm_ControlSet::Action_Button4_Down()
 {
-    showPair(Image_Button4_On, Image_Button4_Off);
+    skin::showPair(Image_Button4_On, Image_Button4_Off);
     letPaint();
 }
 
 void TForm_ControlSet::Action_Button4_Up()
 {
-    showPair(Image_Button4_Off, Image_Button4_On);
+    skin::showPair(Image_Button4_Off, Image_Button4_On);
     letPaint();
 }
 

@@ -7,7 +7,7 @@
 
 class CalibrationTable;
 class MainServices;
-class PictureWidget;
+class ClickablePicture;
 class QLabel;
 class QLineEdit;
 class TForm_ControlView;
@@ -58,8 +58,7 @@ private:
     void createPictures();
     void createLabels();
     void createEdits();
-    PictureWidget *picture(const QPixmap &pixmap, const QRect &place, const char *name);
-    QLabel *label(const QRect &place, const char *name);
+    ClickablePicture *picture(const QPixmap &pixmap, const QRect &place, const char *name);
     QLineEdit *edit(const QRect &place, const char *name);
 
     void Edit1Click();
@@ -73,7 +72,6 @@ private:
     void emptyFields();
     void emptyField(QLineEdit *field);
     void setPicturesAndFieldsEnabled(bool enabled);
-    static void showPair(QWidget *shown, QWidget *hidden);
 
     void runDeviceFlow(const DeviceFlow &flow);
     bool mayRun(const DeviceFlow &flow);
@@ -91,21 +89,21 @@ private:
     wavelength::InputMode m_inputMode = wavelength::InputMode::CwlFwhm;
 
     QWidget *Panel_Main = nullptr;
-    PictureWidget *Image_Base = nullptr;
+    ClickablePicture *Image_Base = nullptr;
     QLabel *Label_Product = nullptr;
     QLabel *Label_Remote = nullptr;
-    PictureWidget *Image_Button1_On = nullptr;
-    PictureWidget *Image_Button1_Off = nullptr;
-    PictureWidget *Image_Button2_On = nullptr;
-    PictureWidget *Image_Button2_Off = nullptr;
-    PictureWidget *Image_Edit1_Mode1 = nullptr;
-    PictureWidget *Image_Edit1_Mode2 = nullptr;
-    PictureWidget *Image_Edit2_Mode1 = nullptr;
-    PictureWidget *Image_Edit2_Mode2 = nullptr;
+    ClickablePicture *Image_Button1_On = nullptr;
+    ClickablePicture *Image_Button1_Off = nullptr;
+    ClickablePicture *Image_Button2_On = nullptr;
+    ClickablePicture *Image_Button2_Off = nullptr;
+    ClickablePicture *Image_Edit1_Mode1 = nullptr;
+    ClickablePicture *Image_Edit1_Mode2 = nullptr;
+    ClickablePicture *Image_Edit2_Mode1 = nullptr;
+    ClickablePicture *Image_Edit2_Mode2 = nullptr;
     QLineEdit *Edit1 = nullptr;
     QLineEdit *Edit2 = nullptr;
-    PictureWidget *Image_Button3_On = nullptr;
-    PictureWidget *Image_Button3_Off = nullptr;
-    PictureWidget *Image_Button4_On = nullptr;
-    PictureWidget *Image_Button4_Off = nullptr;
+    ClickablePicture *Image_Button3_On = nullptr;
+    ClickablePicture *Image_Button3_Off = nullptr;
+    ClickablePicture *Image_Button4_On = nullptr;
+    ClickablePicture *Image_Button4_Off = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "Unit_FormControlView.h"
 
-#include "ArtworkStyle.h"
-#include "ControlViewArtwork.h"
+#include "ClickablePicture.h"
+#include "MarkerPainters.h"
 #include "NumberText.h"
-#include "PictureWidget.h"
+#include "SkinWidgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -47,6 +47,7 @@ constexpr int kLwMarkerOffset = 3;
 
 constexpr int kRangePixelSize = 21;
 constexpr int kValuePixelSize = 16;
+const QColor kBackground(22, 22, 22);
 const QColor kRangeColour(164, 164, 164);
 const QColor kLime(0, 255, 0);
 const QColor kYellow(255, 255, 0);
@@ -79,49 +80,26 @@ TForm_ControlView::TForm_ControlView(QWidget *parent)
     setFixedSize(kWidth, kHeight);
     Panel_Base = new QWidget(this);
     Panel_Base->setGeometry(0, 0, kWidth, kHeight);
-    Panel_Base->setAutoFillBackground(true);
-    QPalette palette = Panel_Base->palette();
-    palette.setColor(QPalette::Window, artwork::kBackground);
-    Panel_Base->setPalette(palette);
+    skin::fillBackground(Panel_Base, kBackground);
 
+    const auto picture = [this](const char *name, const QPixmap &pixmap, const QRect &place) {
+        return new ClickablePicture(QString::fromLatin1(name), pixmap, place, Panel_Base);
+    };
     const QRect whole(0, 0, kWidth, kHeight);
-    Image_Base = new PictureWidget(controlviewartwork::base(whole.size(), PixelLeft, PixelRight - 1),
-                                   whole, Panel_Base);
-    Label_RangeMin = makeLabel(kRangeMinPlace, kRangePixelSize, kRangeColour);
-    Label_RangeMax = makeLabel(kRangeMaxPlace, kRangePixelSize, kRangeColour);
-    Image_Edit4_Base = new PictureWidget(controlviewartwork::swBox(kSwBoxPlace.size(), kSwPointer),
-                                         kSwBoxPlace, Panel_Base);
-    Image_Edit5_Base = new PictureWidget(controlviewartwork::lwBox(kLwBoxPlace.size(), kLwPointer),
-                                         kLwBoxPlace, Panel_Base);
-    Label_Edit4 = makeLabel(kSwLabelPlace, kValuePixelSize, kLime);
-    Label_Edit5 = makeLabel(kLwLabelPlace, kValuePixelSize, kLime);
-    Image_Edit3_Base = new PictureWidget(
-        controlviewartwork::cwlBox(kCwlBoxPlace.size(), kCwlPointer), kCwlBoxPlace, Panel_Base);
-    Label_Edit3 = makeLabel(kCwlLabelPlace, kValuePixelSize, kYellow);
-    Label_Edit6 = makeLabel(kFwhmLabelPlace, kValuePixelSize, kYellow);
-    Image_Pos_Range = new PictureWidget(controlviewartwork::band(kBandPlace.size()), kBandPlace,
-                                        Panel_Base);
-    Image_Pos_CWL = new PictureWidget(
-        controlviewartwork::cwlMarker(kCwlMarkerPlace.size(), kCwlLine), kCwlMarkerPlace, Panel_Base);
-    Image_Pos_SW = new PictureWidget(
-        controlviewartwork::edgeMarker(kSwMarkerPlace.size(), kSwLine), kSwMarkerPlace, Panel_Base);
-    Image_Pos_LW = new PictureWidget(
-        controlviewartwork::edgeMarker(kLwMarkerPlace.size(), kLwLine), kLwMarkerPlace, Panel_Base);
-
-    Image_Base->setObjectName(QStringLiteral("Image_Base"));
-    Label_RangeMin->setObjectName(QStringLiteral("Label_RangeMin"));
-    Label_RangeMax->setObjectName(QStringLiteral("Label_RangeMax"));
-    Image_Edit4_Base->setObjectName(QStringLiteral("Image_Edit4_Base"));
-    Image_Edit5_Base->setObjectName(QStringLiteral("Image_Edit5_Base"));
-    Label_Edit4->setObjectName(QStringLiteral("Label_Edit4"));
-    Label_Edit5->setObjectName(QStringLiteral("Label_Edit5"));
-    Image_Edit3_Base->setObjectName(QStringLiteral("Image_Edit3_Base"));
-    Label_Edit3->setObjectName(QStringLiteral("Label_Edit3"));
-    Label_Edit6->setObjectName(QStringLiteral("Label_Edit6"));
-    Image_Pos_Range->setObjectName(QStringLiteral("Image_Pos_Range"));
-    Image_Pos_CWL->setObjectName(QStringLiteral("Image_Pos_CWL"));
-    Image_Pos_SW->setObjectName(QStringLiteral("Image_Pos_SW"));
-    Image_Pos_LW->setObjectName(QStringLiteral("Image_Pos_LW"));
+    Image_Base = picture("Image_Base", skin::rangeBar(whole.size(), PixelLeft, PixelRight - 1), whole);
+    Label_RangeMin = makeLabel("Label_RangeMin", kRangeMinPlace, kRangePixelSize, kRangeColour);
+    Label_RangeMax = makeLabel("Label_RangeMax", kRangeMaxPlace, kRangePixelSize, kRangeColour);
+    Image_Edit4_Base = picture("Image_Edit4_Base", skin::swBox(kSwBoxPlace.size(), kSwPointer), kSwBoxPlace);
+    Image_Edit5_Base = picture("Image_Edit5_Base", skin::lwBox(kLwBoxPlace.size(), kLwPointer), kLwBoxPlace);
+    Label_Edit4 = makeLabel("Label_Edit4", kSwLabelPlace, kValuePixelSize, kLime);
+    Label_Edit5 = makeLabel("Label_Edit5", kLwLabelPlace, kValuePixelSize, kLime);
+    Image_Edit3_Base = picture("Image_Edit3_Base", skin::cwlBox(kCwlBoxPlace.size(), kCwlPointer), kCwlBoxPlace);
+    Label_Edit3 = makeLabel("Label_Edit3", kCwlLabelPlace, kValuePixelSize, kYellow);
+    Label_Edit6 = makeLabel("Label_Edit6", kFwhmLabelPlace, kValuePixelSize, kYellow);
+    Image_Pos_Range = picture("Image_Pos_Range", skin::bandFill(kBandPlace.size()), kBandPlace);
+    Image_Pos_CWL = picture("Image_Pos_CWL", skin::cwlMarker(kCwlMarkerPlace.size(), kCwlLine), kCwlMarkerPlace);
+    Image_Pos_SW = picture("Image_Pos_SW", skin::edgeMarker(kSwMarkerPlace.size(), kSwLine), kSwMarkerPlace);
+    Image_Pos_LW = picture("Image_Pos_LW", skin::edgeMarker(kLwMarkerPlace.size(), kLwLine), kLwMarkerPlace);
 
     FormCreate();
 }
@@ -131,16 +109,9 @@ void TForm_ControlView::FormCreate()
     ClearView();
 }
 
-QLabel *TForm_ControlView::makeLabel(const QRect &place, int pixelSize, const QColor &colour)
+QLabel *TForm_ControlView::makeLabel(const char *name, const QRect &place, int pixelSize, const QColor &colour)
 {
-    auto *label = new QLabel(Panel_Base);
-    label->setGeometry(place);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFont(artwork::openSans(pixelSize));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-    return label;
+    return skin::makeLabel(Panel_Base, name, place, pixelSize, colour);
 }
 
 void TForm_ControlView::ClearView()

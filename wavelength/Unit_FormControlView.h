@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QLabel;
-class PictureWidget;
+class ClickablePicture;
 
 // The strip under the panels that shows where the band lies in the instrument's range: the
 // range limits at the bar's ends, a CWL marker with its box above the bar, the two edge
@@ -34,7 +34,7 @@ public:
 
 private:
     void FormCreate();
-    QLabel *makeLabel(const QRect &place, int pixelSize, const QColor &colour);
+    QLabel *makeLabel(const char *name, const QRect &place, int pixelSize, const QColor &colour);
     void writeRange(double rangeMinimum, double rangeMaximum);
     void blankValues();
     void restoreDesignPlaces();
@@ -42,18 +42,18 @@ private:
     void letPaint();
 
     QWidget *Panel_Base = nullptr;
-    PictureWidget *Image_Base = nullptr;
+    ClickablePicture *Image_Base = nullptr;
     QLabel *Label_RangeMin = nullptr;
     QLabel *Label_RangeMax = nullptr;
-    PictureWidget *Image_Edit4_Base = nullptr;
-    PictureWidget *Image_Edit5_Base = nullptr;
+    ClickablePicture *Image_Edit4_Base = nullptr;
+    ClickablePicture *Image_Edit5_Base = nullptr;
     QLabel *Label_Edit4 = nullptr;
     QLabel *Label_Edit5 = nullptr;
-    PictureWidget *Image_Edit3_Base = nullptr;
+    ClickablePicture *Image_Edit3_Base = nullptr;
     QLabel *Label_Edit3 = nullptr;
     QLabel *Label_Edit6 = nullptr;
-    PictureWidget *Image_Pos_Range = nullptr;
-    PictureWidget *Image_Pos_CWL = nullptr;
-    PictureWidget *Image_Pos_SW = nullptr;
-    PictureWidget *Image_Pos_LW = nullptr;
+    ClickablePicture *Image_Pos_Range = nullptr;
+    ClickablePicture *Image_Pos_CWL = nullptr;
+    ClickablePicture *Image_Pos_SW = nullptr;
+    ClickablePicture *Image_Pos_LW = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "Artwork.h"
 
 #include "AppTexts.h"
-#include "SkinStyle.h"
+#include "ControlPainters.h"
 #include "FormMainLayout.h"
+#include "Palette.h"
+#include "SkinFont.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -10,22 +12,9 @@
 
 namespace artwork {
 
-using namespace artwork::style;
+using namespace skin;
 
 namespace {
-
-QPixmap blank(QSize size, const QColor &fill)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(fill);
-    return pixmap;
-}
-
-void antialias(QPainter &painter)
-{
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-}
 
 // The product's mark: the spectrum with one narrow band let through.
 void drawMark(QPainter &painter, const QRectF &box)
@@ -66,9 +55,9 @@ void drawRoundButton(QPainter &painter, QSize size)
 QPixmap titleBase()
 {
     const QSize size = formmain::kPanelTitle.size();
-    QPixmap pixmap = blank(size, kBackground);
+    QPixmap pixmap = blankPixmap(size, kBackground);
     QPainter painter(&pixmap);
-    antialias(painter);
+    smoothPainting(painter);
 
     QLinearGradient shade(0, 0, 0, size.height());
     shade.setColorAt(0, QColor(36, 36, 36));
@@ -101,9 +90,9 @@ QPixmap titleBase()
 QPixmap titleMinimiseButton()
 {
     const QSize size = formmain::kTitleButtonMinimise.size();
-    QPixmap pixmap = blank(size, Qt::transparent);
+    QPixmap pixmap = blankPixmap(size, Qt::transparent);
     QPainter painter(&pixmap);
-    antialias(painter);
+    smoothPainting(painter);
     drawRoundButton(painter, size);
     painter.drawLine(QPointF(14.5, 24), QPointF(25.5, 24));
     return pixmap;
@@ -112,9 +101,9 @@ QPixmap titleMinimiseButton()
 QPixmap titleCloseButton()
 {
     const QSize size = formmain::kTitleButtonClose.size();
-    QPixmap pixmap = blank(size, Qt::transparent);
+    QPixmap pixmap = blankPixmap(size, Qt::transparent);
     QPainter painter(&pixmap);
-    antialias(painter);
+    smoothPainting(painter);
     drawRoundButton(painter, size);
     painter.drawLine(QPointF(15, 15), QPointF(25, 25));
     painter.drawLine(QPointF(25, 15), QPointF(15, 25));
@@ -124,9 +113,9 @@ QPixmap titleCloseButton()
 QPixmap slideBase()
 {
     const QSize size = formmain::kSlideBase.size();
-    QPixmap pixmap = blank(size, Qt::transparent);
+    QPixmap pixmap = blankPixmap(size, Qt::transparent);
     QPainter painter(&pixmap);
-    antialias(painter);
+    smoothPainting(painter);
 
     painter.setPen(QPen(kEdge, 1));
     painter.setBrush(kWell);
@@ -147,9 +136,9 @@ QPixmap slideBase()
 QPixmap slideKnob()
 {
     const QSize size = formmain::kSlideKnob.size();
-    QPixmap pixmap = blank(size, Qt::transparent);
+    QPixmap pixmap = blankPixmap(size, Qt::transparent);
     QPainter painter(&pixmap);
-    antialias(painter);
+    smoothPainting(painter);
 
     const QRectF circle(2, 2, size.width() - 4, size.height() - 4);
     QRadialGradient face(circle.center() - QPointF(3, 4), circle.width() * 0.7);
@@ -168,9 +157,9 @@ QPixmap tab(int index, bool selected)
 {
     static const char *const names[] = {"Set band", "Scan", "Help"};
     const QSize size = formmain::kTab1.size();
-    QPixmap pixmap = blank(size, kBackground);
+    QPixmap pixmap = blankPixmap(size, kBackground);
     QPainter painter(&pixmap);
-    antialias(painter);
+    smoothPainting(painter);
 
     const QRectF body(2, 2, size.width() - 4, size.height() - 2);
     if (selected) {
@@ -196,9 +185,9 @@ QPixmap tab(int index, bool selected)
 QPixmap messageBase()
 {
     const QSize size = formmain::kPanelMessage.size();
-    QPixmap pixmap = blank(size, kBackground);
+    QPixmap pixmap = blankPixmap(size, kBackground);
     QPainter painter(&pixmap);
-    antialias(painter);
+    smoothPainting(painter);
 
     painter.fillRect(QRectF(0, 0, size.width(), 1), kEdgeSoft);
 

@@ -1,8 +1,10 @@
 #include "Artwork.h"
 
+#include "ControlPainters.h"
 #include "FormMainLayout.h"
 #include "HelpText.h"
-#include "SkinStyle.h"
+#include "Palette.h"
+#include "SkinFont.h"
 
 #include <QPainter>
 #include <QStringList>
@@ -12,7 +14,7 @@
 
 namespace artwork {
 
-using namespace artwork::style;
+using namespace skin;
 
 namespace {
 
@@ -54,8 +56,7 @@ int drawColumn(QPainter &painter, std::span<const help::Section> sections, int l
 // Paints the whole help screen and answers the bottom of its lowest column of text.
 int paintHelp(QPainter &painter, QSize size)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+    smoothPainting(painter);
 
     painter.setPen(kTextBright);
     painter.setFont(font(20, QFont::DemiBold));
@@ -81,8 +82,7 @@ int paintHelp(QPainter &painter, QSize size)
 
 QPixmap helpBase()
 {
-    QPixmap pixmap(formmain::kHelpPanelSize);
-    pixmap.fill(kBackground);
+    QPixmap pixmap = blankPixmap(formmain::kHelpPanelSize, kBackground);
     QPainter painter(&pixmap);
     paintHelp(painter, pixmap.size());
     return pixmap;

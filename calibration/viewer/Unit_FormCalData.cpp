@@ -3,6 +3,7 @@
 #include "CalibrationTable.h"
 #include "HeaderLookDelegate.h"
 #include "NumberText.h"
+#include "SkinFont.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -38,9 +39,7 @@ TForm_CalData::TForm_CalData(QWidget *owner, const CalibrationTable &table, cons
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Mapping Data"));
-    QFont font(QStringLiteral("Open Sans"));
-    font.setPixelSize(kFontPixels);
-    setFont(font);
+    setFont(skin::font(kFontPixels));
     resize(kDesignClientSize);
     setMinimumSize(kMinimumSize);
 

@@ -1,5 +1,5 @@
 #include "AppTestSupport.h"
-#include "PictureWidget.h"
+#include "ClickablePicture.h"
 #include "SimulatedInstrument.h"
 #include "StatusColors.h"
 #include "TestClient.h"
@@ -189,7 +189,7 @@ TEST_F(RemoteControlTest, StopDuringAScanAnswersStopOk)
 TEST_F(RemoteControlTest, OperatorGoIsRefusedWhileAClientIsServedAndAcceptedAfterItLeft)
 {
     window().SelectTab(0);
-    auto *go = partOf<PictureWidget>(setPanel(), "Image_Button4_Off");
+    auto *go = partOf<ClickablePicture>(setPanel(), "Image_Button4_Off");
     ASSERT_NE(go, nullptr);
     EXPECT_FALSE(partOf<QLabel>(setPanel(), "Label_Remote")->isHidden());
     EXPECT_FALSE(go->isEnabled());

@@ -1,6 +1,6 @@
 #include "ScanPanelFixture.h"
 
-#include "PictureWidget.h"
+#include "ClickablePicture.h"
 #include "WaitUntil.h"
 
 #include <QLabel>
@@ -31,9 +31,9 @@ void ScanPanelFixture::TearDown()
     QLocale::setDefault(QLocale::system());
 }
 
-PictureWidget *ScanPanelFixture::picture(const char *name) const
+ClickablePicture *ScanPanelFixture::picture(const char *name) const
 {
-    auto *found = panel->findChild<PictureWidget *>(QString::fromLatin1(name));
+    auto *found = panel->findChild<ClickablePicture *>(QString::fromLatin1(name));
     EXPECT_NE(found, nullptr) << name;
     return found;
 }

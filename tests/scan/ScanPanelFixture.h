@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-class PictureWidget;
+class ClickablePicture;
 class QLabel;
 class QLineEdit;
 
@@ -23,7 +23,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    PictureWidget *picture(const char *name) const;
+    ClickablePicture *picture(const char *name) const;
     QLineEdit *edit(int number) const;
     QLabel *viewLabel(const char *name) const;
     bool isShown(const char *pictureName) const;

@@ -1,4 +1,4 @@
-#include "PictureWidget.h"
+#include "ClickablePicture.h"
 #include "ScanPanelFixture.h"
 #include "StatusColors.h"
 #include "Unit_ThreadAutoScan.h"

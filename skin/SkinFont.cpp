@@ -1,6 +1,6 @@
-#include "SkinStyle.h"
+#include "SkinFont.h"
 
-namespace artwork::style {
+namespace skin {
 
 QFont font(int pixelSize, QFont::Weight weight, qreal letterSpacing)
 {

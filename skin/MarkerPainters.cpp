@@ -1,11 +1,13 @@
-#include "ControlViewArtwork.h"
+#include "MarkerPainters.h"
 
-#include "ArtworkStyle.h"
+#include "ControlPainters.h"
+#include "Palette.h"
+#include "SkinFont.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace controlviewartwork {
+namespace skin {
 
 namespace {
 
@@ -13,18 +15,11 @@ constexpr int kPointerHalfWidth = 6;
 constexpr int kPointerLength = 10;
 constexpr qreal kCornerRadius = 6.0;
 
-QPixmap blank(QSize size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
 // The accent line sits on the edge that faces away from the bar.
 void paintBody(QPainter &painter, const QRectF &body, const QColor &accent, bool accentOnTop)
 {
-    painter.setPen(QPen(artwork::kFrameEdge, 1.0));
-    painter.setBrush(artwork::kFieldBackground);
+    painter.setPen(QPen(kFrameEdge, 1.0));
+    painter.setBrush(kFieldBackground);
     painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
     painter.setPen(QPen(accent, 2.0));
     const qreal y = accentOnTop ? body.top() + 1.0 : body.bottom() - 1.0;
@@ -46,26 +41,26 @@ void paintPointer(QPainter &painter, int column, qreal baseRow, qreal tipRow, co
 void paintCaption(QPainter &painter, const QRect &place, const QString &caption, const QColor &colour)
 {
     painter.setPen(colour);
-    painter.setFont(artwork::openSans(13, QFont::Bold));
+    painter.setFont(font(13, QFont::Bold));
     painter.drawText(place, Qt::AlignCenter, caption);
 }
 
 // A box below the bar: the pointer rises from its top edge towards the edge marker.
 QPixmap edgeBox(QSize size, int pointerColumn, const QString &caption, const QRect &captionPlace)
 {
-    QPixmap pixmap = blank(size);
+    QPixmap pixmap = blankPixmap(size);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
+    smoothPainting(painter);
     const QRectF body(0, kPointerLength, size.width(), size.height() - kPointerLength);
-    paintBody(painter, body, artwork::kGreen, false);
-    paintPointer(painter, pointerColumn, kPointerLength + 1.0, 0.0, artwork::kGreen);
-    paintCaption(painter, captionPlace, caption, artwork::kGreen);
+    paintBody(painter, body, kGreen, false);
+    paintPointer(painter, pointerColumn, kPointerLength + 1.0, 0.0, kGreen);
+    paintCaption(painter, captionPlace, caption, kGreen);
     return pixmap;
 }
 
 QPixmap lineMarker(QSize size, int lineColumn, const QColor &colour)
 {
-    QPixmap pixmap = blank(size);
+    QPixmap pixmap = blankPixmap(size);
     QPainter painter(&pixmap);
     painter.fillRect(QRect(lineColumn - 1, 0, 3, size.height()), colour);
     return pixmap;
@@ -73,17 +68,16 @@ QPixmap lineMarker(QSize size, int lineColumn, const QColor &colour)
 
 }
 
-QPixmap base(QSize size, int firstColumn, int lastColumn)
+QPixmap rangeBar(QSize size, int firstColumn, int lastColumn)
 {
-    QPixmap pixmap(size);
-    pixmap.fill(artwork::kBackground);
+    QPixmap pixmap = blankPixmap(size, kBackground);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
+    smoothPainting(painter);
     const QRectF bar(62.5, 66.5, 788.0, 38.0);
-    painter.setPen(QPen(artwork::kFrameEdge, 1.0));
-    painter.setBrush(artwork::kFrame);
+    painter.setPen(QPen(kFrameEdge, 1.0));
+    painter.setBrush(kFrame);
     painter.drawRoundedRect(bar, 19.0, 19.0);
-    painter.setPen(QPen(artwork::kDimGrey, 1.0));
+    painter.setPen(QPen(kDim, 1.0));
     for (const int column : {firstColumn, lastColumn})
         painter.drawLine(QPointF(column + 0.5, 72.0), QPointF(column + 0.5, 99.0));
     return pixmap;
@@ -91,13 +85,13 @@ QPixmap base(QSize size, int firstColumn, int lastColumn)
 
 QPixmap cwlBox(QSize size, int pointerColumn)
 {
-    QPixmap pixmap = blank(size);
+    QPixmap pixmap = blankPixmap(size);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
+    smoothPainting(painter);
     const int bodyHeight = size.height() - kPointerLength - 4;
-    paintBody(painter, QRectF(0, 0, size.width(), bodyHeight), artwork::kYellow, true);
-    paintPointer(painter, pointerColumn, bodyHeight - 1.0, size.height(), artwork::kYellow);
-    paintCaption(painter, QRect(4, 3, 44, 22), QStringLiteral("CWL"), artwork::kYellow);
+    paintBody(painter, QRectF(0, 0, size.width(), bodyHeight), kYellow, true);
+    paintPointer(painter, pointerColumn, bodyHeight - 1.0, size.height(), kYellow);
+    paintCaption(painter, QRect(4, 3, 44, 22), QStringLiteral("CWL"), kYellow);
     return pixmap;
 }
 
@@ -113,19 +107,17 @@ QPixmap lwBox(QSize size, int pointerColumn)
 
 QPixmap cwlMarker(QSize size, int lineColumn)
 {
-    return lineMarker(size, lineColumn, artwork::kYellow);
+    return lineMarker(size, lineColumn, kYellow);
 }
 
 QPixmap edgeMarker(QSize size, int lineColumn)
 {
-    return lineMarker(size, lineColumn, artwork::kGreen);
+    return lineMarker(size, lineColumn, kGreen);
 }
 
-QPixmap band(QSize size)
+QPixmap bandFill(QSize size)
 {
-    QPixmap pixmap(size);
-    pixmap.fill(artwork::kBand);
-    return pixmap;
+    return blankPixmap(size, kBand);
 }
 
 }

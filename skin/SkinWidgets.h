@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// How the panels' labels, fields and picture pairs are dressed, so every panel reads alike.
+namespace skin {
+
+// A plain panel filled with the colour.
+void fillBackground(QWidget *widget, const QColor &colour);
+
+void setTextColour(QWidget *widget, const QColor &colour);
+
+// A centred caption in the skin's font.
+QLabel *makeLabel(QWidget *parent, const char *name, const QRect &place, int pixelSize,
+                  const QColor &colour, Qt::Alignment alignment = Qt::AlignCenter);
+
+// A borderless input field with centred white text on its own background; focused, its edge
+// lights up in the accent colour so the keyboard's place is seen.
+QLineEdit *makeField(QWidget *parent, const char *name, const QRect &place, int pixelSize,
+                     const QColor &background, int maxLength);
+
+// Shows one picture of an On/Off pair and hides the other; the keyboard focus goes with it.
+void showPair(QWidget *shown, QWidget *hidden);
+
+}
