@@ -4,6 +4,7 @@
 #include "CalibrationFile.h"
 #include "CalibrationFileDialog.h"
 #include "CalibrationTexts.h"
+#include "CodedFailure.h"
 #include "DeviceMessages.h"
 #include "DeviceInformation.h"
 #include "EventWait.h"
@@ -128,8 +129,7 @@ void TForm_Main::finishConnection()
     // try the home again.
     if (!HomeDevice()) {
         // The panels' Reset reports the same failure.
-        ShowStatusMessage(narrowtext::Text(devicetext::kResetFailedCode) + devicetext::kCodeSeparator +
-                              devicetext::kResetFailedText,
+        ShowStatusMessage(CodedFailure{devicetext::kResetFailedCode, devicetext::kResetFailedText}.message(),
                           statuscolor::kError);
         return;
     }

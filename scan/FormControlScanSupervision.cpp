@@ -2,6 +2,7 @@
 // scan thread when the panel closes.
 #include "Unit_FormControlScan.h"
 
+#include "CodedFailure.h"
 #include "MainServices.h"
 #include "ScanConstants.h"
 #include "StatusColors.h"
@@ -53,7 +54,7 @@ void TForm_ControlScan::Timer_CheckScanTimer()
                           scantext::kScanSuccessful, statuscolor::kSuccess);
         } else if (m_flags->ScanFinished) {
             reportScanEnd(scantext::kReplyScanFail, scantext::kScanFailureCode, scantext::kScanFailure,
-                          Text(scantext::kScanFailureCode) + devicetext::kCodeSeparator + scantext::kScanFailure,
+                          CodedFailure{scantext::kScanFailureCode, scantext::kScanFailure}.message(),
                           statuscolor::kError);
         }
     }

@@ -1,10 +1,9 @@
 #include "ScanParameterRules.h"
 
 #include "CalibrationTable.h"
-#include "MainServices.h"
 #include "NumberText.h"
+#include "PanelFlow.h"
 #include "ScanConstants.h"
-#include "StatusColors.h"
 
 #include <cmath>
 #include <optional>
@@ -12,7 +11,7 @@
 namespace {
 
 using narrowtext::Text;
-using Failure = std::optional<ScanCheckFailure>;
+using Failure = std::optional<CodedFailure>;
 
 struct RoundedInputs {
     double start;
@@ -40,7 +39,7 @@ Text codeOf(int testNumber)
     return Text(scantext::kRuleCodePrefix) + Text::number(testNumber).rightJustified(2, '0');
 }
 
-ScanCheckFailure plainFailure(int testNumber, const char *text)
+CodedFailure plainFailure(int testNumber, const char *text)
 {
     return {codeOf(testNumber), Text(text)};
 }
@@ -50,17 +49,17 @@ Text boundText(double bound)
     return narrowtext::fromDisplay(numbertext::formatOneDecimal(bound));
 }
 
-ScanCheckFailure rangeFailure(int testNumber, const char *prefix, const char *sign, const Text &bound)
+CodedFailure rangeFailure(int testNumber, const char *prefix, const char *sign, const Text &bound)
 {
     return {codeOf(testNumber), Text(prefix) + ' ' + sign + ' ' + bound};
 }
 
-ScanCheckFailure belowFailure(int testNumber, const char *prefix, const Text &bound)
+CodedFailure belowFailure(int testNumber, const char *prefix, const Text &bound)
 {
     return rangeFailure(testNumber, prefix, narrowtext::kGreaterOrEqual, bound);
 }
 
-ScanCheckFailure aboveFailure(int testNumber, const char *prefix, const Text &bound)
+CodedFailure aboveFailure(int testNumber, const char *prefix, const Text &bound)
 {
     return rangeFailure(testNumber, prefix, narrowtext::kLessOrEqual, bound);
 }
@@ -153,11 +152,6 @@ Failure testDirection(const RoundedInputs &in, double minForFwhm, double maxForF
 
 }
 
-Text ScanCheckFailure::messageBarText() const
-{
-    return code + devicetext::kCodeSeparator + text;
-}
-
 ScanCheckResult evaluateScanInputs(const ScanInputTexts &inputs, const CalibrationTable &table)
 {
     const RoundedInputs in{readInput(inputs.start), readInput(inputs.end), readInput(inputs.fwhm),
@@ -166,41 +160,44 @@ ScanCheckResult evaluateScanInputs(const ScanInputTexts &inputs, const Calibrati
                              table.CalMaxFwhm(), table.CalCwlStep()};
 
     if (Failure failure = testSigns(in))
-        return *failure;
+        return ScanCheckResult::fail(*failure);
     if (Failure failure = testTableRanges(in, bounds))
-        return *failure;
+        return ScanCheckResult::fail(*failure);
     if (Failure failure = testGrid(in, table))
-        return *failure;
+        return ScanCheckResult::fail(*failure);
 
     const double minForFwhm = table.CalMinCwlForFwhm(in.fwhm);
     const double maxForFwhm = table.CalMaxCwlForFwhm(in.fwhm);
     if (Failure failure = testDirection(in, minForFwhm, maxForFwhm))
-        return *failure;
+        return ScanCheckResult::fail(*failure);
 
-    return ScanParameters{in.start, in.end, in.fwhm, in.step, in.timeDelay, minForFwhm, maxForFwhm};
+    return ScanCheckResult::pass({in.start, in.end, in.fwhm, in.step, in.timeDelay, minForFwhm, maxForFwhm});
+}
+
+namespace {
+
+bool checkScan(MainServices &services, panelflow::Origin origin, const CalibrationTable &table,
+               const ScanInputTexts &inputs, ScanParameters &accepted)
+{
+    const ScanCheckResult result = evaluateScanInputs(inputs, table);
+    if (!result.passed) {
+        panelflow::reportFailure(services, origin, scantext::kReplyScanFail, result.failure);
+        return false;
+    }
+    accepted = result.value;
+    return true;
+}
+
 }
 
 bool CheckScanParameters(MainServices &services, const CalibrationTable &table,
                          const ScanInputTexts &inputs, ScanParameters &accepted)
 {
-    const ScanCheckResult result = evaluateScanInputs(inputs, table);
-    if (const auto *failure = std::get_if<ScanCheckFailure>(&result)) {
-        services.ShowStatusMessage(failure->messageBarText(), statuscolor::kError);
-        return false;
-    }
-    accepted = std::get<ScanParameters>(result);
-    return true;
+    return checkScan(services, panelflow::Origin::Operator, table, inputs, accepted);
 }
 
 bool CheckRemoteScanParameters(MainServices &services, const CalibrationTable &table,
                                const ScanInputTexts &inputs, ScanParameters &accepted)
 {
-    const ScanCheckResult result = evaluateScanInputs(inputs, table);
-    if (const auto *failure = std::get_if<ScanCheckFailure>(&result)) {
-        services.SetRemoteReply(scantext::kReplyScanFail, failure->code, failure->text);
-        services.ShowStatusMessage(failure->messageBarText(), statuscolor::kError);
-        return false;
-    }
-    accepted = std::get<ScanParameters>(result);
-    return true;
+    return checkScan(services, panelflow::Origin::Remote, table, inputs, accepted);
 }

@@ -1,24 +1,13 @@
 #pragma once
 
-#include "NarrowText.h"
+#include "CheckResult.h"
 #include "ScanParameters.h"
-
-#include <variant>
 
 class CalibrationTable;
 class MainServices;
 
-// The first failing test of a scan's inputs: its code ("ERRSC01" ... "ERRSC22") and its
-// text without the code.
-struct ScanCheckFailure {
-    narrowtext::Text code;
-    narrowtext::Text text;
-
-    // Code and text as the message bar shows them.
-    narrowtext::Text messageBarText() const;
-};
-
-using ScanCheckResult = std::variant<ScanParameters, ScanCheckFailure>;
+// The accepted scan, or the first failing test's code ("ERRSC01" ... "ERRSC22") and text.
+using ScanCheckResult = CheckResult<ScanParameters>;
 
 // Reads and rounds the five inputs and tests them, in a fixed order, against the fixed
 // limits and the table; the first failing test decides.

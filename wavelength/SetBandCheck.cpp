@@ -54,10 +54,7 @@ narrowtext::Text boundedAtFwhm(const SetCheckTexts &texts, double fwhm, const ch
 
 SetBandCheck failure(const SetCheckTexts &texts, int row, const narrowtext::Text &text)
 {
-    SetBandCheck check;
-    check.errorCode = texts.codes[static_cast<std::size_t>(row - 1)];
-    check.errorText = text;
-    return check;
+    return SetBandCheck::fail({texts.codes[static_cast<std::size_t>(row - 1)], text});
 }
 
 bool isWholeNumber(double value)
@@ -106,15 +103,7 @@ SetBandCheck checkSetBand(InputMode mode, QStringView firstText, QStringView sec
     if (band.cwl > maxCwlAtFwhm)
         return failure(texts, 10, boundedAtFwhm(texts, band.fwhm, kLessOrEqual, maxCwlAtFwhm));
 
-    SetBandCheck check;
-    check.passed = true;
-    check.band = band;
-    return check;
-}
-
-narrowtext::Text codedMessage(const narrowtext::Text &code, const narrowtext::Text &text)
-{
-    return code + devicetext::kCodeSeparator + text;
+    return SetBandCheck::pass(band);
 }
 
 }

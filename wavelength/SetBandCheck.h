@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NarrowText.h"
+#include "CheckResult.h"
 
 #include <QStringView>
 
@@ -19,21 +19,12 @@ struct TargetBand {
     double lw = 0.0;
 };
 
-// The outcome of testing two typed values against the table: the band when every test
-// passed, otherwise the first failing test's code and text.
-struct SetBandCheck {
-    bool passed = false;
-    TargetBand band;
-    narrowtext::Text errorCode;
-    narrowtext::Text errorText;
-};
+// The band when every test passed, otherwise the first failing test's code and text.
+using SetBandCheck = CheckResult<TargetBand>;
 
 // Reads both texts (locale numbers, anything else 0, rounded to one decimal), forms the band
 // and runs the band tests in their fixed order against the table.
 SetBandCheck checkSetBand(InputMode mode, QStringView firstText, QStringView secondText,
                           const CalibrationTable &table);
-
-// The message-bar form of a coded error: code, " : ", text.
-narrowtext::Text codedMessage(const narrowtext::Text &code, const narrowtext::Text &text);
 
 }

@@ -1,8 +1,6 @@
 #include "SetParameterRules.h"
 
-#include "MainServices.h"
 #include "SetTexts.h"
-#include "StatusColors.h"
 
 namespace wavelength {
 
@@ -15,34 +13,25 @@ SetParameterRules::SetParameterRules(MainServices &services, const CalibrationTa
 bool SetParameterRules::CheckSetParameters(InputMode mode, QStringView firstText,
                                            QStringView secondText)
 {
-    const SetBandCheck check = checkSetBand(mode, firstText, secondText, m_table);
-    if (!check.passed) {
-        showFailure(check);
-        return false;
-    }
-    m_targetBand = check.band;
-    return true;
+    return check(panelflow::Origin::Operator, mode, firstText, secondText);
 }
 
 bool SetParameterRules::CheckRemoteSetParameters(InputMode mode, QStringView firstText,
                                                  QStringView secondText)
 {
-    const SetBandCheck check = checkSetBand(mode, firstText, secondText, m_table);
-    if (!check.passed) {
-        // The client asks for the reply after the request; it must be in place before the
-        // message bar lets other events run.
-        m_services.SetRemoteReply(setFailReply(mode), check.errorCode, check.errorText);
-        showFailure(check);
-        return false;
-    }
-    m_targetBand = check.band;
-    return true;
+    return check(panelflow::Origin::Remote, mode, firstText, secondText);
 }
 
-void SetParameterRules::showFailure(const SetBandCheck &check)
+bool SetParameterRules::check(panelflow::Origin origin, InputMode mode, QStringView firstText,
+                              QStringView secondText)
 {
-    m_services.ShowStatusMessage(codedMessage(check.errorCode, check.errorText),
-                                 statuscolor::kError);
+    const SetBandCheck result = checkSetBand(mode, firstText, secondText, m_table);
+    if (!result.passed) {
+        panelflow::reportFailure(m_services, origin, setFailReply(mode), result.failure);
+        return false;
+    }
+    m_targetBand = result.value;
+    return true;
 }
 
 const char *setFailReply(InputMode mode)

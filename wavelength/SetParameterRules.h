@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PanelFlow.h"
 #include "SetBandCheck.h"
 
 class CalibrationTable;
@@ -20,7 +21,7 @@ public:
     const TargetBand &targetBand() const { return m_targetBand; }
 
 private:
-    void showFailure(const SetBandCheck &check);
+    bool check(panelflow::Origin origin, InputMode mode, QStringView firstText, QStringView secondText);
 
     MainServices &m_services;
     const CalibrationTable &m_table;

@@ -2,6 +2,7 @@
 
 #include "CalibrationTable.h"
 #include "ClickablePicture.h"
+#include "CodedFailure.h"
 #include "ControlPainters.h"
 #include "MainServices.h"
 #include "Palette.h"
@@ -357,8 +358,7 @@ bool TForm_ControlSet::mayRun(const DeviceFlow &flow)
         return false;
     }
     if (!m_services.RefreshDevicePosition()) {
-        showMessage(wavelength::codedMessage(devicetext::kConnectionLostCode,
-                                             devicetext::kConnectionLostText),
+        showMessage(CodedFailure{devicetext::kConnectionLostCode, devicetext::kConnectionLostText}.message(),
                     statuscolor::kError);
         m_services.Action_DeviceClose();
         return false;
@@ -372,7 +372,7 @@ void TForm_ControlSet::resetWork(Origin origin)
     if (!m_services.HomeDevice()) {
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(kResetFailReply, kResetFailedCode, kResetFailedText);
-        showMessage(wavelength::codedMessage(kResetFailedCode, kResetFailedText), statuscolor::kError);
+        showMessage(CodedFailure{kResetFailedCode, kResetFailedText}.message(), statuscolor::kError);
         return;
     }
     m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum());
@@ -390,7 +390,7 @@ void TForm_ControlSet::goWork(Origin origin, InputMode mode)
     if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(setFailReply(mode), kGoFailedCode, kGoFailedText);
-        showMessage(codedMessage(kGoFailedCode, kGoFailedText), statuscolor::kError);
+        showMessage(CodedFailure{kGoFailedCode, kGoFailedText}.message(), statuscolor::kError);
         return;
     }
     m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw,

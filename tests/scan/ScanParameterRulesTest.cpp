@@ -57,19 +57,17 @@ protected:
     void SetUp() override { QLocale::setDefault(QLocale::c()); }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
-    ScanCheckFailure failureOf(const ScanInputTexts &inputs) const
+    CodedFailure failureOf(const ScanInputTexts &inputs) const
     {
         const ScanCheckResult result = evaluateScanInputs(inputs, *loaded.table);
-        const auto *failure = std::get_if<ScanCheckFailure>(&result);
-        return failure ? *failure : ScanCheckFailure{"passed", ""};
+        return result.passed ? CodedFailure{"passed", ""} : result.failure;
     }
 
     ScanParameters accepted(const ScanInputTexts &inputs) const
     {
         const ScanCheckResult result = evaluateScanInputs(inputs, *loaded.table);
-        const auto *parameters = std::get_if<ScanParameters>(&result);
-        EXPECT_NE(parameters, nullptr) << std::get<ScanCheckFailure>(result).messageBarText().constData();
-        return parameters ? *parameters : ScanParameters{};
+        EXPECT_TRUE(result.passed) << result.failure.message().constData();
+        return result.passed ? result.value : ScanParameters{};
     }
 
     LoadedTable loaded;
@@ -80,10 +78,10 @@ protected:
 TEST_F(ScanParameterRulesTest, EachCodeHasItsTextAndSign)
 {
     for (const RuleCase &c : everyCode()) {
-        const ScanCheckFailure failure = failureOf(c.inputs);
+        const CodedFailure failure = failureOf(c.inputs);
         EXPECT_EQ(failure.code, Text(c.code)) << c.code;
         EXPECT_EQ(failure.text, c.text) << c.code;
-        EXPECT_EQ(failure.messageBarText(), Text(c.code) + " : " + c.text) << c.code;
+        EXPECT_EQ(failure.message(), Text(c.code) + " : " + c.text) << c.code;
     }
 }
 
@@ -188,10 +186,10 @@ TEST_F(ScanParameterRulesTest, DirectionDecidesWhichEndsMeetTheRangeOfTheFwhm)
     EXPECT_EQ(accepted({"590", "510", "20", "1", "0.5"}).end, 510.0);
 
     // FWHM 7 lies inside 5 to 20 but is no column: its range is 0.0 to 0.0.
-    const ScanCheckFailure up = failureOf({"510", "520", "7", "1", "0.5"});
+    const CodedFailure up = failureOf({"510", "520", "7", "1", "0.5"});
     EXPECT_EQ(up.code, Text("ERRSC20"));
     EXPECT_EQ(up.text, "Out of range. Please set [END] " + kLe + " 0.0");
-    const ScanCheckFailure down = failureOf({"520", "510", "7", "1", "0.5"});
+    const CodedFailure down = failureOf({"520", "510", "7", "1", "0.5"});
     EXPECT_EQ(down.code, Text("ERRSC21"));
     EXPECT_EQ(down.text, "Out of range. Please set [START] " + kLe + " 0.0");
 }
@@ -200,12 +198,12 @@ TEST_F(ScanParameterRulesTest, TableWithoutStepFailsTheStepTestInsteadOfDividing
 {
     const Text noStep = scantext::kNoTableStep;
     loaded.truncateRows(1);
-    const ScanCheckFailure oneRow = failureOf({"500", "500", "5", "0", "1"});
+    const CodedFailure oneRow = failureOf({"500", "500", "5", "0", "1"});
     EXPECT_EQ(oneRow.code, Text("ERRSC13"));
     EXPECT_EQ(oneRow.text, noStep);
 
     loaded.flags.calibrationValid = false;
-    const ScanCheckFailure noTable = failureOf({"0", "0", "0", "0", "1"});
+    const CodedFailure noTable = failureOf({"0", "0", "0", "0", "1"});
     EXPECT_EQ(noTable.code, Text("ERRSC13"));
     EXPECT_EQ(noTable.text, noStep);
     EXPECT_EQ(failureOf({"510", "520", "20", "1", "0.5"}).text, "Out of range. Please set [START] " + kLe + " 0.0");

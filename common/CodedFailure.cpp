@@ -1,0 +1,8 @@
+#include "CodedFailure.h"
+
+#include "DeviceMessages.h"
+
+narrowtext::Text CodedFailure::message() const
+{
+    return code + devicetext::kCodeSeparator + text;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CodedFailure.h"
+
+#include <functional>
+
+class MainServices;
+
+// The frame every device flow of the set and scan panels runs in, for the operator's buttons
+// and the remote actions alike: whether it may run, and how its outcome is told. Remote flows
+// store their reply before the message bar lets other events run, since the client reads the
+// reply once the request returns.
+namespace panelflow {
+
+enum class Origin { Operator, Remote };
+
+// What a flow tells when no instrument is connected: the message, and for a remote flow the
+// failure reply stored with it.
+struct NotReady {
+    const char *text;
+    const char *reply;
+};
+
+// The checks before a flow touches the instrument: an operator flow is refused while a remote
+// client is in control; a flow without an instrument says it is not ready; an instrument that
+// does not answer the position query is reported lost and closed. True when the instrument has
+// just answered.
+bool instrumentAnswers(MainServices &services, Origin origin, const NotReady &notReady);
+
+// A device flow: once the instrument answered and the busy flag is taken, its button is shown
+// pressed and its wait text shown, then the work runs; afterwards the button is released and
+// the busy flag given back. A busy instrument ends the flow without a word.
+struct DeviceFlow {
+    Origin origin;
+    NotReady notReady;
+    const char *waitText;
+    std::function<void()> pressButton;
+    std::function<void()> releaseButton;
+    std::function<void()> work;
+};
+void runDeviceFlow(MainServices &services, const DeviceFlow &flow);
+
+// A failed flow: a remote flow stores the failure reply with the code and text, then the
+// message bar shows the coded message in red.
+void reportFailure(MainServices &services, Origin origin, const char *failReply, const CodedFailure &failure);
+
+// A flow done: a remote flow stores the success reply, then the message bar shows the text in
+// lime.
+void reportSuccess(MainServices &services, Origin origin, const char *okReply, const char *text);
+
+// The Reset work of both panels: home the instrument; once it is home, onHome runs (the view
+// shows the table's range) before the outcome is told.
+void homeInstrument(MainServices &services, Origin origin, const std::function<void()> &onHome);
+
+}
