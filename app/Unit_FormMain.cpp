@@ -7,7 +7,6 @@
 #include "ClickablePicture.h"
 #include "Palette.h"
 #include "RemoteServer.h"
-#include "SetPanelRemoteTarget.h"
 #include "SettingsKeys.h"
 #include "SkinWidgets.h"
 #include "Unit_FormControlHelp.h"
@@ -72,7 +71,6 @@ TForm_Main::~TForm_Main()
     Timer_AutoOpen->stop();
     // The server drives the panels, so it goes before them.
     m_remoteServer.reset();
-    m_setPanelRemote.reset();
     // The scan thread draws on the view, so it ends before the view goes.
     m_controlScan->FormClose();
     delete m_controlView;
@@ -191,8 +189,7 @@ void TForm_Main::dockPanels()
 
 void TForm_Main::createRemoteServer()
 {
-    m_setPanelRemote = std::make_unique<SetPanelRemoteTarget>(*m_controlSet);
-    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setPanelRemote, *m_controlScan);
+    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_controlSet, *m_controlScan);
     m_remoteServer->setPort(quint16(m_setup->PortNum));
 }
 

@@ -15,7 +15,6 @@ class QLabel;
 class QTimer;
 class ClickablePicture;
 class RemoteServer;
-class SetPanelRemoteTarget;
 class TSetup_VudaDoruzada;
 class TForm_ControlHelp;
 class TForm_ControlScan;
@@ -130,7 +129,6 @@ private:
     TForm_ControlView *m_controlView = nullptr;
     // Empty while no viewer is open; the viewer frees itself when closed.
     QPointer<TForm_CalData> Form_CalData;
-    std::unique_ptr<SetPanelRemoteTarget> m_setPanelRemote;
     std::unique_ptr<RemoteServer> m_remoteServer;
 
     QWidget *Panel_Title = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "InputMode.h"
 #include "NarrowText.h"
 
 // What the remote-control server drives: the main window's tab row and reply store, and the
@@ -36,18 +37,13 @@ public:
     virtual RemoteReply StoredRemoteReply() const = 0;
 };
 
-// The set panel's input modes, as its InputMode holds them.
-inline constexpr int kRemoteInputModeCwlFwhm = 0;
-inline constexpr int kRemoteInputModeSwLw = 1;
-
 // The set panel as the remote server sees it.
 class RemoteSetTarget {
 public:
     virtual ~RemoteSetTarget() = default;
 
-    // mode is kRemoteInputModeCwlFwhm (text1 CWL, text2 FWHM) or kRemoteInputModeSwLw
-    // (text1 SW, text2 LW).
-    virtual void SetRemoteInputs(int mode, const narrowtext::Text &text1, const narrowtext::Text &text2) = 0;
+    // In CwlFwhm mode text1 is the CWL and text2 the FWHM, in SwLw mode the two edges.
+    virtual void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2) = 0;
     virtual void Action_RemoteControl_Reset() = 0;
     virtual void Action_RemoteControl_Go() = 0;
     virtual void Action_RemoteControl_Enable() = 0;

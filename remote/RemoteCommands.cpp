@@ -68,7 +68,7 @@ void RemoteCommands::executeBand(const QList<QByteArray> &fields)
         return;
     }
     selectTab(kSetTab);
-    setPanel_.SetRemoteInputs(cwlFwhm ? kRemoteInputModeCwlFwhm : kRemoteInputModeSwLw, fields.at(1), fields.at(2));
+    setPanel_.SetRemoteInputs(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1), fields.at(2));
     runAnswered(failReply, [this] { setPanel_.Action_RemoteControl_Go(); });
 }
 

@@ -3,6 +3,7 @@
 
 #include "CalibrationTable.h"
 #include "MainServices.h"
+#include "PanelFlow.h"
 #include "ScanConstants.h"
 #include "ScanParameterRules.h"
 #include "StatusColors.h"
@@ -11,120 +12,68 @@
 #include <QTimer>
 
 using narrowtext::Text;
+using panelflow::Origin;
 
 void TForm_ControlScan::Image_Button3Click()
 {
-    if (m_services.IsRemoteControlActive()) {
-        showMessage(devicetext::kRemoteControlActive, statuscolor::kProgress);
-        return;
-    }
-    if (!m_services.IsDeviceOpen()) {
-        showMessage(devicetext::kResetNotReady, statuscolor::kProgress);
-        return;
-    }
-    if (!deviceAnswers())
-        return;
-    if (!m_services.TryBeginDeviceOperation())
-        return;
-    resetInstrument(false);
+    runReset(Origin::Operator);
 }
 
 void TForm_ControlScan::Action_RemoteControl_Reset()
 {
-    if (!m_services.IsDeviceOpen()) {
-        m_services.SetRemoteReply(devicetext::kResetFailReply, devicetext::kNoErrorCode, devicetext::kResetNotReady);
-        showMessage(devicetext::kResetNotReady, statuscolor::kProgress);
-        return;
-    }
-    if (!deviceAnswers())
-        return;
-    if (!m_services.TryBeginDeviceOperation())
-        return;
-    resetInstrument(true);
+    runReset(Origin::Remote);
 }
 
-// Probes the instrument; one that no longer answers is closed.
-bool TForm_ControlScan::deviceAnswers()
+void TForm_ControlScan::runReset(Origin origin)
 {
-    if (m_services.RefreshDevicePosition())
-        return true;
-    showMessage(Text(devicetext::kConnectionLostCode) + devicetext::kCodeSeparator + devicetext::kConnectionLostText,
-                statuscolor::kError);
-    m_services.Action_DeviceClose();
-    return false;
-}
-
-void TForm_ControlScan::resetInstrument(bool remote)
-{
-    Action_Button3_Down();
-    showMessage(devicetext::kResetWait, statuscolor::kProgress);
-    if (m_services.HomeDevice()) {
-        m_view.ShowRange(m_table.CalMinCwl() - scan::kViewMarginNm, m_table.CalMaxCwl() + scan::kViewMarginNm);
-        if (remote)
-            m_services.SetRemoteReply(devicetext::kResetOkReply, Text(), Text());
-        showMessage(devicetext::kResetDone, statuscolor::kSuccess);
-    } else {
-        if (remote)
-            m_services.SetRemoteReply(devicetext::kResetFailReply, devicetext::kResetFailedCode,
-                                      devicetext::kResetFailedText);
-        showMessage(Text(devicetext::kResetFailedCode) + devicetext::kCodeSeparator + devicetext::kResetFailedText,
-                    statuscolor::kError);
-    }
-    Action_Button3_Up();
-    m_services.EndDeviceOperation();
+    panelflow::runDeviceFlow(m_services, {origin,
+                                          {devicetext::kResetNotReady, devicetext::kResetFailReply},
+                                          devicetext::kResetWait,
+                                          [this] { Action_Button3_Down(); },
+                                          [this] { Action_Button3_Up(); },
+                                          [this, origin] {
+                                              panelflow::homeInstrument(m_services, origin, [this] {
+                                                  m_view.ShowRange(m_table.CalMinCwl() - scan::kViewMarginNm,
+                                                                   m_table.CalMaxCwl() + scan::kViewMarginNm);
+                                              });
+                                          }});
 }
 
 void TForm_ControlScan::Image_Button4Click()
 {
-    if (m_services.IsRemoteControlActive()) {
-        showMessage(devicetext::kRemoteControlActive, statuscolor::kProgress);
-        return;
-    }
-    if (!m_services.IsDeviceOpen()) {
-        showMessage(devicetext::kDeviceNotReady, statuscolor::kProgress);
-        return;
-    }
-    if (!deviceAnswers())
-        return;
-    // The button of a running scan stops it; the supervision reports the abort.
-    if (m_flags->ScanRunning) {
-        m_flags->StopRequested = true;
-        return;
-    }
-    if (!m_services.TryBeginDeviceOperation())
-        return;
-    Action_Button4_Down();
-    m_services.SetBkenMode(false);
-    if (!CheckScanParameters(m_services, m_table, inputTexts(), m_ScanParameters)) {
-        EndScanState();
-        return;
-    }
-    BeginScan();
-    showMessage(scantext::kScanning, statuscolor::kScanning);
-    Timer_CheckScan->start();
+    runScan(Origin::Operator);
 }
 
 void TForm_ControlScan::Action_RemoteControl_Scan()
 {
-    if (!m_services.IsDeviceOpen()) {
-        m_services.SetRemoteReply(scantext::kReplyScanFail, devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
-        showMessage(devicetext::kDeviceNotReady, statuscolor::kProgress);
+    runScan(Origin::Remote);
+}
+
+// Go starts a scan; pressed while one runs, it asks that scan to stop (the supervision then
+// reports the abort). A remote SCAN leaves a running scan alone.
+void TForm_ControlScan::runScan(Origin origin)
+{
+    if (!panelflow::instrumentAnswers(m_services, origin, {devicetext::kDeviceNotReady, scantext::kReplyScanFail}))
+        return;
+    if (m_flags->ScanRunning) {
+        if (origin == Origin::Operator)
+            m_flags->StopRequested = true;
         return;
     }
-    if (!deviceAnswers())
-        return;
-    if (m_flags->ScanRunning)
-        return;
     if (!m_services.TryBeginDeviceOperation())
         return;
     Action_Button4_Down();
     m_services.SetBkenMode(false);
-    if (!CheckRemoteScanParameters(m_services, m_table, inputTexts(), m_ScanParameters)) {
+    const bool accepted = origin == Origin::Remote
+        ? CheckRemoteScanParameters(m_services, m_table, inputTexts(), m_ScanParameters)
+        : CheckScanParameters(m_services, m_table, inputTexts(), m_ScanParameters);
+    if (!accepted) {
         EndScanState();
         return;
     }
     BeginScan();
-    m_services.SetRemoteReply(scantext::kReplyScanOk, Text(), Text());
+    if (origin == Origin::Remote)
+        m_services.SetRemoteReply(scantext::kReplyScanOk, Text(), Text());
     showMessage(scantext::kScanning, statuscolor::kScanning);
     Timer_CheckScan->start();
 }

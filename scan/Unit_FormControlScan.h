@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NarrowText.h"
+#include "PanelFlow.h"
 #include "RemoteTargets.h"
 #include "ScanFlags.h"
 #include "ScanParameters.h"
@@ -78,8 +79,8 @@ private:
 
     void Image_Button3Click();
     void Image_Button4Click();
-    bool deviceAnswers();
-    void resetInstrument(bool remote);
+    void runReset(panelflow::Origin origin);
+    void runScan(panelflow::Origin origin);
 
     void BeginScan();
     void EndScanState();

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "CheckResult.h"
+#include "InputMode.h"
 
 #include <QStringView>
 
 class CalibrationTable;
 
 namespace wavelength {
-
-// How the set panel's two fields are read: CWL and FWHM, or the band's two edges.
-enum class InputMode : int { CwlFwhm = 0, SwLw = 1 };
 
 // A band in nm, each value rounded to two decimals.
 struct TargetBand {

@@ -2,13 +2,11 @@
 
 #include "CalibrationTable.h"
 #include "ClickablePicture.h"
-#include "CodedFailure.h"
 #include "ControlPainters.h"
 #include "MainServices.h"
 #include "Palette.h"
 #include "SetTexts.h"
 #include "SkinWidgets.h"
-#include "StatusColors.h"
 #include "Unit_FormControlView.h"
 
 #include <QCoreApplication>
@@ -16,10 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include <functional>
 #include <limits>
 
-using wavelength::InputMode;
+using panelflow::Origin;
 
 namespace {
 
@@ -61,16 +58,6 @@ void letPaint()
 }
 
 }
-
-struct TForm_ControlSet::DeviceFlow {
-    Origin origin;
-    const char *notReadyText;
-    const char *notReadyReply;
-    const char *waitText;
-    void (TForm_ControlSet::*down)();
-    void (TForm_ControlSet::*up)();
-    std::function<void()> work;
-};
 
 TForm_ControlSet::TForm_ControlSet(MainServices &services, TForm_ControlView &view,
                                    const CalibrationTable &table, QWidget *parent)
@@ -303,82 +290,47 @@ void TForm_ControlSet::setPicturesAndFieldsEnabled(bool enabled)
 
 void TForm_ControlSet::Image_Button3Click()
 {
-    runDeviceFlow({Origin::Operator, devicetext::kResetNotReady, nullptr, devicetext::kResetWait,
-                   &TForm_ControlSet::Action_Button3_Down, &TForm_ControlSet::Action_Button3_Up,
-                   [this] { resetWork(Origin::Operator); }});
+    runReset(Origin::Operator);
 }
 
 void TForm_ControlSet::Image_Button4Click()
 {
-    const InputMode mode = m_inputMode;
-    runDeviceFlow({Origin::Operator, devicetext::kDeviceNotReady, nullptr, wavelength::kGoWait,
-                   &TForm_ControlSet::Action_Button4_Down, &TForm_ControlSet::Action_Button4_Up,
-                   [this, mode] { goWork(Origin::Operator, mode); }});
+    runGo(Origin::Operator);
 }
 
 void TForm_ControlSet::Action_RemoteControl_Reset()
 {
-    runDeviceFlow({Origin::Remote, devicetext::kResetNotReady, devicetext::kResetFailReply,
-                   devicetext::kResetWait, &TForm_ControlSet::Action_Button3_Down,
-                   &TForm_ControlSet::Action_Button3_Up, [this] { resetWork(Origin::Remote); }});
+    runReset(Origin::Remote);
 }
 
 void TForm_ControlSet::Action_RemoteControl_Go()
 {
+    runGo(Origin::Remote);
+}
+
+void TForm_ControlSet::runReset(Origin origin)
+{
+    panelflow::runDeviceFlow(m_services, {origin,
+                                          {devicetext::kResetNotReady, devicetext::kResetFailReply},
+                                          devicetext::kResetWait,
+                                          [this] { Action_Button3_Down(); },
+                                          [this] { Action_Button3_Up(); },
+                                          [this, origin] {
+                                              panelflow::homeInstrument(m_services, origin, [this] {
+                                                  m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum());
+                                              });
+                                          }});
+}
+
+void TForm_ControlSet::runGo(Origin origin)
+{
     const InputMode mode = m_inputMode;
-    runDeviceFlow({Origin::Remote, devicetext::kDeviceNotReady, wavelength::setFailReply(mode),
-                   wavelength::kGoWait, &TForm_ControlSet::Action_Button4_Down,
-                   &TForm_ControlSet::Action_Button4_Up,
-                   [this, mode] { goWork(Origin::Remote, mode); }});
-}
-
-void TForm_ControlSet::runDeviceFlow(const DeviceFlow &flow)
-{
-    if (!mayRun(flow))
-        return;
-    (this->*flow.down)();
-    showMessage(flow.waitText, statuscolor::kProgress);
-    flow.work();
-    (this->*flow.up)();
-    m_services.EndDeviceOperation();
-}
-
-// On true the flow holds the busy flag and the instrument has just answered.
-bool TForm_ControlSet::mayRun(const DeviceFlow &flow)
-{
-    if (flow.origin == Origin::Operator && m_services.IsRemoteControlActive()) {
-        showMessage(devicetext::kRemoteControlActive, statuscolor::kProgress);
-        return false;
-    }
-    if (!m_services.IsDeviceOpen()) {
-        if (flow.origin == Origin::Remote)
-            m_services.SetRemoteReply(flow.notReadyReply, devicetext::kNoErrorCode,
-                                      flow.notReadyText);
-        showMessage(flow.notReadyText, statuscolor::kProgress);
-        return false;
-    }
-    if (!m_services.RefreshDevicePosition()) {
-        showMessage(CodedFailure{devicetext::kConnectionLostCode, devicetext::kConnectionLostText}.message(),
-                    statuscolor::kError);
-        m_services.Action_DeviceClose();
-        return false;
-    }
-    return m_services.TryBeginDeviceOperation();
-}
-
-void TForm_ControlSet::resetWork(Origin origin)
-{
-    using namespace devicetext;
-    if (!m_services.HomeDevice()) {
-        if (origin == Origin::Remote)
-            m_services.SetRemoteReply(kResetFailReply, kResetFailedCode, kResetFailedText);
-        showMessage(CodedFailure{kResetFailedCode, kResetFailedText}.message(), statuscolor::kError);
-        return;
-    }
-    m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum());
-    if (origin == Origin::Remote)
-        m_services.SetRemoteReply(kResetOkReply, {}, {});
-    showMessage(kResetDone, statuscolor::kSuccess);
+    panelflow::runDeviceFlow(m_services, {origin,
+                                          {devicetext::kDeviceNotReady, wavelength::setFailReply(mode)},
+                                          wavelength::kGoWait,
+                                          [this] { Action_Button4_Down(); },
+                                          [this] { Action_Button4_Up(); },
+                                          [this, origin, mode] { goWork(origin, mode); }});
 }
 
 void TForm_ControlSet::goWork(Origin origin, InputMode mode)
@@ -388,16 +340,11 @@ void TForm_ControlSet::goWork(Origin origin, InputMode mode)
         return;
     const TargetBand band = m_rules.targetBand();
     if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
-        if (origin == Origin::Remote)
-            m_services.SetRemoteReply(setFailReply(mode), kGoFailedCode, kGoFailedText);
-        showMessage(CodedFailure{kGoFailedCode, kGoFailedText}.message(), statuscolor::kError);
+        panelflow::reportFailure(m_services, origin, setFailReply(mode), {kGoFailedCode, kGoFailedText});
         return;
     }
-    m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw,
-                       band.lw);
-    if (origin == Origin::Remote)
-        m_services.SetRemoteReply(setOkReply(mode), {}, {});
-    showMessage(kGoDone, statuscolor::kSuccess);
+    m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw, band.lw);
+    panelflow::reportSuccess(m_services, origin, setOkReply(mode), kGoDone);
 }
 
 bool TForm_ControlSet::checkInputs(Origin origin, InputMode mode)
@@ -407,11 +354,6 @@ bool TForm_ControlSet::checkInputs(Origin origin, InputMode mode)
     if (origin == Origin::Remote)
         return m_rules.CheckRemoteSetParameters(mode, first, second);
     return m_rules.CheckSetParameters(mode, first, second);
-}
-
-void TForm_ControlSet::showMessage(const narrowtext::Text &text, QRgb colour)
-{
-    m_services.ShowStatusMessage(text, colour);
 }
 
 double TForm_ControlSet::viewRangeMinimum() const

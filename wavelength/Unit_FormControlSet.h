@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NarrowText.h"
+#include "RemoteTargets.h"
 #include "SetParameterRules.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ class TForm_ControlView;
 // The remote RESET, SETC and SETR requests run the same flows through the remote actions,
 // which also store the remote reply. The panel reaches the instrument only through the main
 // window's services and draws every result on the position view.
-class TForm_ControlSet : public QWidget {
+class TForm_ControlSet : public QWidget, public RemoteSetTarget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 910;
@@ -28,10 +29,10 @@ public:
 
     // Puts a remote request's mode and texts in place of the operator's; the texts are not
     // held to the fields' five characters.
-    void SetRemoteInputs(wavelength::InputMode mode, const narrowtext::Text &text1,
-                         const narrowtext::Text &text2);
+    void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1,
+                         const narrowtext::Text &text2) override;
 
-    wavelength::InputMode inputMode() const { return m_inputMode; }
+    InputMode inputMode() const { return m_inputMode; }
     const wavelength::TargetBand &targetBand() const { return m_rules.targetBand(); }
 
 public slots:
@@ -41,19 +42,16 @@ public slots:
     void Action_Button3_Up();
     void Action_Button4_Down();
     void Action_Button4_Up();
-    void Action_RemoteControl_Reset();
-    void Action_RemoteControl_Go();
-    void Action_RemoteControl_Enable();
-    void Action_RemoteControl_Disable();
+    void Action_RemoteControl_Reset() override;
+    void Action_RemoteControl_Go() override;
+    void Action_RemoteControl_Enable() override;
+    void Action_RemoteControl_Disable() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    enum class Origin { Operator, Remote };
-    struct DeviceFlow;
-
     void FormCreate();
     void createPictures();
     void createLabels();
@@ -68,17 +66,15 @@ private:
     void Image_Button3Click();
     void Image_Button4Click();
 
-    void chooseMode(wavelength::InputMode mode);
+    void chooseMode(InputMode mode);
     void emptyFields();
     void emptyField(QLineEdit *field);
     void setPicturesAndFieldsEnabled(bool enabled);
 
-    void runDeviceFlow(const DeviceFlow &flow);
-    bool mayRun(const DeviceFlow &flow);
-    void resetWork(Origin origin);
-    void goWork(Origin origin, wavelength::InputMode mode);
-    bool checkInputs(Origin origin, wavelength::InputMode mode);
-    void showMessage(const narrowtext::Text &text, QRgb colour);
+    void runReset(panelflow::Origin origin);
+    void runGo(panelflow::Origin origin);
+    void goWork(panelflow::Origin origin, InputMode mode);
+    bool checkInputs(panelflow::Origin origin, InputMode mode);
     double viewRangeMinimum() const;
     double viewRangeMaximum() const;
 
@@ -86,7 +82,7 @@ private:
     TForm_ControlView &m_view;
     const CalibrationTable &m_table;
     wavelength::SetParameterRules m_rules;
-    wavelength::InputMode m_inputMode = wavelength::InputMode::CwlFwhm;
+    InputMode m_inputMode = InputMode::CwlFwhm;
 
     QWidget *Panel_Main = nullptr;
     ClickablePicture *Image_Base = nullptr;

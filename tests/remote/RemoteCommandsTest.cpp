@@ -163,7 +163,7 @@ TEST(RemoteCommands, PassesValuesAsReceivedText)
     remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
 
     commands.execute({"SETR", " 5,00.0x", "\xA1\xC3"});
-    EXPECT_EQ(doubles.setPanel.mode, kRemoteInputModeSwLw);
+    EXPECT_EQ(doubles.setPanel.mode, InputMode::SwLw);
     EXPECT_EQ(doubles.setPanel.text1, " 5,00.0x");
     EXPECT_EQ(doubles.setPanel.text2, "\xA1\xC3");
 

@@ -27,14 +27,14 @@ FakeSetPanel::FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow)
     , mainWindow_(mainWindow)
 {
     onGo = [this] {
-        mainWindow_.SetRemoteReply(mode == kRemoteInputModeCwlFwhm ? "SETC OK" : "SETR OK", {}, {});
+        mainWindow_.SetRemoteReply(mode == InputMode::CwlFwhm ? "SETC OK" : "SETR OK", {}, {});
     };
     onReset = [this] { mainWindow_.SetRemoteReply("RESET OK", {}, {}); };
 }
 
-void FakeSetPanel::SetRemoteInputs(int newMode, const narrowtext::Text &newText1, const narrowtext::Text &newText2)
+void FakeSetPanel::SetRemoteInputs(InputMode newMode, const narrowtext::Text &newText1, const narrowtext::Text &newText2)
 {
-    log_.calls << QStringLiteral("set.SetRemoteInputs %1").arg(newMode);
+    log_.calls << QStringLiteral("set.SetRemoteInputs %1").arg(static_cast<int>(newMode));
     mode = newMode;
     text1 = newText1;
     text2 = newText2;

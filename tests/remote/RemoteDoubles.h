@@ -43,14 +43,14 @@ class FakeSetPanel : public RemoteSetTarget {
 public:
     FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow);
 
-    int mode = -1;
+    InputMode mode = InputMode::CwlFwhm;
     QByteArray text1;
     QByteArray text2;
     bool remoteShown = false;
     std::function<void()> onGo;
     std::function<void()> onReset;
 
-    void SetRemoteInputs(int mode, const narrowtext::Text &text1, const narrowtext::Text &text2) override;
+    void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2) override;
     void Action_RemoteControl_Reset() override;
     void Action_RemoteControl_Go() override;
     void Action_RemoteControl_Enable() override;

@@ -34,7 +34,7 @@ void acceptNumericBands(RemoteDoubles &doubles)
 {
     doubles.setPanel.onGo = [&doubles] {
         FakeSetPanel &panel = doubles.setPanel;
-        const bool cwlFwhm = panel.mode == kRemoteInputModeCwlFwhm;
+        const bool cwlFwhm = panel.mode == InputMode::CwlFwhm;
         if (!isNumber(panel.text1))
             doubles.mainWindow.SetRemoteReply(cwlFwhm ? "SETC FAIL" : "SETR FAIL", cwlFwhm ? "ERRSE01" : "ERRSE11",
                                               cwlFwhm ? "[CWL] value is invalid." : "[SW] value is invalid.");

@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-using wavelength::InputMode;
 using wavelength::SetParameterRules;
 
 namespace {
