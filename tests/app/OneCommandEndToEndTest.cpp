@@ -5,6 +5,7 @@
 #include "WaitUntil.h"
 
 #include <QHostAddress>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -359,5 +360,44 @@ TEST_F(OneCommandEndToEndTest, OperatorStopsAScanDuringAMoveThenSetsABandAtOnce)
                   (device::MotorPositions{target.position1, target.position2, target.position3}));
         expectShowsBand("560.00", "550.00", "570.00");
         EXPECT_FALSE(window().Session().IsBusy());
+    }
+}
+
+// The window closes while a move awaits the instrument's answer, from a set flow or from a
+// scan step. The port closes under the move; nothing more reaches the instrument and the
+// program ends cleanly.
+TEST(OneCommandClosing, ClosingTheWindowDuringAMoveSendsNothingMore)
+{
+    for (const bool scanning : {false, true}) {
+        SCOPED_TRACE(scanning ? "scan step" : "set flow");
+        ConnectedProgram program(kSlowInstrument, settingsFor(freePort()));
+        ASSERT_TRUE(program.connect());
+        program.instrument().collectTracedOutput();
+        const qsizetype before = program.instrument().exchange().size();
+        if (scanning) {
+            program.window().SelectTab(1);
+            const QString scan[] = {"500", "640", "10", "20", "0.1"};
+            for (int i = 0; i < 5; ++i)
+                typeInto(program.part("TForm_ControlScan", QStringLiteral("Edit%1").arg(i + 1).toLatin1().constData()),
+                         scan[i]);
+            click(program.part("TForm_ControlScan", "Image_Button4_Off"));
+        } else {
+            typeInto(program.part("TForm_ControlSet", "Edit1"), "650");
+            typeInto(program.part("TForm_ControlSet", "Edit2"), "20");
+            click(program.part("TForm_ControlSet", "Image_Button4_Off"));
+        }
+        MoveTrigger trigger(program.instrument(), before, scanning ? kStopAtMove : 1, 100,
+                            [&] { program.window().close(); });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return program.window().IsClosing(); }, kAnswerMs));
+        testsupport::processEventsFor(3000);
+        EXPECT_FALSE(program.window().IsDeviceOpen());
+        program.instrument().collectTracedOutput();
+        const QStringList exchange = program.instrument().exchange().mid(before);
+        ASSERT_FALSE(exchange.isEmpty());
+        const QStringList received = exchange.filter(QRegularExpression("^RX "));
+        EXPECT_TRUE(received.last().startsWith("RX GO 3 ")) << "nothing was sent after the move: "
+                                                            << exchange.join(" | ").toStdString();
+        EXPECT_EQ(program.instrument().overlapCount(), 0);
+        program.closeWindow();
     }
 }
