@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "CellCommands.h"
 #include "PictureWidget.h"
 #include "SimulatedInstrument.h"
 #include "StatusColors.h"
@@ -18,6 +19,8 @@
 #include <memory>
 
 using namespace apptest;
+using testsupport::goLine;
+using testsupport::positionsOf;
 
 namespace {
 
@@ -32,11 +35,6 @@ const QString kDeviceReady = QStringLiteral("Device ready.");
 QByteArray settingsWithRemotePort(quint16 port)
 {
     return settingsWith("COM1", "Razir FM Ver1.0") + "[Remote]\r\nPortNum=" + QByteArray::number(port) + "\r\n";
-}
-
-QString goCommand(const CalibrationCell &cell)
-{
-    return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
 }
 
 template <typename T>
@@ -141,9 +139,8 @@ TEST_F(RemoteControlTest, SetcAndSetrMoveTheInstrumentToTheExactCell)
         ASSERT_NE(cell, nullptr);
         ASSERT_TRUE(cell->valid);
         EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).size() >= 2; }, 10000));
-        EXPECT_EQ(commandsSince(before), (QStringList{"POS 3", goCommand(*cell)}));
-        const device::MotorPositions reached{cell->position1, cell->position2, cell->position3};
-        EXPECT_EQ(window().Session().Positions(), reached) << "the instrument reports the cell's positions";
+        EXPECT_EQ(commandsSince(before), (QStringList{"POS 3", goLine(*cell)}));
+        EXPECT_EQ(window().Session().Positions(), positionsOf(*cell)) << "the instrument reports the cell's positions";
         EXPECT_EQ(ask("ECODE"), "");
         EXPECT_EQ(messageText(window()), "Successfully changed wavelength and FWHM.");
     }
@@ -169,7 +166,7 @@ TEST_F(RemoteControlTest, RemoteScanVisitsEachCellAndEndsWithScanSuccessful)
     for (double cwl : {500.0, 501.0, 502.0}) {
         const CalibrationCell *cell = table().cellAt(cwl, 10.0);
         ASSERT_NE(cell, nullptr);
-        expectedMoves << goCommand(*cell);
+        expectedMoves << goLine(*cell);
     }
     EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).filter("GO 3").size() >= 3; }, 10000));
     EXPECT_EQ(commandsSince(before).filter("GO 3"), expectedMoves);

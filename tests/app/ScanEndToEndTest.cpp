@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "CellCommands.h"
 #include "ConnectedProgram.h"
 #include "StatusColors.h"
 #include "Unit_FormControlScan.h"
@@ -35,7 +36,7 @@ QString goLineAt(const CalibrationTable &table, double cwl, double fwhm)
     const CalibrationCell *cell = table.cellAt(cwl, fwhm);
     if (!cell || !cell->valid)
         return {};
-    return QStringLiteral("GO 3 %1 %2 %3").arg(cell->position1).arg(cell->position2).arg(cell->position3);
+    return testsupport::goLine(*cell);
 }
 
 QStringList moves(const QStringList &commands)
