@@ -71,7 +71,36 @@ TEST(CrossProtocolScanner, LetsEveryProtocolRequestPass)
                                "ECODE\rETEXT\rECLEAR\rRESET\r\r\n\rGET\rver\r";
     EXPECT_FALSE(scanner.feed(session));
     EXPECT_FALSE(scanner.feed(QByteArray(100000, 'x') + "\r"));
-    EXPECT_FALSE(scanner.feed(QByteArray(3000, ' ') + "GET / HTTP/1.1\r"));
+    EXPECT_FALSE(scanner.feed("SETC,HTTP/1.1,10\rSETR HTTP/1.0x 5\rSCAN,1,2,3,4,HTTP/2\r\"HTTP/1.1\"\r"));
+}
+
+// The request line of a method the guard does not list still ends in the HTTP version, and the
+// line is judged on its end however long it grew.
+TEST(CrossProtocolScanner, ClosesOnALineEndingInAnHttpVersion)
+{
+    const QByteArray lines[] = {
+        "SETC /x HTTP/1.1\r",
+        "PROPFIND /dav HTTP/1.1\r",
+        "VER HTTP/1.0 \t\r",
+        "SETC,500.0,HTTP/1.0\r",
+        "HTTP/1.1\r",
+        QByteArray(3000, ' ') + "GET / HTTP/1.1\r",
+        QByteArray(5000, 'x') + " HTTP/1.1\r",
+    };
+    for (const QByteArray &line : lines) {
+        CrossProtocolScanner scanner;
+        EXPECT_TRUE(scanner.feed(line)) << line.right(40).toStdString();
+    }
+}
+
+TEST(CrossProtocolScanner, JudgesTheVersionOnlyOnceTheLineEnds)
+{
+    CrossProtocolScanner scanner;
+    EXPECT_FALSE(scanner.feed("SETC /x HTTP/1."));
+    EXPECT_FALSE(scanner.feed("1 and more"));
+    EXPECT_FALSE(scanner.feed("\r"));
+    EXPECT_FALSE(scanner.feed("SETC /x HTTP/"));
+    EXPECT_TRUE(scanner.feed("1.0\r"));
 }
 
 TEST(CrossProtocolScanner, ResetStartsAFreshConnection)
