@@ -48,13 +48,23 @@ TEST(CrossProtocolScanner, SeesTheRequestLineEvenWhenThePaddingBehindItOverflows
     EXPECT_TRUE(scanner.feed(kBrowserPost + QByteArray("SETC,500.0,10.0\r").repeated(300)));
 }
 
+// Each arrival with the verdict expected once it is fed. The method is judged as soon as the
+// line ends; the version only then too, whatever came before it.
 TEST(CrossProtocolScanner, JudgesALineCutAcrossArrivals)
 {
-    CrossProtocolScanner scanner;
-    EXPECT_FALSE(scanner.feed("VER\rPO"));
-    EXPECT_FALSE(scanner.feed("ST /x HTT"));
-    EXPECT_TRUE(scanner.feed("P/1.1\r"));
-    EXPECT_TRUE(scanner.feed("VER\r"));
+    struct Arrival {
+        QByteArray bytes;
+        bool tripped;
+    };
+    const QList<QList<Arrival>> streams = {
+        {{"VER\rPO", false}, {"ST /x HTT", false}, {"P/1.1\r", true}, {"VER\r", true}},
+        {{"SETC /x HTTP/1.", false}, {"1 and more", false}, {"\r", false}, {"SETC /x HTTP/", false}, {"1.0\r", true}},
+    };
+    for (const QList<Arrival> &stream : streams) {
+        CrossProtocolScanner scanner;
+        for (const Arrival &arrival : stream)
+            EXPECT_EQ(scanner.feed(arrival.bytes), arrival.tripped) << arrival.bytes.toStdString();
+    }
 }
 
 TEST(CrossProtocolScanner, JudgesALineWithoutEndOnceItFillsTheBuffer)
@@ -91,16 +101,6 @@ TEST(CrossProtocolScanner, ClosesOnALineEndingInAnHttpVersion)
         CrossProtocolScanner scanner;
         EXPECT_TRUE(scanner.feed(line)) << line.right(40).toStdString();
     }
-}
-
-TEST(CrossProtocolScanner, JudgesTheVersionOnlyOnceTheLineEnds)
-{
-    CrossProtocolScanner scanner;
-    EXPECT_FALSE(scanner.feed("SETC /x HTTP/1."));
-    EXPECT_FALSE(scanner.feed("1 and more"));
-    EXPECT_FALSE(scanner.feed("\r"));
-    EXPECT_FALSE(scanner.feed("SETC /x HTTP/"));
-    EXPECT_TRUE(scanner.feed("1.0\r"));
 }
 
 TEST(CrossProtocolScanner, ResetStartsAFreshConnection)
