@@ -6,6 +6,7 @@
 
 #include "WaitUntil.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLocale>
 #include <QSignalSpy>
@@ -111,6 +112,22 @@ TEST_F(AppRulesTest, CommandLineTakesTheThreeFoldersAndFiles)
     EXPECT_TRUE(plain.options.dataDir.isEmpty());
     EXPECT_TRUE(plain.options.serialDir.isEmpty());
     EXPECT_TRUE(plain.options.calibrationFile.isEmpty());
+}
+
+TEST_F(AppRulesTest, RelativeFoldersAndFileAreTakenFromTheWorkingFolderOnce)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const CommandLine run = parseCommandLine({"zevurer-oviv", "--data-dir", "data", "--serial-dir=./exp/serial/",
+                                              "--calibration-file", "../cal/x.csv"});
+    QDir::setCurrent(before);
+    ASSERT_EQ(run.outcome, CommandLine::Outcome::Run);
+    const QString base = QDir::cleanPath(work.path());
+    EXPECT_EQ(run.options.dataDir, base + "/data");
+    EXPECT_EQ(run.options.serialDir, base + "/exp/serial");
+    EXPECT_EQ(run.options.calibrationFile, QDir::cleanPath(base + "/../cal/x.csv"));
 }
 
 TEST_F(AppRulesTest, CommandLineHelpVersionAndMistakes)
