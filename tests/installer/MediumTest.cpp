@@ -95,7 +95,10 @@ protected:
           // The driver setup run by the installer must never change this machine's groups, even
           // when the tests run through sudo.
           sudoUserChange("SUDO_USER", std::nullopt),
-          pkexecChange("PKEXEC_UID", std::nullopt)
+          pkexecChange("PKEXEC_UID", std::nullopt),
+          // Nor may it raise the desktop's rights prompt or a dialog on a developer's screen.
+          displayChange("DISPLAY", std::nullopt),
+          waylandChange("WAYLAND_DISPLAY", std::nullopt)
     {
         QDir().mkpath(home);
         QDir().mkpath(build + "/bin");
@@ -125,6 +128,8 @@ private:
     EnvironmentChange dataHomeChange;
     EnvironmentChange sudoUserChange;
     EnvironmentChange pkexecChange;
+    EnvironmentChange displayChange;
+    EnvironmentChange waylandChange;
 };
 
 }
