@@ -8,11 +8,10 @@ Environment: as for program_session, and ZO_DOCUMENTS, the documents separated b
 
 import os
 import re
-import sys
 import time
 import unittest
 
-from program_session import ProgramSession, RemoteClient, ANSWER_SECONDS
+from program_session import ProgramSession, RemoteClient, ANSWER_SECONDS, main
 
 EXCHANGE = re.compile(r"^\s*C: (?P<request>.*?)⏎\s+S: (?P<answer>.*?)⏎(\s+\(.*\))?\s*$")
 ELLIPSIS = re.compile(r"^\s*…\s*$")
@@ -109,9 +108,4 @@ class DocumentedSessionsTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    result = unittest.main(verbosity=2, exit=False).result
-    session = getattr(DocumentedSessionsTest, "session", None)
-    exit_code = session.exit_code if session else None
-    if exit_code != 0:
-        print(f"the program ended with {exit_code}", file=sys.stderr)
-    sys.exit(0 if result.wasSuccessful() and exit_code == 0 else 1)
+    main(DocumentedSessionsTest)

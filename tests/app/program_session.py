@@ -14,6 +14,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 
 sys.path.insert(0, os.environ["ZO_EXAMPLES"])
 
@@ -158,3 +159,16 @@ class ProgramSession:
         self.instrument.end()
         self._log.close()
         self.folders.cleanup()
+
+
+def main(shared_by=None):
+    """Runs the test module's tests. When a test class shares one program in its attribute
+    `session`, they pass only if that program also ended normally."""
+    result = unittest.main(verbosity=2, exit=False).result
+    exit_code = 0
+    if shared_by is not None:
+        session = getattr(shared_by, "session", None)
+        exit_code = session.exit_code if session else None
+        if exit_code != 0:
+            print(f"the program ended with {exit_code}", file=sys.stderr)
+    sys.exit(0 if result.wasSuccessful() and exit_code == 0 else 1)

@@ -5,10 +5,9 @@ ASCII digits and the user's decimal separator (where the narrow code page has it
 
 Environment: as for program_session."""
 
-import sys
 import unittest
 
-from program_session import ProgramSession, RemoteError, ANSWER_SECONDS, move_command
+from program_session import ProgramSession, RemoteError, ANSWER_SECONDS, main, move_command
 
 # The locale, a CWL typed in its own format (None where that cannot travel as code page 949),
 # and the lowest table CWL as a range message shows it.
@@ -65,4 +64,4 @@ class RegionalSettingsTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    sys.exit(0 if unittest.main(verbosity=2, exit=False).result.wasSuccessful() else 1)
+    main()

@@ -5,10 +5,9 @@ run a scan to its end, read the errors of refused requests; then both programs e
 Environment: ZO_APP_PROGRAM and ZO_SIM_PROGRAM name the two programs, ZO_EXAMPLES the folder
 of the client, ZO_SAMPLE_CALIBRATION the delivered calibration file of the simulated instrument."""
 
-import sys
 import unittest
 
-from program_session import ProgramSession, RemoteError, ANSWER_SECONDS, move_command
+from program_session import ProgramSession, RemoteError, ANSWER_SECONDS, main, move_command
 
 
 class RemoteClientAgainstProgramTest(unittest.TestCase):
@@ -50,9 +49,4 @@ class RemoteClientAgainstProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    result = unittest.main(verbosity=2, exit=False).result
-    session = getattr(RemoteClientAgainstProgramTest, "session", None)
-    exit_code = session.exit_code if session else None
-    if exit_code != 0:
-        print(f"the program ended with {exit_code}", file=sys.stderr)
-    sys.exit(0 if result.wasSuccessful() and exit_code == 0 else 1)
+    main(RemoteClientAgainstProgramTest)
