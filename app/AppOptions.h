@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // What the command line tells the program. Empty texts mean the built-in choice: the
-// program's own folder for the data, the system's serial devices, and the file dialog.
+// default data folder (DataFolder.h), the system's serial devices, and the file dialog.
 struct AppOptions {
     QString dataDir;
     QString serialDir;
