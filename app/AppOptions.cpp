@@ -31,7 +31,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("Take FILE as the delivered calibration file when an instrument has no kept copy yet, "
                        "instead of asking with a file dialog. The file's name must fit the instrument."),
         QStringLiteral("FILE"));
-    parser.addOptions({help, version, dataDir, serialDir, calibrationFile});
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Accept remote-control clients only on the IP address ADDRESS, for example 127.0.0.1 "
+                       "for scripts on this PC. Default: every network interface."),
+        QStringLiteral("ADDRESS"));
+    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, listen});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -61,5 +66,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.options.dataDir = parser.value(dataDir);
     result.options.serialDir = parser.value(serialDir);
     result.options.calibrationFile = parser.value(calibrationFile);
+    if (parser.isSet(listen) && !result.options.listenAddress.setAddress(parser.value(listen))) {
+        result.outcome = CommandLine::Outcome::Error;
+        result.text = QStringLiteral("Not an IP address to listen on: %1").arg(parser.value(listen));
+    }
     return result;
 }
