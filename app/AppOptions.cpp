@@ -4,7 +4,19 @@
 #include "DataFolder.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// The serial port layer puts a relative device name under /dev/, and the program may change
+// its working folder later: a folder or file is pinned to the folder it was typed in, once.
+QString absoluteAsTyped(const QString &path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+}
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
@@ -63,9 +75,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.text = QString::fromLatin1(apptext::kCaption) + u'\n';
         return result;
     }
-    result.options.dataDir = parser.value(dataDir);
-    result.options.serialDir = parser.value(serialDir);
-    result.options.calibrationFile = parser.value(calibrationFile);
+    result.options.dataDir = absoluteAsTyped(parser.value(dataDir));
+    result.options.serialDir = absoluteAsTyped(parser.value(serialDir));
+    result.options.calibrationFile = absoluteAsTyped(parser.value(calibrationFile));
     if (parser.isSet(listen) && !result.options.listenAddress.setAddress(parser.value(listen))) {
         result.outcome = CommandLine::Outcome::Error;
         result.text = QStringLiteral("Not an IP address to listen on: %1").arg(parser.value(listen));
