@@ -1,12 +1,14 @@
 #include "Unit_FormMain.h"
 
 #include "AppTexts.h"
+#include "DataFolder.h"
 #include "EventWait.h"
 #include "ExceptionGuard.h"
 #include "FormMainLayout.h"
 #include "ClickablePicture.h"
 #include "Palette.h"
 #include "RemoteServer.h"
+#include "RemoteTakeBack.h"
 #include "SettingsKeys.h"
 #include "SkinWidgets.h"
 #include "Unit_FormControlHelp.h"
@@ -18,7 +20,6 @@
 #include "artwork/Artwork.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -70,6 +71,7 @@ TForm_Main::~TForm_Main()
     m_closing = true;
     Timer_AutoOpen->stop();
     // The server drives the panels, so it goes before them.
+    m_remoteTakeBack.reset();
     m_remoteServer.reset();
     // The scan thread draws on the view, so it ends before the view goes.
     m_controlScan->FormClose();
@@ -147,12 +149,17 @@ void TForm_Main::buildMessageBar()
     Label_Message->setText(QString::fromLatin1(apptext::kPleaseWait));
     // A double click anywhere on the bar, the text included, belongs to the bar's picture.
     Label_Message->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Label_PortNotice = skin::makeLabel(this, "Label_PortNotice", formmain::kLabelPortNotice,
+                                       formmain::kLabelPortNoticePixelSize,
+                                       QColor(formmain::kLabelPortNoticeColour));
+    Label_PortNotice->setWordWrap(true);
+    Label_PortNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void TForm_Main::FormCreate()
 {
-    m_programFolder = folderWithSeparator(m_options.dataDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                                      : m_options.dataDir);
+    m_programFolder = folderWithSeparator(m_options.dataDir.isEmpty() ? defaultDataFolder() : m_options.dataDir);
     QDir().mkpath(m_programFolder);
     m_portList.clear();
     m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));
@@ -191,6 +198,8 @@ void TForm_Main::createRemoteServer()
 {
     m_remoteServer = std::make_unique<RemoteServer>(*this, *m_controlSet, *m_controlScan);
     m_remoteServer->setPort(quint16(m_setup->PortNum));
+    m_remoteServer->setListenAddress(m_options.listenAddress);
+    m_remoteTakeBack = std::make_unique<RemoteTakeBack>(*m_remoteServer, *m_controlSet, *m_controlScan, *this);
 }
 
 void TForm_Main::placeInCentreOfScreen()

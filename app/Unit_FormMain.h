@@ -15,6 +15,7 @@ class QLabel;
 class QTimer;
 class ClickablePicture;
 class RemoteServer;
+class RemoteTakeBack;
 class TSetup_VudaDoruzada;
 class TForm_ControlHelp;
 class TForm_ControlScan;
@@ -73,6 +74,7 @@ public:
     bool IsClosing() const { return m_closing; }
     TForm_CalData *CalibrationViewer() const;
     int AlphaBlendValue() const { return m_alphaBlendValue; }
+    RemoteTakeBack &RemoteControlTakeBack() const { return *m_remoteTakeBack; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -130,6 +132,7 @@ private:
     // Empty while no viewer is open; the viewer frees itself when closed.
     QPointer<TForm_CalData> Form_CalData;
     std::unique_ptr<RemoteServer> m_remoteServer;
+    std::unique_ptr<RemoteTakeBack> m_remoteTakeBack;
 
     QWidget *Panel_Title = nullptr;
     ClickablePicture *Image_Title_Base = nullptr;
@@ -145,5 +148,7 @@ private:
     QWidget *Panel_Message = nullptr;
     ClickablePicture *Image_Message_Base = nullptr;
     QLabel *Label_Message = nullptr;
+    // Why a serial device that is there may not be opened, beside the message bar's text.
+    QLabel *Label_PortNotice = nullptr;
     QTimer *Timer_AutoOpen = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "ControlPainters.h"
 #include "MainServices.h"
 #include "Palette.h"
+#include "RemoteMarker.h"
 #include "ScanConstants.h"
 #include "SkinWidgets.h"
 #include "Unit_ThreadAutoScan.h"
@@ -75,8 +76,8 @@ void TForm_ControlScan::buildControls()
                                       Panel_Main);
 
     Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, kProductGrey);
-    Label_Remote = skin::makeLabel(Panel_Main, "Label_Remote", kRemotePlace, kLabelPixelSize, kRed);
-    Label_Remote->setText(QString::fromLatin1(scantext::kRemoteLabel));
+    Label_Remote = new RemoteMarker(Panel_Main, kRemotePlace, kLabelPixelSize);
+    connect(Label_Remote, &RemoteMarker::clicked, this, &TForm_ControlScan::remoteMarkerClicked);
 
     buildFields();
     buildButtons();
@@ -209,13 +210,19 @@ void TForm_ControlScan::Action_Button4_Up()
 
 void TForm_ControlScan::Action_RemoteControl_Enable()
 {
-    Label_Remote->show();
+    Label_Remote->showServing();
     setControlsEnabled(false);
 }
 
 void TForm_ControlScan::Action_RemoteControl_Disable()
 {
     Label_Remote->hide();
+    setControlsEnabled(true);
+}
+
+void TForm_ControlScan::Action_RemoteControl_Refuse()
+{
+    Label_Remote->showRefusing();
     setControlsEnabled(true);
 }
 

@@ -33,6 +33,11 @@ QStringList InstrumentSession::AvailablePorts()
     return m_device->Locator().availablePorts();
 }
 
+QString InstrumentSession::PortPermissionNotice()
+{
+    return m_device->Locator().permissionNotice();
+}
+
 bool InstrumentSession::OpenPort(const QString &portName, int timeOutMs)
 {
     m_device->SetTimeOut(timeOutMs);

@@ -41,6 +41,8 @@ public:
 
     bool StartLog(const QString &folder);
     QStringList AvailablePorts();
+    // Why a serial device that exists may not be opened, for the operator; empty when none.
+    QString PortPermissionNotice();
 
     // The connection workflow's steps. OpenPort sets the reply time-out for the port search.
     bool OpenPort(const QString &portName, int timeOutMs);

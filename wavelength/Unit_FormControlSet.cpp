@@ -5,6 +5,7 @@
 #include "ControlPainters.h"
 #include "MainServices.h"
 #include "Palette.h"
+#include "RemoteMarker.h"
 #include "SetTexts.h"
 #include "SkinWidgets.h"
 #include "Unit_FormControlView.h"
@@ -119,9 +120,8 @@ void TForm_ControlSet::createPictures()
 void TForm_ControlSet::createLabels()
 {
     Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, kProductColour);
-    Label_Remote = skin::makeLabel(Panel_Main, "Label_Remote", kRemotePlace, kLabelPixelSize, kRemoteColour);
-    Label_Remote->setText(QStringLiteral("Remote"));
-    Label_Remote->hide();
+    Label_Remote = new RemoteMarker(Panel_Main, kRemotePlace, kLabelPixelSize);
+    connect(Label_Remote, &RemoteMarker::clicked, this, &TForm_ControlSet::remoteMarkerClicked);
 }
 
 void TForm_ControlSet::createEdits()
@@ -270,13 +270,19 @@ void TForm_ControlSet::Action_Button4_Up()
 
 void TForm_ControlSet::Action_RemoteControl_Enable()
 {
-    Label_Remote->show();
+    Label_Remote->showServing();
     setPicturesAndFieldsEnabled(false);
 }
 
 void TForm_ControlSet::Action_RemoteControl_Disable()
 {
     Label_Remote->hide();
+    setPicturesAndFieldsEnabled(true);
+}
+
+void TForm_ControlSet::Action_RemoteControl_Refuse()
+{
+    Label_Remote->showRefusing();
     setPicturesAndFieldsEnabled(true);
 }
 

@@ -11,6 +11,7 @@ class MainServices;
 class ClickablePicture;
 class QLabel;
 class QLineEdit;
+class RemoteMarker;
 class TForm_ControlView;
 
 // The operator's place to set one band: two mode buttons, two fields read under the chosen
@@ -46,6 +47,11 @@ public slots:
     void Action_RemoteControl_Go() override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
+    void Action_RemoteControl_Refuse() override;
+
+signals:
+    // The operator clicked the shown "Remote" marker.
+    void remoteMarkerClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -87,7 +93,7 @@ private:
     QWidget *Panel_Main = nullptr;
     ClickablePicture *Image_Base = nullptr;
     QLabel *Label_Product = nullptr;
-    QLabel *Label_Remote = nullptr;
+    RemoteMarker *Label_Remote = nullptr;
     ClickablePicture *Image_Button1_On = nullptr;
     ClickablePicture *Image_Button1_Off = nullptr;
     ClickablePicture *Image_Button2_On = nullptr;

@@ -1,0 +1,53 @@
+#include "RemoteMarker.h"
+
+#include "SkinFont.h"
+#include "SkinWidgets.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+constexpr char kServing[] = "Remote";
+constexpr char kRefusing[] = "Remote off";
+constexpr char kServingHint[] = "Click to take the instrument back from the remote client.";
+constexpr char kRefusingHint[] = "Click to allow remote control again.";
+// Red while a client is in control, silver (the colour of notices) once clients are refused.
+const QColor kServingColour(255, 0, 0);
+const QColor kRefusingColour(192, 192, 192);
+
+}
+
+RemoteMarker::RemoteMarker(QWidget *parent, const QRect &place, int pixelSize) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("Label_Remote"));
+    setGeometry(place);
+    setFont(skin::font(pixelSize));
+    setAlignment(Qt::AlignCenter);
+    setCursor(Qt::PointingHandCursor);
+    hide();
+}
+
+void RemoteMarker::showServing()
+{
+    showText(kServing, kServingColour, kServingHint);
+}
+
+void RemoteMarker::showRefusing()
+{
+    showText(kRefusing, kRefusingColour, kRefusingHint);
+}
+
+void RemoteMarker::showText(const char *text, const QColor &colour, const char *hint)
+{
+    setText(QString::fromLatin1(text));
+    skin::setTextColour(this, colour);
+    setToolTip(QString::fromLatin1(hint));
+    show();
+}
+
+void RemoteMarker::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
