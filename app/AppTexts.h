@@ -16,6 +16,8 @@ inline constexpr char kReadingInformation[] = "Reading device infomation...";
 inline constexpr char kReadingCalibration[] = "Reading calibration data...";
 inline constexpr char kDeviceReady[] = "Device ready.";
 inline constexpr char kDeviceNotFound[] = "ERRDV01 : Device not found. Please connect Zevurer-Oviv.";
+// Why the close button does nothing while a scan runs.
+inline constexpr char kStopScanFirst[] = "Stop the scan first.";
 
 inline constexpr char kLabelNoDevice[] = "No Device";
 inline constexpr char kLabelWrongInformation[] = "ZEVURER-OVIV (Wrong Infomation)";

@@ -11,6 +11,7 @@
 #include "RemoteTakeBack.h"
 #include "SettingsKeys.h"
 #include "SkinWidgets.h"
+#include "StatusColors.h"
 #include "Unit_FormControlHelp.h"
 #include "Unit_FormControlScan.h"
 #include "Unit_FormControlSet.h"
@@ -278,6 +279,11 @@ void TForm_Main::Image_Title_Button1Click()
 
 void TForm_Main::Image_Title_Button2Click()
 {
+    // A scan holds the instrument until it ends; the operator is told why the window stays.
+    if (m_controlScan->ScanRunning()) {
+        ShowStatusMessage(apptext::kStopScanFirst, statuscolor::kProgress);
+        return;
+    }
     if (!m_session->IsBusy() && !m_closing)
         close();
 }

@@ -26,6 +26,7 @@ constexpr int kEditPixelSize = 32;
 const QColor kProductGrey(164, 164, 164);
 const QColor kRed(255, 0, 0);
 const QColor kFieldBackground(34, 34, 34);
+const QColor kPanelBackground(22, 22, 22);
 
 const QRect kHeadingPlace(56, 24, 180, 28);
 const QRect kProductPlace(440, 24, 416, 28);
@@ -71,6 +72,7 @@ void TForm_ControlScan::buildControls()
     Panel_Main = new QWidget(this);
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setGeometry(0, 0, kWidth, kHeight);
+    skin::fillBackground(Panel_Main, kPanelBackground);
     Image_Base = new ClickablePicture(QStringLiteral("Image_Base"),
                                       skin::panelBase(size(), kHeadingPlace, kProductPlace, kRuleRow), rect(),
                                       Panel_Main);
@@ -81,6 +83,7 @@ void TForm_ControlScan::buildControls()
 
     buildFields();
     buildButtons();
+    setReadingOrder();
 
     Timer_CheckScan = new QTimer(this);
     Timer_CheckScan->setObjectName(QStringLiteral("Timer_CheckScan"));
@@ -102,6 +105,8 @@ void TForm_ControlScan::buildFields()
         QLineEdit *edit =
             skin::makeField(Panel_Main, kEditName[i], editPlace, kEditPixelSize, kFieldBackground, kTypedLength);
         edit->installEventFilter(this);
+        // Enter in a field is Go, as the operator expects of a form.
+        connect(edit, &QLineEdit::returnPressed, this, &TForm_ControlScan::Image_Button4Click);
         // Once the operator's own entry is short again, typing is limited as usual.
         connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
             if (text.size() <= kTypedLength)
@@ -118,12 +123,23 @@ void TForm_ControlScan::buildButtons()
     };
     Image_Button3_On = place("Image_Button3_On", skin::resetButton(kButton3Place.size(), true), kButton3Place);
     Image_Button3_Off = place("Image_Button3_Off", skin::resetButton(kButton3Place.size(), false), kButton3Place);
-    Image_Button4_On = place("Image_Button4_On", skin::goButton(kButton4Place.size(), true), kButton4Place);
+    // Go stays pressed while its scan runs, and a press then stops the scan: it shows so.
+    Image_Button4_On = place("Image_Button4_On", skin::stopButton(kButton4Place.size()), kButton4Place);
     Image_Button4_Off = place("Image_Button4_Off", skin::goButton(kButton4Place.size(), false), kButton4Place);
+    for (ClickablePicture *picture : {Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off})
+        picture->setFocusable(true);
     for (ClickablePicture *picture : {Image_Button3_On, Image_Button3_Off})
         connect(picture, &ClickablePicture::clicked, this, &TForm_ControlScan::Image_Button3Click);
     for (ClickablePicture *picture : {Image_Button4_On, Image_Button4_Off})
         connect(picture, &ClickablePicture::clicked, this, &TForm_ControlScan::Image_Button4Click);
+}
+
+// Tab walks the panel as it reads: the five fields, Reset, Go. Of each pair of pictures only
+// the shown one takes the focus.
+void TForm_ControlScan::setReadingOrder()
+{
+    skin::setTabChain({Edit[0], Edit[1], Edit[2], Edit[3], Edit[4], Image_Button3_On, Image_Button3_Off,
+                       Image_Button4_On, Image_Button4_Off});
 }
 
 void TForm_ControlScan::FormCreate()

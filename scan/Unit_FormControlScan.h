@@ -75,6 +75,7 @@ private:
     void buildControls();
     void buildFields();
     void buildButtons();
+    void setReadingOrder();
 
     void Action_Button3_Down();
     void Action_Button3_Up();

@@ -53,6 +53,16 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QRect &place, int 
     return field;
 }
 
+void setTabChain(std::initializer_list<QWidget *> order)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *next : order) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
+
 void showPair(QWidget *shown, QWidget *hidden)
 {
     shown->show();

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QRect>
 
+#include <initializer_list>
+
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -23,6 +25,9 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QRect &place, int pix
 // lights up in the accent colour so the keyboard's place is seen.
 QLineEdit *makeField(QWidget *parent, const char *name, const QRect &place, int pixelSize,
                      const QColor &background, int maxLength);
+
+// Tab goes from each widget to the next in this order.
+void setTabChain(std::initializer_list<QWidget *> order);
 
 // Shows one picture of an On/Off pair and hides the other; the keyboard focus goes with it.
 void showPair(QWidget *shown, QWidget *hidden);

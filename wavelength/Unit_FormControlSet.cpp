@@ -107,6 +107,8 @@ void TForm_ControlSet::createPictures()
     Image_Button4_On = picture(goButton(kButton4Place.size(), true), kButton4Place, "Image_Button4_On");
     Image_Button4_Off = picture(goButton(kButton4Place.size(), false), kButton4Place, "Image_Button4_Off");
 
+    for (ClickablePicture *button : buttonPictures())
+        button->setFocusable(true);
     for (ClickablePicture *button : {Image_Button1_On, Image_Button1_Off})
         connect(button, &ClickablePicture::clicked, this, &TForm_ControlSet::Image_Button1Click);
     for (ClickablePicture *button : {Image_Button2_On, Image_Button2_Off})
@@ -128,6 +130,21 @@ void TForm_ControlSet::createEdits()
 {
     Edit1 = edit(kEdit1Place, "Edit1");
     Edit2 = edit(kEdit2Place, "Edit2");
+    setReadingOrder();
+}
+
+// Tab walks the panel as it reads: mode buttons, fields, Reset, Go. Of each pair of pictures
+// only the shown one takes the focus.
+void TForm_ControlSet::setReadingOrder()
+{
+    skin::setTabChain({Image_Button1_On, Image_Button1_Off, Image_Button2_On, Image_Button2_Off, Edit1, Edit2,
+                       Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off});
+}
+
+std::array<ClickablePicture *, 8> TForm_ControlSet::buttonPictures() const
+{
+    return {Image_Button1_On, Image_Button1_Off, Image_Button2_On, Image_Button2_Off,
+            Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off};
 }
 
 ClickablePicture *TForm_ControlSet::picture(const QPixmap &pixmap, const QRect &place, const char *name)
@@ -139,6 +156,8 @@ QLineEdit *TForm_ControlSet::edit(const QRect &place, const char *name)
 {
     QLineEdit *widget = skin::makeField(Panel_Main, name, place, kEditPixelSize, kFieldBackground, kFieldLength);
     widget->installEventFilter(this);
+    // Enter in a field is Go, as the operator expects of a form.
+    connect(widget, &QLineEdit::returnPressed, this, &TForm_ControlSet::Image_Button4Click);
     return widget;
 }
 
@@ -288,10 +307,10 @@ void TForm_ControlSet::Action_RemoteControl_Refuse()
 
 void TForm_ControlSet::setPicturesAndFieldsEnabled(bool enabled)
 {
-    for (QWidget *widget : std::initializer_list<QWidget *>{
-             Image_Button1_On, Image_Button1_Off, Image_Button2_On, Image_Button2_Off,
-             Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off, Edit1, Edit2})
-        widget->setEnabled(enabled);
+    for (ClickablePicture *button : buttonPictures())
+        button->setEnabled(enabled);
+    Edit1->setEnabled(enabled);
+    Edit2->setEnabled(enabled);
 }
 
 void TForm_ControlSet::Image_Button3Click()

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <array>
+
 class CalibrationTable;
 class MainServices;
 class ClickablePicture;
@@ -62,6 +64,8 @@ private:
     void createPictures();
     void createLabels();
     void createEdits();
+    void setReadingOrder();
+    std::array<ClickablePicture *, 8> buttonPictures() const;
     ClickablePicture *picture(const QPixmap &pixmap, const QRect &place, const char *name);
     QLineEdit *edit(const QRect &place, const char *name);
 

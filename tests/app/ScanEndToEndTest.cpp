@@ -154,6 +154,22 @@ TEST_F(ScanEndToEndTest, GoDuringAScanStopsIt)
     EXPECT_EQ(moves(program->commandsSince(before)).size(), movesAtEnd) << "a move after the stop was reported";
 }
 
+TEST_F(ScanEndToEndTest, TheCloseButtonDuringAScanSaysWhyTheWindowStays)
+{
+    const qsizetype before = program->commandCount();
+    startScan(*program, {"500.0", "520.0", "20", "1.0", "0.5"});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !moves(program->commandsSince(before)).isEmpty(); }, kScanMs));
+
+    click(window().findChild<QWidget *>(QStringLiteral("Image_Title_Button2")));
+
+    EXPECT_EQ(messageText(window()), "Stop the scan first.");
+    EXPECT_EQ(messageColour(window()), statuscolor::kProgress);
+    EXPECT_FALSE(window().IsClosing());
+    EXPECT_TRUE(scanPanel(*program).ScanRunning());
+    click(program->part(kPanel, "Image_Button4_On"));
+    ASSERT_TRUE(scanEndsWith("Scan aborted.")) << messageText(window()).toStdString();
+}
+
 TEST(ScanClosingTest, ClosingTheWindowMidScanEndsCleanly)
 {
     ConnectedProgram program;

@@ -198,3 +198,41 @@ TEST_F(ScanPanelTest, ProductLabelFollowsTheInstrumentState)
     panel->Action_UpdateUI();
     EXPECT_EQ(product->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
+
+// Enter in any field is Go: it starts a scan, and pressed again while that scan runs, it
+// stops it, as Go does. Go shows the stop symbol for as long as its scan runs.
+TEST_F(ScanPanelTest, EnterInAFieldStartsAndStopsTheScanLikeGo)
+{
+    panel->SetScanInputs("500.0", "560.0", "5", "1.0", "0.2");
+    for (int field = 1; field <= 5; ++field) {
+        SCOPED_TRACE(field);
+        QTest::keyClick(edit(field), Qt::Key_Return);
+        ASSERT_TRUE(panel->ScanRunning());
+        EXPECT_TRUE(isShown("Image_Button4_On"));
+        QTest::keyClick(edit(field), Qt::Key_Enter);
+        ASSERT_TRUE(waitForScanEnd());
+        EXPECT_EQ(services.lastMessage().text, Text("Scan aborted."));
+        EXPECT_TRUE(isShown("Image_Button4_Off"));
+    }
+}
+
+TEST_F(ScanPanelTest, TabWalksTheFieldsThenResetAndGoAndSpacePressesTheFocusedButton)
+{
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    edit(1)->setFocus(Qt::TabFocusReason);
+    QStringList visited{panel->focusWidget()->objectName()};
+    for (int step = 0; step < 6; ++step) {
+        QTest::keyClick(panel->focusWidget(), Qt::Key_Tab);
+        visited << panel->focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Image_Button3_Off",
+                                    "Image_Button4_Off"}));
+
+    QTest::keyClick(panel->focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(panel->focusWidget()->objectName(), "Image_Button3_Off");
+    QTest::keyClick(panel->focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(services.homeCount, 1);
+    EXPECT_EQ(services.lastMessage().text, Text("Reset complete."));
+    EXPECT_EQ(panel->focusWidget()->objectName(), "Image_Button3_Off") << "the focus stays on Reset";
+}

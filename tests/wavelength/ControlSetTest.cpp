@@ -489,3 +489,70 @@ TEST_F(ControlSetTest, HostileRemoteTextsGiveACodedMessageOrAMoveInsideTheTable)
     }
     EXPECT_FALSE(services.busy);
 }
+
+namespace {
+
+// A keyboard path through the panel: the mode, the band typed, the widget that has the focus
+// and the key pressed there; then the move and the last message expected.
+struct KeyboardPath {
+    const char *name;
+    InputMode mode;
+    const char *first;
+    const char *second;
+    const char *focused;
+    Qt::Key key;
+    bool moves;
+    narrowtext::Text message;
+};
+
+}
+
+TEST_F(ControlSetTest, EnterInAFieldIsGoAndSpaceOrEnterPressTheFocusedButton)
+{
+    const KeyboardPath paths[] = {
+        {"Enter in the second field, CWL mode", InputMode::CwlFwhm, "510", "20", "Edit2", Qt::Key_Return, true, kGoDone},
+        {"Enter in the first field, edge mode", InputMode::SwLw, "500", "520", "Edit1", Qt::Key_Enter, true, kGoDone},
+        {"Enter on a bad band shows the check", InputMode::CwlFwhm, "510", "4", "Edit2", Qt::Key_Return, false,
+         "ERRSE05 : Out of range. Please set [FWHM] \xA1\xC3 5.0"},
+        {"Space on Go", InputMode::CwlFwhm, "510", "20", "Image_Button4_Off", Qt::Key_Space, true, kGoDone},
+        {"Space on Reset", InputMode::CwlFwhm, "", "", "Image_Button3_Off", Qt::Key_Space, false, "Reset complete."},
+        {"Enter on Reset", InputMode::CwlFwhm, "", "", "Image_Button3_Off", Qt::Key_Return, false, "Reset complete."},
+    };
+    for (const KeyboardPath &path : paths) {
+        SCOPED_TRACE(path.name);
+        click(path.mode == InputMode::SwLw ? "Image_Button2" : "Image_Button1");
+        if (*path.first)
+            enterBand(QString::fromLatin1(path.first), QString::fromLatin1(path.second));
+        forgetCalls();
+        services.moves.clear();
+        QTest::keyClick(part(path.focused), path.key);
+        EXPECT_EQ(services.moves.size(), path.moves ? 1 : 0);
+        EXPECT_EQ(lastMessage(), path.message);
+        EXPECT_EQ(services.calls.contains("HomeDevice"), QByteArray(path.message) == "Reset complete.");
+        expectReleased();
+    }
+}
+
+TEST_F(ControlSetTest, TabWalksModeButtonsFieldsResetAndGoInReadingOrderWithAVisibleFocus)
+{
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    const QPixmap unfocused = part("Image_Button3_Off")->grab();
+    part("Image_Button1_On")->setFocus(Qt::TabFocusReason);
+    QStringList visited{panel.focusWidget()->objectName()};
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(panel.focusWidget(), Qt::Key_Tab);
+        visited << panel.focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, (QStringList{"Image_Button1_On", "Image_Button2_Off", "Edit1", "Edit2", "Image_Button3_Off",
+                                    "Image_Button4_Off"}));
+    QTest::keyClick(panel.focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(panel.focusWidget()->objectName(), "Image_Button3_Off");
+    EXPECT_NE(part("Image_Button3_Off")->grab().toImage(), unfocused.toImage()) << "the focus is drawn";
+
+    // Choosing the other mode from the keyboard keeps the focus on the mode button now shown.
+    part("Image_Button2_Off")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(panel.focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(panel.inputMode(), InputMode::SwLw);
+    EXPECT_EQ(panel.focusWidget()->objectName(), "Image_Button2_On");
+}
