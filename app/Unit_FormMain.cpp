@@ -6,6 +6,7 @@
 #include "FormMainLayout.h"
 #include "PictureBox.h"
 #include "RemoteServer.h"
+#include "RemoteTakeBack.h"
 #include "SetPanelRemoteTarget.h"
 #include "SettingsKeys.h"
 #include "Unit_FormControlHelp.h"
@@ -74,6 +75,7 @@ TForm_Main::~TForm_Main()
     m_closing = true;
     Timer_AutoOpen->stop();
     // The server drives the panels, so it goes before them.
+    m_remoteTakeBack.reset();
     m_remoteServer.reset();
     m_setPanelRemote.reset();
     // The scan thread draws on the view, so it ends before the view goes.
@@ -159,6 +161,17 @@ void TForm_Main::buildMessageBar()
     Label_Message->setPalette(text);
     // A double click anywhere on the bar, the text included, belongs to the bar's picture.
     Label_Message->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Label_PortNotice = new QLabel(this);
+    Label_PortNotice->setObjectName(QStringLiteral("Label_PortNotice"));
+    Label_PortNotice->setGeometry(formmain::kLabelPortNotice);
+    Label_PortNotice->setAlignment(Qt::AlignCenter);
+    Label_PortNotice->setWordWrap(true);
+    font.setPixelSize(formmain::kLabelPortNoticePixelSize);
+    Label_PortNotice->setFont(font);
+    text.setColor(QPalette::WindowText, QColor(formmain::kLabelPortNoticeColour));
+    Label_PortNotice->setPalette(text);
+    Label_PortNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void TForm_Main::FormCreate()
@@ -203,6 +216,8 @@ void TForm_Main::createRemoteServer()
     m_setPanelRemote = std::make_unique<SetPanelRemoteTarget>(*m_controlSet);
     m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setPanelRemote, *m_controlScan);
     m_remoteServer->setPort(quint16(m_setup->PortNum));
+    m_remoteServer->setListenAddress(m_options.listenAddress);
+    m_remoteTakeBack = std::make_unique<RemoteTakeBack>(*m_remoteServer, *m_controlSet, *m_controlScan, *this);
 }
 
 void TForm_Main::placeInCentreOfScreen()

@@ -17,6 +17,7 @@ class QLabel;
 class QTimer;
 class PictureBox;
 class RemoteServer;
+class RemoteTakeBack;
 class SetPanelRemoteTarget;
 class TDevice_VudaDoruzada;
 class TSetup_VudaDoruzada;
@@ -82,6 +83,7 @@ public:
     const device::MotorPositions &DevicePositions() const;
     TForm_CalData *CalibrationViewer() const;
     int AlphaBlendValue() const { return m_alphaBlendValue; }
+    RemoteTakeBack &RemoteControlTakeBack() const { return *m_remoteTakeBack; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -152,6 +154,7 @@ private:
     QPointer<TForm_CalData> Form_CalData;
     std::unique_ptr<SetPanelRemoteTarget> m_setPanelRemote;
     std::unique_ptr<RemoteServer> m_remoteServer;
+    std::unique_ptr<RemoteTakeBack> m_remoteTakeBack;
 
     QWidget *Panel_Title = nullptr;
     PictureBox *Image_Title_Base = nullptr;
@@ -167,5 +170,7 @@ private:
     QWidget *Panel_Message = nullptr;
     PictureBox *Image_Message_Base = nullptr;
     QLabel *Label_Message = nullptr;
+    // Why a serial device that is there may not be opened, beside the message bar's text.
+    QLabel *Label_PortNotice = nullptr;
     QTimer *Timer_AutoOpen = nullptr;
 };
