@@ -29,7 +29,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("Take FILE as the delivered calibration file when an instrument has no kept copy yet, "
                        "instead of asking with a file dialog. The file's name must fit the instrument."),
         QStringLiteral("FILE"));
-    parser.addOptions({help, version, dataDir, serialDir, calibrationFile});
+    const QCommandLineOption noRecord(
+        QStringLiteral("no-record"),
+        QStringLiteral("Keep no record of the moves (by default each move is appended to Records/<yyyy-mm-dd>.csv "
+                       "in the data folder)."));
+    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, noRecord});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -59,5 +63,6 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.options.dataDir = parser.value(dataDir);
     result.options.serialDir = parser.value(serialDir);
     result.options.calibrationFile = parser.value(calibrationFile);
+    result.options.recordMoves = !parser.isSet(noRecord);
     return result;
 }

@@ -9,6 +9,8 @@ struct AppOptions {
     QString dataDir;
     QString serialDir;
     QString calibrationFile;
+    // Append every move to the day's file in Records/.
+    bool recordMoves = true;
 };
 
 struct CommandLine {

@@ -120,6 +120,7 @@ bool TForm_Main::HomeDevice()
 
 bool TForm_Main::MoveToSetting(double cwl, double fwhm)
 {
+    m_lastSentPositions.reset();
     if (!m_calibrationFlags.deviceOpen || !m_calibrationFlags.calibrationValid)
         return false;
     const CalibrationTable &table = *m_calibrationTable;
@@ -133,6 +134,7 @@ bool TForm_Main::MoveToSetting(double cwl, double fwhm)
         return false;
 
     const CalibrationCell &cell = table.cells[row][column];
+    m_lastSentPositions = device::MotorPositions{cell.position1, cell.position2, cell.position3};
     bool moved = false;
     runGuarded([&] {
         moved = runDeviceCommand([&cell](TDevice_VudaDoruzada &device) {

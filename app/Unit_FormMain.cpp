@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "ExceptionGuard.h"
 #include "FormMainLayout.h"
+#include "MoveRecord.h"
 #include "PictureBox.h"
 #include "RemoteServer.h"
 #include "SetPanelRemoteTarget.h"
@@ -173,6 +174,8 @@ void TForm_Main::FormCreate()
         m_device->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
     m_portList.add(m_setup->PortName);
     m_portIndex = 0;
+    if (m_options.recordMoves)
+        m_moveRecord = std::make_unique<MoveRecordFile>(m_programFolder + QString::fromLatin1(apptext::kRecordsFolder));
 
     dockPanels();
     createRemoteServer();

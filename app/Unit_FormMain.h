@@ -12,9 +12,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QTimer;
+class MoveRecordFile;
 class PictureBox;
 class RemoteServer;
 class SetPanelRemoteTarget;
@@ -50,6 +52,12 @@ public:
     bool HomeDevice() override;
     bool MoveToSetting(double cwl, double fwhm) override;
     bool SetBkenMode(bool on) override;
+    void RecordMove(const MoveRecordEntry &entry) override;
+
+    // What a lab script may read back.
+    BandReading ReadBand() override;
+    std::optional<CalibrationGrid> TableGrid() const override;
+    InstrumentIdentity Identity() const override;
 
     // Named actions.
     void Action_RefreshPortList();
@@ -139,6 +147,10 @@ private:
     double m_rangeMinimum = -1;
     double m_rangeMaximum = -1;
     std::unique_ptr<CalibrationTable> m_calibrationTable;
+    // The positions of the last move sent to the instrument, for the record.
+    std::optional<device::MotorPositions> m_lastSentPositions;
+    // Nothing when the record is switched off.
+    std::unique_ptr<MoveRecordFile> m_moveRecord;
     RemoteReply m_remoteReply;
     int m_alphaBlendValue = 255;
 

@@ -19,8 +19,8 @@ struct TargetBand {
     double lw = 0.0;
 };
 
-// The outcome of testing two typed values against the table: the band when every test
-// passed, otherwise the first failing test's code and text.
+// The outcome of testing two typed values against the table: the band as read, and, when a
+// test failed, the first failing test's code and text.
 struct SetBandCheck {
     bool passed = false;
     TargetBand band;

@@ -413,27 +413,34 @@ void TForm_ControlSet::resetWork(Origin origin)
     if (!m_services.HomeDevice()) {
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(kResetFailReply, kResetFailedCode, kResetFailedText);
+        recordMove(origin, MoveAction::Reset, std::nullopt, false, kResetFailedCode, kResetFailedText);
         showMessage(wavelength::codedMessage(kResetFailedCode, kResetFailedText), statuscolor::kError);
         return;
     }
     m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum());
     if (origin == Origin::Remote)
         m_services.SetRemoteReply(kResetOkReply, {}, {});
+    recordMove(origin, MoveAction::Reset, std::nullopt, false, {}, kResetDone);
     showMessage(kResetDone, statuscolor::kSuccess);
 }
 
 void TForm_ControlSet::goWork(Origin origin, InputMode mode)
 {
     using namespace wavelength;
-    if (!checkInputs(origin, mode))
+    if (!checkInputs(origin, mode)) {
+        const SetBandCheck &refused = m_rules.lastCheck();
+        recordMove(origin, MoveAction::Set, refused.band, false, refused.errorCode, refused.errorText);
         return;
+    }
     const TargetBand band = m_rules.targetBand();
     if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(setFailReply(mode), kGoFailedCode, kGoFailedText);
+        recordMove(origin, MoveAction::Set, band, true, kGoFailedCode, kGoFailedText);
         showMessage(codedMessage(kGoFailedCode, kGoFailedText), statuscolor::kError);
         return;
     }
+    recordMove(origin, MoveAction::Set, band, true, {}, kGoDone);
     m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw,
                        band.lw);
     if (origin == Origin::Remote)
@@ -448,6 +455,21 @@ bool TForm_ControlSet::checkInputs(Origin origin, InputMode mode)
     if (origin == Origin::Remote)
         return m_rules.CheckRemoteSetParameters(mode, first, second);
     return m_rules.CheckSetParameters(mode, first, second);
+}
+
+void TForm_ControlSet::recordMove(Origin origin, MoveAction action, const std::optional<wavelength::TargetBand> &band,
+                                  bool positionsSent, const narrowtext::Text &errorCode,
+                                  const narrowtext::Text &message)
+{
+    MoveRecordEntry entry;
+    entry.source = origin == Origin::Remote ? MoveSource::Remote : MoveSource::Operator;
+    entry.action = action;
+    if (band)
+        entry.band = RecordedBand{band->cwl, band->fwhm, band->sw, band->lw};
+    entry.positionsSent = positionsSent;
+    entry.errorCode = errorCode;
+    entry.message = message;
+    m_services.RecordMove(entry);
 }
 
 void TForm_ControlSet::showMessage(const narrowtext::Text &text, QRgb colour)

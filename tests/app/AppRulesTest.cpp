@@ -111,6 +111,11 @@ TEST_F(AppRulesTest, CommandLineTakesTheThreeFoldersAndFiles)
     EXPECT_TRUE(plain.options.dataDir.isEmpty());
     EXPECT_TRUE(plain.options.serialDir.isEmpty());
     EXPECT_TRUE(plain.options.calibrationFile.isEmpty());
+    EXPECT_TRUE(plain.options.recordMoves);
+
+    const CommandLine unrecorded = parseCommandLine({"zevurer-oviv", "--no-record"});
+    EXPECT_EQ(unrecorded.outcome, CommandLine::Outcome::Run);
+    EXPECT_FALSE(unrecorded.options.recordMoves);
 }
 
 TEST_F(AppRulesTest, CommandLineHelpVersionAndMistakes)
@@ -118,7 +123,7 @@ TEST_F(AppRulesTest, CommandLineHelpVersionAndMistakes)
     const CommandLine help = parseCommandLine({"/opt/zo/zevurer-oviv", "--help"});
     EXPECT_EQ(help.outcome, CommandLine::Outcome::ShowHelp);
     for (const char *word : {"Usage: zevurer-oviv", "--data-dir <DIR>", "--serial-dir <DIR>", "--calibration-file <FILE>",
-                             "--version"})
+                             "--no-record", "--version"})
         EXPECT_TRUE(help.text.contains(QString::fromLatin1(word))) << word;
 
     const CommandLine version = parseCommandLine({"zevurer-oviv", "--version"});

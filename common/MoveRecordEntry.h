@@ -1,0 +1,32 @@
+#pragma once
+
+#include "NarrowText.h"
+
+#include <optional>
+
+// One move for the record of every move: what the panel or the scan asked for and how it
+// ended. The main window adds the time, the positions it sent, the instrument and the table.
+
+enum class MoveSource { Operator, Remote };
+
+enum class MoveAction { Set, Reset, ScanStart, ScanStep, ScanEnd };
+
+// A band in nm as the request was read: CWL and FWHM rounded to one decimal, SW and LW to two.
+struct RecordedBand {
+    double cwl = 0.0;
+    double fwhm = 0.0;
+    double sw = 0.0;
+    double lw = 0.0;
+};
+
+struct MoveRecordEntry {
+    MoveSource source = MoveSource::Operator;
+    MoveAction action = MoveAction::Set;
+    std::optional<RecordedBand> band;
+    // A GO went to the instrument for this entry; its positions are the ones last sent.
+    bool positionsSent = false;
+    // Empty when the instrument confirmed the move; otherwise the error code ("NONE" for a
+    // refusal without a numbered code).
+    narrowtext::Text errorCode;
+    narrowtext::Text message;
+};
