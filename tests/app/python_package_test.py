@@ -18,14 +18,13 @@ INSIDE_VENV = "ZO_PACKAGE_VENV"
 
 
 def run_inside_fresh_venv():
-    """Installs the package into a new environment and runs this file again with its Python.
-    The environment sees the system's packages only for the build tool (setuptools), which
-    --no-build-isolation takes from there instead of downloading it."""
+    """Installs the package into a bare new environment and runs this file again with its
+    Python. The package builds itself, so the environment needs nothing but pip."""
     folder = tempfile.mkdtemp(prefix="zo-venv-")
     venv = os.path.join(folder, "venv")
     # A build leaves its by-products beside the sources; they go to a copy, not the checkout.
     sources = shutil.copytree(os.environ["ZO_PYTHON_PACKAGE"], os.path.join(folder, "package"))
-    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", venv], check=True)
+    subprocess.run([sys.executable, "-m", "venv", venv], check=True)
     python = os.path.join(venv, "bin", "python")
     subprocess.run([python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-deps", "--quiet",
                     "--disable-pip-version-check", sources],
