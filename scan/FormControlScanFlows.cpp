@@ -60,16 +60,16 @@ void TForm_ControlScan::resetInstrument(bool remote)
     showMessage(devicetext::kResetWait, statuscolor::kProgress);
     const MoveSource source = remote ? MoveSource::Remote : MoveSource::Operator;
     if (m_services.HomeDevice()) {
+        recordMove(source, MoveAction::Reset, Text(), devicetext::kResetDone);
         m_view.ShowRange(m_table.CalMinCwl() - scan::kViewMarginNm, m_table.CalMaxCwl() + scan::kViewMarginNm);
         if (remote)
             m_services.SetRemoteReply(devicetext::kResetOkReply, Text(), Text());
-        recordMove(source, MoveAction::Reset, Text(), devicetext::kResetDone);
         showMessage(devicetext::kResetDone, statuscolor::kSuccess);
     } else {
+        recordMove(source, MoveAction::Reset, devicetext::kResetFailedCode, devicetext::kResetFailedText);
         if (remote)
             m_services.SetRemoteReply(devicetext::kResetFailReply, devicetext::kResetFailedCode,
                                       devicetext::kResetFailedText);
-        recordMove(source, MoveAction::Reset, devicetext::kResetFailedCode, devicetext::kResetFailedText);
         showMessage(Text(devicetext::kResetFailedCode) + devicetext::kCodeSeparator + devicetext::kResetFailedText,
                     statuscolor::kError);
     }

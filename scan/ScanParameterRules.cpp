@@ -214,8 +214,8 @@ bool CheckRemoteScanParameters(MainServices &services, const CalibrationTable &t
 {
     const ScanCheckResult result = evaluateScanInputs(inputs, table);
     if (const auto *failure = std::get_if<ScanCheckFailure>(&result)) {
-        services.SetRemoteReply(scantext::kReplyScanFail, failure->code, failure->text);
         recordRefusal(services, MoveSource::Remote, *failure);
+        services.SetRemoteReply(scantext::kReplyScanFail, failure->code, failure->text);
         services.ShowStatusMessage(failure->messageBarText(), statuscolor::kError);
         return false;
     }

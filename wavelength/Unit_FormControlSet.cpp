@@ -411,16 +411,16 @@ void TForm_ControlSet::resetWork(Origin origin)
 {
     using namespace devicetext;
     if (!m_services.HomeDevice()) {
+        recordMove(origin, MoveAction::Reset, std::nullopt, false, kResetFailedCode, kResetFailedText);
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(kResetFailReply, kResetFailedCode, kResetFailedText);
-        recordMove(origin, MoveAction::Reset, std::nullopt, false, kResetFailedCode, kResetFailedText);
         showMessage(wavelength::codedMessage(kResetFailedCode, kResetFailedText), statuscolor::kError);
         return;
     }
+    recordMove(origin, MoveAction::Reset, std::nullopt, false, {}, kResetDone);
     m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum());
     if (origin == Origin::Remote)
         m_services.SetRemoteReply(kResetOkReply, {}, {});
-    recordMove(origin, MoveAction::Reset, std::nullopt, false, {}, kResetDone);
     showMessage(kResetDone, statuscolor::kSuccess);
 }
 
@@ -434,9 +434,9 @@ void TForm_ControlSet::goWork(Origin origin, InputMode mode)
     }
     const TargetBand band = m_rules.targetBand();
     if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
+        recordMove(origin, MoveAction::Set, band, true, kGoFailedCode, kGoFailedText);
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(setFailReply(mode), kGoFailedCode, kGoFailedText);
-        recordMove(origin, MoveAction::Set, band, true, kGoFailedCode, kGoFailedText);
         showMessage(codedMessage(kGoFailedCode, kGoFailedText), statuscolor::kError);
         return;
     }

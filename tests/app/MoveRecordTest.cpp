@@ -11,7 +11,7 @@ namespace {
 
 QDateTime at(int day, int hour, int offsetSeconds)
 {
-    return QDateTime(QDate(2026, 3, day), QTime(hour, 4, 5, 67), QTimeZone::fromSecondsAheadOfUtc(offsetSeconds));
+    return QDateTime(QDate(2026, 3, day), QTime(hour, 4, 5, 67), QTimeZone(offsetSeconds));
 }
 
 MoveRecordEntry remoteSet()
