@@ -15,7 +15,7 @@ MoveRecordEntry scanStep()
     MoveRecordEntry entry;
     entry.source = MoveSource::Remote;
     entry.action = MoveAction::ScanStep;
-    entry.band = RecordedBand{512.0, 20.0, 502.0, 522.0};
+    entry.band = BandValues{512.0, 20.0, 502.0, 522.0};
     entry.positionsSent = true;
     return entry;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandValues.h"
 #include "NarrowText.h"
 
 #include <optional>
@@ -11,18 +12,11 @@ enum class MoveSource { Operator, Remote };
 
 enum class MoveAction { Set, Reset, ScanStart, ScanStep, ScanEnd };
 
-// A band in nm as the request was read: CWL and FWHM rounded to one decimal, SW and LW to two.
-struct RecordedBand {
-    double cwl = 0.0;
-    double fwhm = 0.0;
-    double sw = 0.0;
-    double lw = 0.0;
-};
-
 struct MoveRecordEntry {
     MoveSource source = MoveSource::Operator;
     MoveAction action = MoveAction::Set;
-    std::optional<RecordedBand> band;
+    // As the request was read: CWL and FWHM rounded to one decimal, SW and LW to two.
+    std::optional<BandValues> band;
     // A GO went to the instrument for this entry; its positions are the ones last sent.
     bool positionsSent = false;
     // Empty when the instrument confirmed the move; otherwise the error code ("NONE" for a

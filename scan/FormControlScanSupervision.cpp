@@ -36,7 +36,7 @@ void TForm_ControlScan::recordScanStart()
     entry.action = MoveAction::ScanStart;
     const double start = numbertext::roundToTenth(m_ScanParameters.start);
     const double fwhm = numbertext::roundToTenth(m_ScanParameters.fwhm);
-    entry.band = RecordedBand{start, fwhm, numbertext::roundToHundredth(start - fwhm * 0.5),
+    entry.band = BandValues{start, fwhm, numbertext::roundToHundredth(start - fwhm * 0.5),
                               numbertext::roundToHundredth(start + fwhm * 0.5)};
     entry.message = scantext::kScanning;
     m_services.RecordMove(entry);

@@ -172,7 +172,7 @@ void TThread_AutoScan::recordStep(bool moved)
     MoveRecordEntry entry;
     entry.source = m_source;
     entry.action = MoveAction::ScanStep;
-    entry.band = RecordedBand{m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw};
+    entry.band = BandValues{m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw};
     entry.positionsSent = true;
     if (!moved) {
         entry.errorCode = scantext::kScanFailureCode;

@@ -464,8 +464,7 @@ void TForm_ControlSet::recordMove(Origin origin, MoveAction action, const std::o
     MoveRecordEntry entry;
     entry.source = origin == Origin::Remote ? MoveSource::Remote : MoveSource::Operator;
     entry.action = action;
-    if (band)
-        entry.band = RecordedBand{band->cwl, band->fwhm, band->sw, band->lw};
+    entry.band = band;
     entry.positionsSent = positionsSent;
     entry.errorCode = errorCode;
     entry.message = message;

@@ -19,7 +19,7 @@ MoveRecordEntry remoteSet()
     MoveRecordEntry entry;
     entry.source = MoveSource::Remote;
     entry.action = MoveAction::Set;
-    entry.band = RecordedBand{512.5, 20.0, 502.5, 522.5};
+    entry.band = BandValues{512.5, 20.0, 502.5, 522.5};
     entry.positionsSent = true;
     entry.message = "Successfully changed wavelength and FWHM.";
     return entry;

@@ -9,9 +9,11 @@ import os
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
 
 PORT_NAME = "COM1"
 # A connection takes some nine seconds at the real pace; a sanitizer build on a busy machine
@@ -120,3 +122,13 @@ class LabPrograms:
         self._output.close()
         self.folders.cleanup()
         return self.exit_code
+
+
+def run_tests(exit_code_of):
+    """Runs the file's tests; they pass only when the program also ended cleanly.
+    exit_code_of() gives the program's exit code once the tests are done."""
+    result = unittest.main(verbosity=2, exit=False, module="__main__").result
+    exit_code = exit_code_of()
+    if exit_code != 0:
+        print(f"the program ended with {exit_code}", file=sys.stderr)
+    sys.exit(0 if result.wasSuccessful() and exit_code == 0 else 1)

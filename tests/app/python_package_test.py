@@ -41,7 +41,8 @@ if __name__ == "__main__" and INSIDE_VENV not in os.environ:
 import zevurer_oviv  # noqa: E402
 from zevurer_oviv import Band, Filter, GridColumn, Identity, Refused  # noqa: E402
 
-from lab_programs import ANSWER_SECONDS, READY_SECONDS, LabPrograms, calibration_positions, calibration_rows  # noqa: E402
+from lab_programs import (ANSWER_SECONDS, READY_SECONDS, LabPrograms, calibration_positions,  # noqa: E402
+                          calibration_rows, run_tests)
 
 
 def positions(cwl, fwhm):
@@ -176,8 +177,4 @@ class RecordThatCannotBeWrittenTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    result = unittest.main(verbosity=2, exit=False).result
-    exit_code = getattr(PackageAgainstProgramTest, "exit_code", None)
-    if exit_code != 0:
-        print(f"the program ended with {exit_code}", file=sys.stderr)
-    sys.exit(0 if result.wasSuccessful() and exit_code == 0 else 1)
+    run_tests(lambda: getattr(PackageAgainstProgramTest, "exit_code", None))

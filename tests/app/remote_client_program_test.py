@@ -12,7 +12,7 @@ import unittest
 
 sys.path.insert(0, os.environ["ZO_EXAMPLES"])
 
-from lab_programs import ANSWER_SECONDS, READY_SECONDS, LabPrograms, calibration_positions  # noqa: E402
+from lab_programs import ANSWER_SECONDS, READY_SECONDS, LabPrograms, calibration_positions, run_tests  # noqa: E402
 from remote_client import RemoteClient, RemoteError  # noqa: E402
 
 
@@ -100,8 +100,4 @@ class RemoteClientAgainstProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    result = unittest.main(verbosity=2, exit=False).result
-    exit_code = getattr(RemoteClientAgainstProgramTest, "program_exit", None)
-    if exit_code != 0:
-        print(f"the program ended with {exit_code}", file=sys.stderr)
-    sys.exit(0 if result.wasSuccessful() and exit_code == 0 else 1)
+    run_tests(lambda: getattr(RemoteClientAgainstProgramTest, "program_exit", None))
