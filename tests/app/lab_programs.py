@@ -69,6 +69,8 @@ class Instrument:
     def end(self):
         self._process.terminate()
         self._process.wait(30)
+        self._reader.join(30)
+        self._process.stdout.close()
 
 
 class LabPrograms:

@@ -150,8 +150,9 @@ class PackageAgainstProgramTest(unittest.TestCase):
         self.assertEqual(scan_rows[:6], [("remote", "scan start", "500.0", "10.0", "OK")] +
                          [("remote", "scan step", f"{cwl}.0", "10.0", "OK") for cwl in range(500, 504)] +
                          [("remote", "scan end", "", "", "OK")])
-        self.assertEqual(scan_rows[-1], ("remote", "scan end", "", "", "NONE"))
-        self.assertEqual(rows[-1]["message"], "Scan aborted.")
+        stopped = rows[max(i for i, r in enumerate(rows) if r["action"] == "scan start"):]
+        ends = [(r["outcome"], r["message"]) for r in stopped if r["action"] == "scan end"]
+        self.assertEqual(ends, [("NONE", "Scan aborted.")])
         self.assertIn(("remote", "reset", "", "", "OK"), moves)
         for row in rows:
             self.assertRegex(row["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$")
