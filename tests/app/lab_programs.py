@@ -75,9 +75,10 @@ class Instrument:
 
 class LabPrograms:
     """The program, offscreen, connected by itself to the simulated instrument. prepare(data_dir)
-    runs before the program starts, for a test that arranges the data folder."""
+    runs before the program starts, for a test that arranges the data folder; arguments are
+    added to the program's command line."""
 
-    def __init__(self, prepare=None):
+    def __init__(self, prepare=None, arguments=()):
         self.folders = tempfile.TemporaryDirectory()
         serial_dir = os.path.join(self.folders.name, "serial")
         self.data_dir = os.path.join(self.folders.name, "data")
@@ -94,7 +95,7 @@ class LabPrograms:
         self._output = open(self.log_path, "w")
         self.program = subprocess.Popen(
             [os.environ["ZO_APP_PROGRAM"], "--data-dir", self.data_dir, "--serial-dir", serial_dir,
-             "--calibration-file", os.environ["ZO_SAMPLE_CALIBRATION"]],
+             "--calibration-file", os.environ["ZO_SAMPLE_CALIBRATION"], *arguments],
             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), stdout=self._output, stderr=subprocess.STDOUT)
         self.exit_code = None
 

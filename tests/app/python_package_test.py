@@ -158,11 +158,19 @@ class PackageAgainstProgramTest(unittest.TestCase):
             self.assertRegex(row["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$")
 
 
-class RecordThatCannotBeWrittenTest(unittest.TestCase):
-    """A Records path the program cannot write to (a file stands where the folder belongs;
-    tests run as root, whom folder permissions do not stop) never disturbs control."""
+class RecordSwitchedOffOrUnwritableTest(unittest.TestCase):
+    def test_no_record_writes_nothing(self):
+        programs = LabPrograms(arguments=["--no-record"])
+        try:
+            with connect_when_homed(programs) as filt:
+                filt.set_band(550.0, 10)
+            self.assertFalse(os.path.exists(os.path.join(programs.data_dir, "Records")))
+        finally:
+            self.assertEqual(programs.end(), 0)
 
-    def test_moves_succeed_and_one_notice_is_given(self):
+    def test_unwritable_record_leaves_moves_alone_and_gives_one_notice(self):
+        """A file stands where the Records folder belongs (tests run as root, whom folder
+        permissions do not stop)."""
         def block_records(data_dir):
             open(os.path.join(data_dir, "Records"), "w").close()
 
