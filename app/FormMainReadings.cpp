@@ -7,8 +7,6 @@
 #include "MoveRecord.h"
 #include "NumberText.h"
 #include "StatusColors.h"
-#include "Unit_FormControlScan.h"
-#include "Unit_devicewaveselector.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -33,7 +31,7 @@ BandReading TForm_Main::ReadBand()
         return failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
     // While a move is under way or a scan holds the instrument, the positions it confirmed
     // last are where it is; asking now would put a second command on the line.
-    const bool lineFree = !m_deviceCommandWaiting && !m_controlScan->ScanRunning();
+    const bool lineFree = !m_session->IsCommandInFlight() && !m_session->IsScanRunning();
     if (lineFree && !RefreshDevicePosition()) {
         ShowStatusMessage(narrowtext::Text(devicetext::kConnectionLostCode) + devicetext::kCodeSeparator +
                               devicetext::kConnectionLostText,
@@ -43,8 +41,8 @@ BandReading TForm_Main::ReadBand()
     }
     BandReading band;
     band.kind = BandReading::Kind::NoCell;
-    band.positions = m_device->Positions();
-    if (const std::optional<CalibrationCell> cell = calibration::cellWithPositions(*m_calibrationTable, band.positions)) {
+    band.positions = m_session->Positions();
+    if (const std::optional<CalibrationCell> cell = calibration::cellWithPositions(m_session->Calibration(), band.positions)) {
         band.kind = BandReading::Kind::Cell;
         band.cwl = cell->cwl;
         band.fwhm = cell->fwhm;
@@ -56,23 +54,36 @@ BandReading TForm_Main::ReadBand()
 
 std::optional<CalibrationGrid> TForm_Main::TableGrid() const
 {
-    return calibration::gridOf(*m_calibrationTable);
+    return calibration::gridOf(m_session->Calibration());
 }
 
 InstrumentIdentity TForm_Main::Identity() const
 {
     if (!IsDeviceOpen())
         return {};
-    return {narrowtext::fromDisplay(m_model), narrowtext::fromDisplay(m_serial)};
+    const InstrumentInformation &information = m_session->Information();
+    return {narrowtext::fromDisplay(information.model), narrowtext::fromDisplay(information.serial)};
+}
+
+// A move goes to the cell of its band, found the one way the session finds it to send it.
+std::optional<device::MotorPositions> TForm_Main::sentPositions(const MoveRecordEntry &entry) const
+{
+    if (!entry.positionsSent || !entry.band)
+        return std::nullopt;
+    const CalibrationCell *cell = m_session->Calibration().cellAt(entry.band->cwl, entry.band->fwhm);
+    if (!cell)
+        return std::nullopt;
+    return device::MotorPositions{cell->position1, cell->position2, cell->position3};
 }
 
 void TForm_Main::RecordMove(const MoveRecordEntry &entry)
 {
     if (!m_moveRecord)
         return;
+    const InstrumentInformation &information = m_session->Information();
     const moverecord::MoveContext context{
-        m_lastSentPositions, m_model, m_serial,
-        m_calibrationFlags.calibrationValid ? calibration::keptFileName(m_model, m_serial) : QString()};
+        sentPositions(entry), information.model, information.serial,
+        m_session->CalibrationValid() ? calibration::keptFileName(information.model, information.serial) : QString()};
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<QString> notice = m_moveRecord->append(now, moverecord::fields(now, entry, context));
     if (!notice || notice->isEmpty())

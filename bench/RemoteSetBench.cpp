@@ -88,13 +88,10 @@ bool writeSettings(const QString &dataFolder, quint16 remotePort)
 
 std::array<int, 3> cellPositions(const CalibrationTable &table, const Band &band)
 {
-    for (int row = 0; row < table.rowCount; ++row)
-        for (int column = 0; column < table.columnCount; ++column)
-            if (table.rowCwl[row] == band.cwl && table.columnFwhm[column] == band.fwhm) {
-                const CalibrationCell &cell = table.cells[row][column];
-                return {cell.position1, cell.position2, cell.position3};
-            }
-    return {-1, -1, -1};
+    const CalibrationCell *cell = table.cellAt(band.cwl, band.fwhm);
+    if (!cell)
+        return {-1, -1, -1};
+    return {cell->position1, cell->position2, cell->position3};
 }
 
 QByteArray answerTo(QTcpSocket &client, const QByteArray &request)
@@ -157,7 +154,7 @@ SetcFigures measureSetc(SimulatedInstrument &instrument, int requests)
         return figures;
     }
     for (std::size_t i = 0; i < kBands.size(); ++i)
-        figures.positions.at(i) = cellPositions(window.Calibration(), kBands.at(i));
+        figures.positions.at(i) = cellPositions(window.Session().Calibration(), kBands.at(i));
 
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, port);

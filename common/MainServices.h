@@ -19,6 +19,8 @@ public:
     virtual bool TryBeginDeviceOperation() = 0;
     virtual bool EndDeviceOperation() = 0;
     virtual bool RefreshDevicePosition() = 0;
+    // A command has been sent and its reply is not in yet: the instrument has not confirmed it.
+    virtual bool IsDeviceCommandInFlight() const = 0;
     virtual bool IsRemoteControlActive() const = 0;
     virtual void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                                 const narrowtext::Text &errorText) = 0;

@@ -64,7 +64,10 @@ void TForm_ControlScan::Timer_CheckScanTimer()
     Timer_CheckScan->stop();
     if (m_flags->PanelClosing)
         return;
-    if (m_flags->ScanRunning) {
+    // A scan ends only between steps. While a step's move awaits the instrument's answer the
+    // end waits for a later tick: the busy flag stays taken, and a reported end (and so a remote
+    // stop's success) means the instrument confirmed the last move.
+    if (m_flags->ScanRunning && !m_services.IsDeviceCommandInFlight()) {
         // A stop wins over a finish that has not been reported yet.
         if (m_flags->StopRequested) {
             reportScanEnd(scantext::kReplyScanAbort, devicetext::kNoErrorCode, scantext::kScanAborted,

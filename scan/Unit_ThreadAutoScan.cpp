@@ -162,9 +162,11 @@ bool TThread_AutoScan::isPastEnd() const
     return m_CurrentCwl > m_parameters.end;
 }
 
+// A step whose scan was reported ended, or replaced by a new one, while its move ran draws
+// nothing and decides nothing: the view and the flags belong to what came after it.
 bool TThread_AutoScan::isStillCurrent(quint64 scanSerial) const
 {
-    return !m_flags->PanelClosing && scanSerial == m_scanSerial;
+    return !m_flags->PanelClosing && m_flags->ScanRunning && scanSerial == m_scanSerial;
 }
 
 void TThread_AutoScan::recordStep(bool moved)

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,13 +30,6 @@ constexpr int kQuietMs = 300;
 
 const QString kDeviceReady = QStringLiteral("Device ready.");
 
-// A port nobody listens on at the moment; the window takes it through its settings file.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
-}
-
 QByteArray settingsWithRemotePort(quint16 port)
 {
     return settingsWith("COM1", "Razir FM Ver1.0") + "[Remote]\r\nPortNum=" + QByteArray::number(port) + "\r\n";
@@ -46,15 +38,6 @@ QByteArray settingsWithRemotePort(quint16 port)
 QString goCommand(const CalibrationCell &cell)
 {
     return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
-}
-
-const CalibrationCell *cellAt(const CalibrationTable &table, double cwl, double fwhm)
-{
-    for (int row = 0; row < table.rowCount; ++row)
-        for (int column = 0; column < table.columnCount; ++column)
-            if (table.rowCwl[row] == cwl && table.columnFwhm[column] == fwhm)
-                return &table.cells[row][column];
-    return nullptr;
 }
 
 template <typename T>
@@ -85,7 +68,7 @@ protected:
         AppOptions options;
         options.dataDir = c.data.path();
         options.serialDir = c.serial.path();
-        options.calibrationFile = writeSampleCalibration(c.delivered.path());
+        options.calibrationFile = SimulatedInstrument::writeDeliveredCalibration(c.delivered.path());
         writeSettings(c.data.path(), settingsWithRemotePort(c.port));
         c.instrument = std::make_unique<SimulatedInstrument>(QStringList{}, "COM1");
         if (c.port == 0 || options.calibrationFile.isEmpty() || !c.instrument->start() ||
@@ -109,7 +92,7 @@ protected:
 
     TForm_Main &window() const { return *shared->window; }
     SimulatedInstrument &instrument() const { return *shared->instrument; }
-    const CalibrationTable &table() const { return window().Calibration(); }
+    const CalibrationTable &table() const { return window().Session().Calibration(); }
     QWidget &setPanel() const { return *partOf<QWidget>(window(), "TForm_ControlSet"); }
     QStringList commandsSince(qsizetype count) const { return instrument().receivedCommands().mid(count); }
     qsizetype commandCount() const { return instrument().receivedCommands().size(); }
@@ -153,7 +136,7 @@ TEST_F(RemoteControlTest, SetcAndSetrMoveTheInstrumentToTheExactCell)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.request.toStdString());
-        const CalibrationCell *cell = cellAt(table(), c.cwl, c.fwhm);
+        const CalibrationCell *cell = table().cellAt(c.cwl, c.fwhm);
         const qsizetype before = commandCount();
         EXPECT_EQ(ask(c.request), c.reply);
         ASSERT_NE(cell, nullptr);
@@ -161,7 +144,7 @@ TEST_F(RemoteControlTest, SetcAndSetrMoveTheInstrumentToTheExactCell)
         EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).size() >= 2; }, 10000));
         EXPECT_EQ(commandsSince(before), (QStringList{"POS 3", goCommand(*cell)}));
         const device::MotorPositions reached{cell->position1, cell->position2, cell->position3};
-        EXPECT_EQ(window().DevicePositions(), reached) << "the instrument reports the cell's positions";
+        EXPECT_EQ(window().Session().Positions(), reached) << "the instrument reports the cell's positions";
         EXPECT_EQ(ask("ECODE"), "");
         EXPECT_EQ(messageText(window()), "Successfully changed wavelength and FWHM.");
     }
@@ -185,7 +168,7 @@ TEST_F(RemoteControlTest, RemoteScanVisitsEachCellAndEndsWithScanSuccessful)
 
     QStringList expectedMoves;
     for (double cwl : {500.0, 501.0, 502.0}) {
-        const CalibrationCell *cell = cellAt(table(), cwl, 10.0);
+        const CalibrationCell *cell = table().cellAt(cwl, 10.0);
         ASSERT_NE(cell, nullptr);
         expectedMoves << goCommand(*cell);
     }
@@ -252,7 +235,7 @@ QByteArray positionsText(const CalibrationCell &cell)
 
 TEST_F(RemoteControlTest, ReadBackAfterASetARefusalAndAHome)
 {
-    const CalibrationCell *cell = cellAt(table(), 550.0, 10.0);
+    const CalibrationCell *cell = table().cellAt(550.0, 10.0);
     ASSERT_NE(cell, nullptr);
     const QByteArray atCell = "GETB OK,550.0,10.0,545.00,555.00," + positionsText(*cell);
     ASSERT_EQ(ask("SETC,550,10"), "SETC OK");
@@ -309,7 +292,7 @@ TEST_F(RemoteControlTest, ReadBackDuringAScanFollowsItWithoutAskingTheInstrument
     // confirmed for it.
     QList<QByteArray> visited;
     for (int cwl = 500; cwl <= 510; ++cwl) {
-        const CalibrationCell *cell = cellAt(table(), cwl, 10.0);
+        const CalibrationCell *cell = table().cellAt(cwl, 10.0);
         ASSERT_NE(cell, nullptr);
         visited << "GETB OK," + QByteArray::number(cwl) + ".0,10.0," + QByteArray::number(cwl - 5) + ".00," +
                        QByteArray::number(cwl + 5) + ".00," + positionsText(*cell);

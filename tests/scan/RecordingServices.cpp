@@ -54,6 +54,11 @@ bool RecordingServices::RefreshDevicePosition()
     return refreshSucceeds;
 }
 
+bool RecordingServices::IsDeviceCommandInFlight() const
+{
+    return commandInFlight;
+}
+
 bool RecordingServices::IsRemoteControlActive() const
 {
     return remoteActive;

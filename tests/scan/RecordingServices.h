@@ -33,6 +33,7 @@ public:
     bool refreshSucceeds = true;
     bool homeSucceeds = true;
     bool busy = false;
+    bool commandInFlight = false;
     std::function<bool(double cwl, double fwhm)> moveAnswer = [](double, double) { return true; };
     std::function<void(const narrowtext::Text &)> onStatusMessage;
 
@@ -53,6 +54,7 @@ public:
     bool TryBeginDeviceOperation() override;
     bool EndDeviceOperation() override;
     bool RefreshDevicePosition() override;
+    bool IsDeviceCommandInFlight() const override;
     bool IsRemoteControlActive() const override;
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override;

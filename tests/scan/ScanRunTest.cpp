@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 using narrowtext::Text;
@@ -343,4 +345,61 @@ TEST_F(ScanRunTest, ARefusedScanIsRecordedWithItsCode)
     EXPECT_EQ(services.records[0].source, MoveSource::Remote);
     EXPECT_EQ(services.records[0].errorCode, services.lastReply().errorCode);
     EXPECT_TRUE(services.records[0].errorCode.startsWith("ERRSC"));
+}
+
+namespace {
+
+// A remote stop that arrives while a step's move awaits the instrument's answer, as a stop
+// request read inside the move's wait does. The answer comes after `answerAfterMs`.
+struct StopDuringMove {
+    int answerAfterMs;
+    RemoteReply stopReply;
+    RemoteReply lastReply;
+};
+
+}
+
+TEST_F(ScanRunTest, ScanEndsOnlyOnceTheMoveInFlightIsAnswered)
+{
+    const StopDuringMove cases[] = {
+        {1500, RemoteReply{"STOP OK", "", ""}, RemoteReply{"STOP OK", "", ""}},
+        {4500, RemoteReply{"STOP FAIL", "NONE", "Can't stop scan process."}, kAborted},
+    };
+    for (const StopDuringMove &c : cases) {
+        SCOPED_TRACE(c.answerAfterMs);
+        bool endReportedInFlight = false;
+        services.onStatusMessage = [&](const Text &text) {
+            if (text == "Scan aborted." && services.commandInFlight)
+                endReportedInFlight = true;
+        };
+        RemoteReply stopReply;
+        bool endedBeforeTheStepReturned = false;
+        services.moveAnswer = [&](double cwl, double) {
+            if (cwl != 501.0)
+                return true;
+            services.commandInFlight = true;
+            QTimer::singleShot(c.answerAfterMs, [&] { services.commandInFlight = false; });
+            panel->Action_RemoteControl_Stop();
+            stopReply = services.lastReply();
+            waitUntil([&] { return !services.commandInFlight; }, 20000);
+            // As the real session, the move's outcome is known once its answer is in; the
+            // code waiting for it may still be running inside other handlers' events.
+            testsupport::processEventsFor(1200);
+            endedBeforeTheStepReturned = !panel->ScanRunning();
+            return true;
+        };
+        startScan("500.0", "510.0", "5", "1.0", "0.1");
+        ASSERT_TRUE(waitForScanEnd());
+        EXPECT_FALSE(endReportedInFlight);
+        EXPECT_EQ(stopReply, c.stopReply);
+        EXPECT_TRUE(endedBeforeTheStepReturned);
+        expectEndedWith(c.lastReply, "Scan aborted.", statuscolor::kProgress);
+        EXPECT_EQ(std::count(services.replies.begin(), services.replies.end(), kAborted), 1);
+        // The step whose scan ended while it moved drew nothing: the view still shows 500.0.
+        EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+        EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("500.00"));
+        services.moves.clear();
+        services.replies.clear();
+        services.moveAnswer = [](double, double) { return true; };
+    }
 }

@@ -72,6 +72,7 @@ public:
         calls << QStringLiteral("RefreshDevicePosition");
         return refreshSucceeds;
     }
+    bool IsDeviceCommandInFlight() const override { return false; }
     bool IsRemoteControlActive() const override { return remoteActive; }
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override
