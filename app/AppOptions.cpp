@@ -29,11 +29,16 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("Take FILE as the delivered calibration file when an instrument has no kept copy yet, "
                        "instead of asking with a file dialog. The file's name must fit the instrument."),
         QStringLiteral("FILE"));
+    const QCommandLineOption listen(
+        QStringLiteral("listen"),
+        QStringLiteral("Accept remote-control clients only on the IP address ADDRESS, for example 127.0.0.1 "
+                       "for scripts on this PC. Default: every network interface."),
+        QStringLiteral("ADDRESS"));
     const QCommandLineOption noRecord(
         QStringLiteral("no-record"),
         QStringLiteral("Keep no record of the moves (by default each move is appended to Records/<yyyy-mm-dd>.csv "
                        "in the data folder)."));
-    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, noRecord});
+    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, listen, noRecord});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -64,5 +69,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.options.serialDir = parser.value(serialDir);
     result.options.calibrationFile = parser.value(calibrationFile);
     result.options.recordMoves = !parser.isSet(noRecord);
+    if (parser.isSet(listen) && !result.options.listenAddress.setAddress(parser.value(listen))) {
+        result.outcome = CommandLine::Outcome::Error;
+        result.text = QStringLiteral("Not an IP address to listen on: %1").arg(parser.value(listen));
+    }
     return result;
 }

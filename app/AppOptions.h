@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 
 // What the command line tells the program. Empty texts mean the built-in choice: the
-// program's own folder for the data, the system's serial devices, and the file dialog.
+// program's own folder for the data, the system's serial devices, the file dialog, and remote
+// control on every network interface.
 struct AppOptions {
     QString dataDir;
     QString serialDir;
     QString calibrationFile;
+    QHostAddress listenAddress{QHostAddress::Any};
     // Append every move to the day's file in Records/.
     bool recordMoves = true;
 };

@@ -23,4 +23,11 @@ inline constexpr char kLabelWrongInformation[] = "ZEVURER-OVIV (Wrong Infomation
 inline constexpr char kLabelUnknownModel[] = "ZEVURER-OVIV (Unknown Model)";
 inline constexpr char kLabelPrefix[] = "ZEVURER-OVIV-";
 
+// The operator's questions before taking the instrument back from remote control and before
+// handing it out again.
+inline constexpr char kTakeBackQuestion[] =
+    "Take the instrument back from the remote client?\n"
+    "The client is disconnected, and later clients are turned away until you click \"Remote off\".";
+inline constexpr char kAllowQuestion[] = "Allow remote control again?\nThe next client that connects is served.";
+
 }

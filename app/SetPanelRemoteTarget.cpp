@@ -28,3 +28,8 @@ void SetPanelRemoteTarget::Action_RemoteControl_Disable()
 {
     m_panel.Action_RemoteControl_Disable();
 }
+
+void SetPanelRemoteTarget::Action_RemoteControl_Refuse()
+{
+    m_panel.Action_RemoteControl_Refuse();
+}

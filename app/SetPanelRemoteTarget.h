@@ -15,6 +15,7 @@ public:
     void Action_RemoteControl_Go() override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
+    void Action_RemoteControl_Refuse() override;
 
 private:
     TForm_ControlSet &m_panel;

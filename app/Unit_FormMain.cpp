@@ -7,6 +7,7 @@
 #include "MoveRecord.h"
 #include "PictureBox.h"
 #include "RemoteServer.h"
+#include "RemoteTakeBack.h"
 #include "SetPanelRemoteTarget.h"
 #include "SettingsKeys.h"
 #include "Unit_FormControlHelp.h"
@@ -73,6 +74,7 @@ TForm_Main::~TForm_Main()
     m_closing = true;
     Timer_AutoOpen->stop();
     // The server drives the panels, so it goes before them.
+    m_remoteTakeBack.reset();
     m_remoteServer.reset();
     m_setPanelRemote.reset();
     // The scan thread draws on the view, so it ends before the view goes.
@@ -205,6 +207,8 @@ void TForm_Main::createRemoteServer()
     m_setPanelRemote = std::make_unique<SetPanelRemoteTarget>(*m_controlSet);
     m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setPanelRemote, *m_controlScan);
     m_remoteServer->setPort(quint16(m_setup->PortNum));
+    m_remoteServer->setListenAddress(m_options.listenAddress);
+    m_remoteTakeBack = std::make_unique<RemoteTakeBack>(*m_remoteServer, *m_controlSet, *m_controlScan, *this);
 }
 
 void TForm_Main::placeInCentreOfScreen()

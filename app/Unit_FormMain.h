@@ -17,6 +17,7 @@ class QTimer;
 class MoveRecordFile;
 class PictureBox;
 class RemoteServer;
+class RemoteTakeBack;
 class SetPanelRemoteTarget;
 class TSetup_VudaDoruzada;
 class TForm_ControlHelp;
@@ -82,6 +83,7 @@ public:
     bool IsClosing() const { return m_closing; }
     TForm_CalData *CalibrationViewer() const;
     int AlphaBlendValue() const { return m_alphaBlendValue; }
+    RemoteTakeBack &RemoteControlTakeBack() const { return *m_remoteTakeBack; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -144,6 +146,7 @@ private:
     QPointer<TForm_CalData> Form_CalData;
     std::unique_ptr<SetPanelRemoteTarget> m_setPanelRemote;
     std::unique_ptr<RemoteServer> m_remoteServer;
+    std::unique_ptr<RemoteTakeBack> m_remoteTakeBack;
 
     QWidget *Panel_Title = nullptr;
     PictureBox *Image_Title_Base = nullptr;

@@ -61,8 +61,13 @@ public:
     virtual void SetRemoteInputs(int mode, const narrowtext::Text &text1, const narrowtext::Text &text2) = 0;
     virtual void Action_RemoteControl_Reset() = 0;
     virtual void Action_RemoteControl_Go() = 0;
+    // Remote mode: the marker reads "Remote" and the operator's controls are locked.
     virtual void Action_RemoteControl_Enable() = 0;
+    // Operator control; remote clients are served.
     virtual void Action_RemoteControl_Disable() = 0;
+    // Operator control after the operator took the instrument back; clients are turned away
+    // and the marker says so.
+    virtual void Action_RemoteControl_Refuse() = 0;
 };
 
 // The scan panel as the remote server sees it.
@@ -76,8 +81,13 @@ public:
     virtual void Action_RemoteControl_Reset() = 0;
     virtual void Action_RemoteControl_Scan() = 0;
     virtual void Action_RemoteControl_Stop() = 0;
+    // Remote mode: the marker reads "Remote" and the operator's controls are locked.
     virtual void Action_RemoteControl_Enable() = 0;
+    // Operator control; remote clients are served.
     virtual void Action_RemoteControl_Disable() = 0;
+    // Operator control after the operator took the instrument back; clients are turned away
+    // and the marker says so.
+    virtual void Action_RemoteControl_Refuse() = 0;
 
     // A scan has been started and its end not yet reported.
     virtual bool ScanRunning() const = 0;

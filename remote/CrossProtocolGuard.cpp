@@ -23,6 +23,21 @@ bool isHostHeader(const QByteArray &field)
     return field.size() >= header.size() && field.first(header.size()).compare(header, Qt::CaseInsensitive) == 0;
 }
 
+// Field splitting ends a plain field at a comma or at any byte from 0x01 to 0x20.
+bool isFieldSeparator(char byte)
+{
+    return byte == ',' || (byte >= 0x01 && byte <= 0x20);
+}
+
+constexpr qsizetype kLongestVersion = qsizetype(kHttpVersions.front().size());
+
+}
+
+bool isHttpVersion(QByteArrayView field)
+{
+    return std::ranges::any_of(kHttpVersions, [&](std::string_view version) {
+        return field == QByteArrayView(version.data(), qsizetype(version.size()));
+    });
 }
 
 bool isCrossProtocolRequest(const QList<QByteArray> &fields)
@@ -36,10 +51,11 @@ bool CrossProtocolScanner::feed(QByteArrayView bytes)
 {
     for (char byte : bytes) {
         if (byte == kTerminator) {
-            judgeLine();
-            lineHead_.clear();
-            lineJudged_ = false;
-        } else if (!lineJudged_) {
+            endLine();
+            continue;
+        }
+        trackLastField(byte);
+        if (!lineJudged_) {
             lineHead_.append(byte);
             if (lineHead_.size() == kReceiveBufferSize)
                 judgeLine();
@@ -52,6 +68,8 @@ void CrossProtocolScanner::reset()
 {
     lineHead_.clear();
     lineJudged_ = false;
+    lastField_.clear();
+    fieldEnded_ = false;
     tripped_ = false;
 }
 
@@ -61,6 +79,30 @@ void CrossProtocolScanner::judgeLine()
         return;
     lineJudged_ = true;
     tripped_ = tripped_ || isCrossProtocolRequest(commatext::split(lineHead_));
+}
+
+void CrossProtocolScanner::trackLastField(char byte)
+{
+    if (isFieldSeparator(byte)) {
+        fieldEnded_ = true;
+        return;
+    }
+    if (fieldEnded_) {
+        lastField_.clear();
+        fieldEnded_ = false;
+    }
+    if (lastField_.size() <= kLongestVersion)
+        lastField_.append(byte);
+}
+
+void CrossProtocolScanner::endLine()
+{
+    judgeLine();
+    tripped_ = tripped_ || isHttpVersion(lastField_);
+    lineHead_.clear();
+    lineJudged_ = false;
+    lastField_.clear();
+    fieldEnded_ = false;
 }
 
 }

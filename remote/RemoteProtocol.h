@@ -2,6 +2,8 @@
 
 #include "DeviceMessages.h"
 
+#include <QtGlobal>
+
 #include <array>
 #include <string_view>
 
@@ -10,6 +12,16 @@ namespace remote {
 
 inline constexpr int kReceiveBufferSize = 1024;
 inline constexpr char kTerminator = '\r';
+
+// Answers a client has not taken yet; a client with more is not reading and is let go, so it
+// cannot make the program's memory grow.
+inline constexpr qint64 kUnsentReplyLimit = 64 * 1024;
+
+// A client whose link died without a word is probed after this much silence, and let go when
+// this many probes, this far apart, stay unanswered: the slot is free again within half a minute.
+inline constexpr int kKeepAliveIdleSeconds = 10;
+inline constexpr int kKeepAliveIntervalSeconds = 5;
+inline constexpr int kKeepAliveProbes = 3;
 
 // Field counts of the three request shapes.
 inline constexpr int kWordFields = 1;
@@ -78,5 +90,7 @@ inline constexpr char kNoTableText[] = "No calibration data file.";
 inline constexpr std::array<std::string_view, 9> kHttpMethods{
     "GET", "POST", "PUT", "HEAD", "OPTIONS", "DELETE", "CONNECT", "PATCH", "TRACE"};
 inline constexpr std::string_view kHostHeader = "Host:";
+// A request line of any method ends in the protocol version.
+inline constexpr std::array<std::string_view, 2> kHttpVersions{"HTTP/1.0", "HTTP/1.1"};
 
 }

@@ -1,6 +1,8 @@
 #include "RemoteServer.h"
 
 #include "CommaText.h"
+#include "KeepAlive.h"
+#include "RemoteProtocol.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -31,6 +33,11 @@ void RemoteServer::setPort(quint16 port)
     port_ = port;
 }
 
+void RemoteServer::setListenAddress(const QHostAddress &address)
+{
+    listenAddress_ = address;
+}
+
 quint16 RemoteServer::listeningPort() const
 {
     return ServerSocket.serverPort();
@@ -48,18 +55,38 @@ void RemoteServer::Action_RemoteServerStart()
         return;
     remoteClient_ = false;
     requestInProgress_ = false;
+    servedClientLeft_ = false;
+    clientsAllowed_ = true;
     closeAllQuietly();
-    setPanelsRemote(false);
-    ServerSocket.listen(QHostAddress::Any, port_);
+    showPanelsState();
+    ServerSocket.listen(listenAddress_, port_);
 }
 
 void RemoteServer::Action_RemoteServerStop()
 {
     remoteClient_ = false;
     requestInProgress_ = false;
-    setPanelsRemote(false);
+    servedClientLeft_ = false;
+    showPanelsState();
     ServerSocket.close();
     closeAllQuietly();
+}
+
+// Remote mode ends as on any disconnect, and shows the refusal then.
+void RemoteServer::takeBack()
+{
+    clientsAllowed_ = false;
+    if (!remoteClient_)
+        showPanelsState();
+    else if (servedClient_)
+        closeConnection(*servedClient_);
+}
+
+void RemoteServer::allowClients()
+{
+    clientsAllowed_ = true;
+    if (!remoteClient_)
+        showPanelsState();
 }
 
 void RemoteServer::Action_RemoteServerProcess()
@@ -75,40 +102,75 @@ void RemoteServer::acceptPendingConnections()
         ServerSocketClientConnect(socket);
 }
 
+template <typename Signal>
+void RemoteServer::route(QTcpSocket *socket, Signal signal, void (RemoteServer::*handler)(QTcpSocket *))
+{
+    connect(socket, signal, this, [this, socket, handler] {
+        ++handlersRunning_[socket];
+        (this->*handler)(socket);
+        if (--handlersRunning_[socket] > 0)
+            return;
+        handlersRunning_.remove(socket);
+        if (retired_.remove(socket))
+            socket->deleteLater();
+    });
+}
+
+// A client turned away, second or after the operator took the instrument back, is closed at
+// once without a word, so a client tells the two cases apart only by what it knows.
 void RemoteServer::ServerSocketClientConnect(QTcpSocket *socket)
 {
     connections_.insert(socket);
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerSocketClientDisconnect(socket); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerSocketClientError(socket); });
-    if (remoteClient_) {
+    route(socket, &QTcpSocket::disconnected, &RemoteServer::ServerSocketClientDisconnect);
+    route(socket, &QTcpSocket::errorOccurred, &RemoteServer::ServerSocketClientError);
+    if (remoteClient_ || !clientsAllowed_) {
         closeConnection(*socket);
         return;
     }
     // Each answer leaves in one write; without this Nagle's algorithm would hold it back.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ServerSocketClientRead(socket); });
+    remote::enableKeepAlive(socket->socketDescriptor(), {remote::kKeepAliveIdleSeconds,
+                                                         remote::kKeepAliveIntervalSeconds, remote::kKeepAliveProbes});
+    route(socket, &QTcpSocket::readyRead, &RemoteServer::ServerSocketClientRead);
+    enterRemoteMode(socket);
+}
+
+void RemoteServer::enterRemoteMode(QTcpSocket *socket)
+{
     receiveBuffer_.clear();
     crossProtocolScanner_.reset();
     servedClient_ = socket;
     remoteClient_ = true;
     requestInProgress_ = false;
-    setPanelsRemote(true);
+    servedClientLeft_ = false;
+    showPanelsState();
 }
 
+// The request of a client that leaves runs to its end first, so the instrument's command
+// completes and a scan it started is stopped below like any other; only its answer is lost.
 void RemoteServer::ServerSocketClientDisconnect(QTcpSocket *socket)
 {
-    if (!connections_.remove(socket))
+    if (!connections_.contains(socket))
         return;
-    socket->disconnect(this);
-    socket->deleteLater();
-    if (!connections_.isEmpty())
+    if (socket == servedClient_ && requestInProgress_) {
+        servedClientLeft_ = true;
         return;
+    }
+    connections_.remove(socket);
+    retire(socket);
+    if (connections_.isEmpty())
+        endRemoteMode();
+}
+
+void RemoteServer::endRemoteMode()
+{
     if (scanPanel_.ScanRunning())
         scanPanel_.Action_RemoteControl_Stop();
     servedClient_ = nullptr;
     remoteClient_ = false;
     requestInProgress_ = false;
-    setPanelsRemote(false);
+    servedClientLeft_ = false;
+    showPanelsState();
 }
 
 void RemoteServer::ServerSocketClientError(QTcpSocket *socket)
@@ -136,9 +198,12 @@ void RemoteServer::ServerSocketClientRead(QTcpSocket *socket)
     bool open = storeArrival(*socket);
     while (open) {
         takeOneRequest();
-        open = servedClient_ && servedClient_->bytesAvailable() > 0 && storeArrival(*servedClient_);
+        open = socket == servedClient_ && !servedClientLeft_ && socket->bytesAvailable() > 0 &&
+               storeArrival(*socket);
     }
     requestInProgress_ = false;
+    if (std::exchange(servedClientLeft_, false))
+        ServerSocketClientDisconnect(socket);
 }
 
 // Read in buffer-sized parts, so a burst larger than the buffer drops its oldest bytes first.
@@ -181,6 +246,8 @@ void RemoteServer::sendReply(QTcpSocket *requester)
         return;
     requester->write(mainWindow_.StoredRemoteReply().reply + remote::kTerminator);
     requester->flush();
+    if (requester->bytesToWrite() > remote::kUnsentReplyLimit)
+        closeConnection(*requester);
 }
 
 void RemoteServer::emptyReplyText()
@@ -202,16 +269,28 @@ void RemoteServer::closeAllQuietly()
     for (QTcpSocket *socket : open) {
         socket->disconnect(this);
         socket->abort();
-        socket->deleteLater();
+        retire(socket);
     }
     servedClient_ = nullptr;
 }
 
-void RemoteServer::setPanelsRemote(bool remote)
+void RemoteServer::retire(QTcpSocket *socket)
 {
-    if (remote) {
+    socket->disconnect(this);
+    if (handlersRunning_.value(socket) > 0)
+        retired_.insert(socket);
+    else
+        socket->deleteLater();
+}
+
+void RemoteServer::showPanelsState()
+{
+    if (remoteClient_) {
         setPanel_.Action_RemoteControl_Enable();
         scanPanel_.Action_RemoteControl_Enable();
+    } else if (!clientsAllowed_) {
+        setPanel_.Action_RemoteControl_Refuse();
+        scanPanel_.Action_RemoteControl_Refuse();
     } else {
         setPanel_.Action_RemoteControl_Disable();
         scanPanel_.Action_RemoteControl_Disable();

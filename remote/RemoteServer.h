@@ -6,6 +6,8 @@
 #include "RemoteTargets.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -15,7 +17,9 @@
 // The remote-control TCP server of the main window. It serves one client at a time: a request is
 // a line ending with a carriage return, and every request gets one line back, the reply text
 // stored by the command followed by a carriage return. While a client is served both panels are
-// in remote mode and the operator's controls are locked.
+// in remote mode and the operator's controls are locked. The operator can take the instrument
+// back: the served client is let go and later clients are turned away until remote control is
+// allowed again.
 class RemoteServer : public QObject {
     Q_OBJECT
 
@@ -26,10 +30,18 @@ public:
 
     // The port Action_RemoteServerStart listens on; 0 lets the system choose a free one.
     void setPort(quint16 port);
+    // The address Action_RemoteServerStart listens on; every interface unless set.
+    void setListenAddress(const QHostAddress &address);
     quint16 listeningPort() const;
 
     // True while the server listens and a client is being served.
     bool IsRemoteControlActive() const;
+    // False once the operator took the instrument back, until remote control is allowed again.
+    bool clientsAllowed() const { return clientsAllowed_; }
+
+    // Lets the served client go as if it had left and turns later clients away.
+    void takeBack();
+    void allowClients();
 
     void Action_RemoteServerStart();
     void Action_RemoteServerStop();
@@ -37,6 +49,9 @@ public:
     void Action_RemoteServerProcess();
 
 private:
+    // Connects a socket's signal to a handler that counts as running on that socket meanwhile.
+    template <typename Signal>
+    void route(QTcpSocket *socket, Signal signal, void (RemoteServer::*handler)(QTcpSocket *));
     void acceptPendingConnections();
     void ServerSocketClientConnect(QTcpSocket *socket);
     void ServerSocketClientDisconnect(QTcpSocket *socket);
@@ -52,7 +67,12 @@ private:
     void closeConnection(QTcpSocket &socket);
     // Closes every connection without running the disconnect handler.
     void closeAllQuietly();
-    void setPanelsRemote(bool remote);
+    // Frees a closed socket, at once or when the last of its handlers has returned.
+    void retire(QTcpSocket *socket);
+    void endRemoteMode();
+    void enterRemoteMode(QTcpSocket *socket);
+    // Remote mode, operator control with clients turned away, or operator control.
+    void showPanelsState();
 
     RemoteMainWindow &mainWindow_;
     RemoteSetTarget &setPanel_;
@@ -61,12 +81,21 @@ private:
 
     QTcpServer ServerSocket;
     quint16 port_ = 0;
+    QHostAddress listenAddress_{QHostAddress::Any};
     // Every open connection, refused ones included until their close is handled; its size is
     // the client count.
     QSet<QTcpSocket *> connections_;
     QPointer<QTcpSocket> servedClient_;
     bool remoteClient_ = false;
     bool requestInProgress_ = false;
+    // The served client left while its request ran; remote mode ends once the request is done.
+    bool servedClientLeft_ = false;
+    bool clientsAllowed_ = true;
+    // How many handlers of each socket are on the stack. A handler's wait runs events, so a
+    // socket may close while its own signal is still being delivered: it is freed only when
+    // nothing of it is on the stack.
+    QHash<QTcpSocket *, int> handlersRunning_;
+    QSet<QTcpSocket *> retired_;
     remote::ReceiveBuffer receiveBuffer_;
     remote::CrossProtocolScanner crossProtocolScanner_;
     QByteArray request_;

@@ -56,7 +56,6 @@ inline constexpr char kScanFailureCode[] = "ERRDV05";
 inline constexpr char kScanFailure[] = "Scan failure.";
 inline constexpr char kCantStop[] = "Can't stop scan process.";
 inline constexpr char kNoScan[] = "No Scan.";
-inline constexpr char kRemoteLabel[] = "Remote";
 
 inline constexpr char kReplyScanOk[] = "SCAN OK";
 inline constexpr char kReplyScanFail[] = "SCAN FAIL";

@@ -3,6 +3,7 @@
 #include "ArtworkStyle.h"
 #include "MainServices.h"
 #include "PictureWidget.h"
+#include "RemoteMarker.h"
 #include "ScanConstants.h"
 #include "ScanPanelArtwork.h"
 #include "Unit_ThreadAutoScan.h"
@@ -74,12 +75,11 @@ void TForm_ControlScan::buildControls()
 
     Label_Product = makeCaption(kProductPlace);
     Label_Product->setObjectName(QStringLiteral("Label_Product"));
-    Label_Remote = makeCaption(kRemotePlace);
+    Label_Remote = new RemoteMarker(Panel_Main);
     Label_Remote->setObjectName(QStringLiteral("Label_Remote"));
-    Label_Remote->setText(QString::fromLatin1(scantext::kRemoteLabel));
-    QPalette remotePalette = Label_Remote->palette();
-    remotePalette.setColor(QPalette::WindowText, kRed);
-    Label_Remote->setPalette(remotePalette);
+    Label_Remote->setGeometry(kRemotePlace);
+    Label_Remote->setFont(artwork::openSans(kLabelPixelSize));
+    connect(Label_Remote, &RemoteMarker::clicked, this, &TForm_ControlScan::remoteMarkerClicked);
 
     buildFields();
     buildButtons();
@@ -241,13 +241,19 @@ void TForm_ControlScan::Action_Button4_Up()
 
 void TForm_ControlScan::Action_RemoteControl_Enable()
 {
-    Label_Remote->show();
+    Label_Remote->showServing();
     setControlsEnabled(false);
 }
 
 void TForm_ControlScan::Action_RemoteControl_Disable()
 {
     Label_Remote->hide();
+    setControlsEnabled(true);
+}
+
+void TForm_ControlScan::Action_RemoteControl_Refuse()
+{
+    Label_Remote->showRefusing();
     setControlsEnabled(true);
 }
 

@@ -15,6 +15,7 @@ class CalibrationTable;
 class MainServices;
 class PictureWidget;
 class QLabel;
+class RemoteMarker;
 class QLineEdit;
 class QTimer;
 class TForm_ControlView;
@@ -50,6 +51,7 @@ public:
     void Action_RemoteControl_Reset() override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
+    void Action_RemoteControl_Refuse() override;
 
     // A scan has been started and its end not yet reported.
     bool ScanRunning() const override { return m_flags->ScanRunning; }
@@ -59,6 +61,10 @@ public:
     // Stops the supervision and the scan thread for good; a running scan is not reported.
     // Closing or freeing the panel runs it too.
     void FormClose();
+
+signals:
+    // The operator clicked the shown "Remote" marker.
+    void remoteMarkerClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -110,7 +116,7 @@ private:
     QWidget *Panel_Main = nullptr;
     PictureWidget *Image_Base = nullptr;
     QLabel *Label_Product = nullptr;
-    QLabel *Label_Remote = nullptr;
+    RemoteMarker *Label_Remote = nullptr;
     std::array<PictureWidget *, kFieldCount> Image_Edit{};
     std::array<QLineEdit *, kFieldCount> Edit{};
     PictureWidget *Image_Button3_On = nullptr;

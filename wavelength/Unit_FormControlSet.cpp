@@ -4,6 +4,7 @@
 #include "CalibrationTable.h"
 #include "MainServices.h"
 #include "PictureWidget.h"
+#include "RemoteMarker.h"
 #include "SetPanelArtwork.h"
 #include "SetTexts.h"
 #include "StatusColors.h"
@@ -142,10 +143,11 @@ void TForm_ControlSet::createLabels()
 {
     Label_Product = label(kProductPlace, "Label_Product");
     setTextColour(Label_Product, QPalette::WindowText, kProductColour);
-    Label_Remote = label(kRemotePlace, "Label_Remote");
-    setTextColour(Label_Remote, QPalette::WindowText, kRemoteColour);
-    Label_Remote->setText(QStringLiteral("Remote"));
-    Label_Remote->hide();
+    Label_Remote = new RemoteMarker(Panel_Main);
+    Label_Remote->setObjectName(QStringLiteral("Label_Remote"));
+    Label_Remote->setGeometry(kRemotePlace);
+    Label_Remote->setFont(artwork::openSans(kLabelPixelSize));
+    connect(Label_Remote, &RemoteMarker::clicked, this, &TForm_ControlSet::remoteMarkerClicked);
 }
 
 void TForm_ControlSet::createEdits()
@@ -323,13 +325,19 @@ void TForm_ControlSet::Action_Button4_Up()
 
 void TForm_ControlSet::Action_RemoteControl_Enable()
 {
-    Label_Remote->show();
+    Label_Remote->showServing();
     setPicturesAndFieldsEnabled(false);
 }
 
 void TForm_ControlSet::Action_RemoteControl_Disable()
 {
     Label_Remote->hide();
+    setPicturesAndFieldsEnabled(true);
+}
+
+void TForm_ControlSet::Action_RemoteControl_Refuse()
+{
+    Label_Remote->showRefusing();
     setPicturesAndFieldsEnabled(true);
 }
 

@@ -13,6 +13,7 @@ class MainServices;
 class PictureWidget;
 class QLabel;
 class QLineEdit;
+class RemoteMarker;
 class TForm_ControlView;
 
 // The operator's place to set one band: two mode buttons, two fields read under the chosen
@@ -48,6 +49,11 @@ public slots:
     void Action_RemoteControl_Go();
     void Action_RemoteControl_Enable();
     void Action_RemoteControl_Disable();
+    void Action_RemoteControl_Refuse();
+
+signals:
+    // The operator clicked the shown "Remote" marker.
+    void remoteMarkerClicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -98,7 +104,7 @@ private:
     QWidget *Panel_Main = nullptr;
     PictureWidget *Image_Base = nullptr;
     QLabel *Label_Product = nullptr;
-    QLabel *Label_Remote = nullptr;
+    RemoteMarker *Label_Remote = nullptr;
     PictureWidget *Image_Button1_On = nullptr;
     PictureWidget *Image_Button1_Off = nullptr;
     PictureWidget *Image_Button2_On = nullptr;

@@ -41,6 +41,9 @@ inline constexpr Section kColumn3[] = {
      "ERRDV20: no usable calibration file; restart to be asked again.\n"
      "ERRSE, ERRSC: the band or the scan asked for is outside the table; the text tells the "
      "limit."},
+    {"Taking the filter back",
+     "Click \"Remote\" and confirm: the remote client is let go and others are turned away until "
+     "you click \"Remote off\"."},
 };
 
 inline constexpr Section kColumn4[] = {

@@ -37,8 +37,25 @@ struct BufferModel {
     }
 };
 
+bool separatesFields(char byte)
+{
+    return byte == ',' || (byte >= 0x01 && byte <= 0x20);
+}
+
+// The last run of bytes that field splitting would end at a comma, a blank or a control byte.
+std::string lastPlainField(const std::string &line)
+{
+    std::size_t end = line.size();
+    while (end > 0 && separatesFields(line[end - 1]))
+        --end;
+    std::size_t start = end;
+    while (start > 0 && !separatesFields(line[start - 1]))
+        --start;
+    return line.substr(start, end - start);
+}
+
 // Every line of the stream is judged on its first buffer-full of bytes, once it ends or once
-// that much of it has come.
+// that much of it has come, and on its last field once it ends.
 struct ScannerModel {
     std::string stream;
 
@@ -52,6 +69,8 @@ struct ScannerModel {
             const bool judged = end != std::string::npos || length >= head;
             const QByteArray line = QByteArray::fromStdString(stream.substr(start, std::min(length, head)));
             if (judged && remote::isCrossProtocolRequest(commatext::split(line)))
+                return true;
+            if (end != std::string::npos && remote::isHttpVersion(lastPlainField(stream.substr(start, length))))
                 return true;
             if (end == std::string::npos)
                 return false;

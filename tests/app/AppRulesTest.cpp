@@ -7,6 +7,7 @@
 #include "WaitUntil.h"
 
 #include <QFileDialog>
+#include <QHostAddress>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -111,6 +112,7 @@ TEST_F(AppRulesTest, CommandLineTakesTheThreeFoldersAndFiles)
     EXPECT_TRUE(plain.options.dataDir.isEmpty());
     EXPECT_TRUE(plain.options.serialDir.isEmpty());
     EXPECT_TRUE(plain.options.calibrationFile.isEmpty());
+    EXPECT_EQ(plain.options.listenAddress, QHostAddress(QHostAddress::Any));
     EXPECT_TRUE(plain.options.recordMoves);
 
     const CommandLine unrecorded = parseCommandLine({"zevurer-oviv", "--no-record"});
@@ -118,12 +120,26 @@ TEST_F(AppRulesTest, CommandLineTakesTheThreeFoldersAndFiles)
     EXPECT_FALSE(unrecorded.options.recordMoves);
 }
 
+TEST_F(AppRulesTest, CommandLineListenTakesAnIpAddressOnly)
+{
+    for (const char *address : {"127.0.0.1", "::1", "192.168.10.20"}) {
+        const CommandLine run = parseCommandLine({"zevurer-oviv", "--listen", address});
+        ASSERT_EQ(run.outcome, CommandLine::Outcome::Run) << address;
+        EXPECT_EQ(run.options.listenAddress, QHostAddress(QString::fromLatin1(address)));
+    }
+    for (const char *wrong : {"localhost", "127.0.0.1:5050", "", "300.1.1.1"}) {
+        const CommandLine mistake = parseCommandLine({"zevurer-oviv", "--listen", wrong});
+        EXPECT_EQ(mistake.outcome, CommandLine::Outcome::Error) << wrong;
+        EXPECT_TRUE(mistake.text.contains(QString::fromLatin1(wrong))) << wrong;
+    }
+}
+
 TEST_F(AppRulesTest, CommandLineHelpVersionAndMistakes)
 {
     const CommandLine help = parseCommandLine({"/opt/zo/zevurer-oviv", "--help"});
     EXPECT_EQ(help.outcome, CommandLine::Outcome::ShowHelp);
     for (const char *word : {"Usage: zevurer-oviv", "--data-dir <DIR>", "--serial-dir <DIR>", "--calibration-file <FILE>",
-                             "--no-record", "--version"})
+                             "--listen <ADDRESS>", "--no-record", "--version"})
         EXPECT_TRUE(help.text.contains(QString::fromLatin1(word))) << word;
 
     const CommandLine version = parseCommandLine({"zevurer-oviv", "--version"});

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "PictureWidget.h"
+#include "RemoteTakeBack.h"
 #include "SimulatedInstrument.h"
 #include "StatusColors.h"
 #include "TestClient.h"
@@ -11,12 +12,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+
+#include <sys/socket.h>
 
 using namespace apptest;
 
@@ -80,11 +88,17 @@ protected:
     }
     static void TearDownTestSuite() { shared.reset(); }
 
-    // Every check starts with a client of its own, once the server has seen the last one leave.
+    // Every check starts with a client of its own.
     void SetUp() override
     {
         ASSERT_TRUE(shared && shared->ready) << "the program never reported the instrument ready";
-        ASSERT_TRUE(testsupport::waitUntil([this] { return !window().IsRemoteControlActive(); }, 10000));
+        connectNewClient();
+    }
+
+    // A client served once the server has seen the last one leave.
+    void connectNewClient()
+    {
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !window().IsRemoteControlActive(); }, kAnswerMs));
         client = std::make_unique<TestClient>();
         ASSERT_TRUE(client->connectTo(shared->port));
         ASSERT_TRUE(testsupport::waitUntil([this] { return window().IsRemoteControlActive(); }, 10000));
@@ -94,6 +108,7 @@ protected:
     SimulatedInstrument &instrument() const { return *shared->instrument; }
     const CalibrationTable &table() const { return window().Session().Calibration(); }
     QWidget &setPanel() const { return *partOf<QWidget>(window(), "TForm_ControlSet"); }
+    QWidget &scanPanel() const { return *partOf<QWidget>(window(), "TForm_ControlScan"); }
     QStringList commandsSince(qsizetype count) const { return instrument().receivedCommands().mid(count); }
     qsizetype commandCount() const { return instrument().receivedCommands().size(); }
 
@@ -114,9 +129,34 @@ protected:
         return reply;
     }
 
+    // Sends a band request and checks that the instrument went to the band's exact cell.
+    void expectMovedToTheExactCell(const QByteArray &request, double cwl, double fwhm)
+    {
+        const CalibrationCell *cell = table().cellAt(cwl, fwhm);
+        ASSERT_NE(cell, nullptr);
+        const qsizetype before = commandCount();
+        EXPECT_EQ(ask(request), "SETC OK");
+        EXPECT_TRUE(commandsSince(before).contains(goCommand(*cell)));
+        const device::MotorPositions reached{cell->position1, cell->position2, cell->position3};
+        EXPECT_EQ(window().Session().Positions(), reached);
+    }
+
+    // Sends the request; the client then goes after the given time, or half-closes at once
+    // when none is given.
+    void sendAndLeave(const QByteArray &request, std::optional<int> leaveAfterMs)
+    {
+        client->send(request + '\r');
+        if (!leaveAfterMs) {
+            ::shutdown(int(client->descriptor()), SHUT_WR);
+            return;
+        }
+        QTimer::singleShot(*leaveAfterMs, [gone = client.get()] { gone->disconnect(); });
+    }
+
     static inline std::unique_ptr<Connected> shared;
     std::unique_ptr<TestClient> client;
 };
+
 
 }
 
@@ -349,6 +389,99 @@ TEST(RemoteServerLifetimeTest, ListensOnTheSettingsPortUntilTheWindowCloses)
     late.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(testsupport::waitUntil([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 10000));
     EXPECT_NE(late.error(), QAbstractSocket::UnknownSocketError) << "nobody listens any more";
+}
+
+TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroughTheMarker)
+{
+    EXPECT_EQ(ask("VER"), "Zevurer-Oviv v1.0");
+    auto *setMarker = partOf<QLabel>(setPanel(), "Label_Remote");
+    auto *scanMarker = partOf<QLabel>(scanPanel(), "Label_Remote");
+    const auto answer = [this](QLabel *marker, QMessageBox::StandardButton button) {
+        QTest::mouseClick(marker, Qt::LeftButton);
+        QMessageBox *question = window().RemoteControlTakeBack().question();
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->isVisible());
+        question->button(button)->click();
+        testsupport::processEventsFor(kQuietMs);
+    };
+    const auto turnedAway = [this] {
+        TestClient late;
+        return late.connectTo(shared->port) && late.waitClosed() && late.unread().isEmpty() &&
+               !window().IsRemoteControlActive();
+    };
+
+    answer(setMarker, QMessageBox::No);
+    EXPECT_TRUE(client->isConnected());
+    EXPECT_EQ(ask("VER"), "Zevurer-Oviv v1.0");
+
+    answer(setMarker, QMessageBox::Yes);
+    EXPECT_TRUE(client->waitClosed());
+    EXPECT_FALSE(window().IsRemoteControlActive());
+    for (QLabel *marker : {setMarker, scanMarker}) {
+        EXPECT_FALSE(marker->isHidden());
+        EXPECT_EQ(marker->text(), "Remote off");
+    }
+    EXPECT_TRUE(partOf<QWidget>(setPanel(), "Image_Button4_Off")->isEnabled());
+    EXPECT_TRUE(turnedAway());
+
+    answer(scanMarker, QMessageBox::No);
+    EXPECT_TRUE(turnedAway()) << "still refused after the operator said no";
+
+    answer(scanMarker, QMessageBox::Yes);
+    EXPECT_TRUE(setMarker->isHidden());
+    EXPECT_TRUE(scanMarker->isHidden());
+    connectNewClient();
+    EXPECT_EQ(ask("VER"), "Zevurer-Oviv v1.0");
+}
+
+// Each request still drives the instrument when its client goes: the command completes, the
+// busy flag is released, a scan the request left running is stopped, and the next client is
+// served and moves the instrument to the exact cell. The move from 500 nm to 690 nm takes the
+// instrument about a quarter of a second and the home move three, so the client leaves while
+// the program waits for them.
+TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
+{
+    struct Case {
+        const char *name;
+        QByteArray request;
+        std::optional<int> leaveAfterMs;
+        bool scanRunsBefore;
+        QString commandSent;
+        // The cell a band request goes to; the instrument must end there.
+        const CalibrationCell *cell = nullptr;
+    };
+    const CalibrationCell *far = table().cellAt(690.0, 20.0);
+    const CalibrationCell *near = table().cellAt(410.0, 10.0);
+    ASSERT_TRUE(far && near);
+    const Case cases[] = {
+        {"SETC, gone after 0.1 s", "SETC,690.0,20", 100, false, goCommand(*far), far},
+        {"SETC, then a half-close", "SETC,410.0,10", std::nullopt, false, goCommand(*near), near},
+        {"RESET, gone after 0.1 s", "RESET", 100, false, "HOME 3"},
+        {"SCAN start, then a half-close", "SCAN,400,700,10,1,1", std::nullopt, false, "POS 3"},
+        {"STOP, gone during its wait", "STOP", 100, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.scanRunsBefore)
+            ASSERT_EQ(ask("SCAN,500,600,10,1,1"), "SCAN OK");
+        const qsizetype before = commandCount();
+
+        sendAndLeave(c.request, c.leaveAfterMs);
+
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !window().IsRemoteControlActive(); }, kAnswerMs));
+        EXPECT_TRUE(window().IsDeviceOpen());
+        EXPECT_FALSE(window().Session().IsBusy());
+        if (!c.commandSent.isEmpty())
+            EXPECT_TRUE(commandsSince(before).contains(c.commandSent)) << commandsSince(before).join(", ").toStdString();
+        if (c.cell)
+            EXPECT_EQ(window().Session().Positions(),
+                      (device::MotorPositions{c.cell->position1, c.cell->position2, c.cell->position3}));
+        EXPECT_TRUE(partOf<QLabel>(setPanel(), "Label_Remote")->isHidden());
+
+        connectNewClient();
+        EXPECT_EQ(ask("STATE"), "IDLE");
+        expectMovedToTheExactCell("SETC,500.0,10", 500.0, 10.0);
+    }
 }
 
 // An instrument that is connected but has no table (offscreen, the file dialog cannot be

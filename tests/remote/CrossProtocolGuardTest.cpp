@@ -48,13 +48,23 @@ TEST(CrossProtocolScanner, SeesTheRequestLineEvenWhenThePaddingBehindItOverflows
     EXPECT_TRUE(scanner.feed(kBrowserPost + QByteArray("SETC,500.0,10.0\r").repeated(300)));
 }
 
+// Each arrival with the verdict expected once it is fed. The method is judged as soon as the
+// line ends; the version only then too, whatever came before it.
 TEST(CrossProtocolScanner, JudgesALineCutAcrossArrivals)
 {
-    CrossProtocolScanner scanner;
-    EXPECT_FALSE(scanner.feed("VER\rPO"));
-    EXPECT_FALSE(scanner.feed("ST /x HTT"));
-    EXPECT_TRUE(scanner.feed("P/1.1\r"));
-    EXPECT_TRUE(scanner.feed("VER\r"));
+    struct Arrival {
+        QByteArray bytes;
+        bool tripped;
+    };
+    const QList<QList<Arrival>> streams = {
+        {{"VER\rPO", false}, {"ST /x HTT", false}, {"P/1.1\r", true}, {"VER\r", true}},
+        {{"SETC /x HTTP/1.", false}, {"1 and more", false}, {"\r", false}, {"SETC /x HTTP/", false}, {"1.0\r", true}},
+    };
+    for (const QList<Arrival> &stream : streams) {
+        CrossProtocolScanner scanner;
+        for (const Arrival &arrival : stream)
+            EXPECT_EQ(scanner.feed(arrival.bytes), arrival.tripped) << arrival.bytes.toStdString();
+    }
 }
 
 TEST(CrossProtocolScanner, JudgesALineWithoutEndOnceItFillsTheBuffer)
@@ -71,7 +81,26 @@ TEST(CrossProtocolScanner, LetsEveryProtocolRequestPass)
                                "ECODE\rETEXT\rECLEAR\rRESET\r\r\n\rGET\rver\r";
     EXPECT_FALSE(scanner.feed(session));
     EXPECT_FALSE(scanner.feed(QByteArray(100000, 'x') + "\r"));
-    EXPECT_FALSE(scanner.feed(QByteArray(3000, ' ') + "GET / HTTP/1.1\r"));
+    EXPECT_FALSE(scanner.feed("SETC,HTTP/1.1,10\rSETR HTTP/1.0x 5\rSCAN,1,2,3,4,HTTP/2\r\"HTTP/1.1\"\r"));
+}
+
+// The request line of a method the guard does not list still ends in the HTTP version, and the
+// line is judged on its end however long it grew.
+TEST(CrossProtocolScanner, ClosesOnALineEndingInAnHttpVersion)
+{
+    const QByteArray lines[] = {
+        "SETC /x HTTP/1.1\r",
+        "PROPFIND /dav HTTP/1.1\r",
+        "VER HTTP/1.0 \t\r",
+        "SETC,500.0,HTTP/1.0\r",
+        "HTTP/1.1\r",
+        QByteArray(3000, ' ') + "GET / HTTP/1.1\r",
+        QByteArray(5000, 'x') + " HTTP/1.1\r",
+    };
+    for (const QByteArray &line : lines) {
+        CrossProtocolScanner scanner;
+        EXPECT_TRUE(scanner.feed(line)) << line.right(40).toStdString();
+    }
 }
 
 TEST(CrossProtocolScanner, ResetStartsAFreshConnection)

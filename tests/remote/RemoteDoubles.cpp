@@ -72,6 +72,12 @@ void FakeSetPanel::Action_RemoteControl_Disable()
     remoteShown = false;
 }
 
+void FakeSetPanel::Action_RemoteControl_Refuse()
+{
+    log_.calls << QStringLiteral("set.Refuse");
+    remoteShown = false;
+}
+
 FakeScanPanel::FakeScanPanel(CallLog &log, FakeMainWindow &mainWindow)
     : log_(log)
     , mainWindow_(mainWindow)
@@ -81,6 +87,14 @@ FakeScanPanel::FakeScanPanel(CallLog &log, FakeMainWindow &mainWindow)
         mainWindow_.SetRemoteReply("SCAN OK", {}, {});
     };
     onReset = [this] { mainWindow_.SetRemoteReply("RESET OK", {}, {}); };
+    onStop = [this] {
+        if (!running) {
+            mainWindow_.SetRemoteReply("STOP FAIL", "NONE", "No Scan.");
+            return;
+        }
+        running = false;
+        mainWindow_.SetRemoteReply("STOP OK", {}, {});
+    };
 }
 
 void FakeScanPanel::finishScan()
@@ -112,12 +126,7 @@ void FakeScanPanel::Action_RemoteControl_Scan()
 void FakeScanPanel::Action_RemoteControl_Stop()
 {
     log_.calls << QStringLiteral("scan.Stop");
-    if (!running) {
-        mainWindow_.SetRemoteReply("STOP FAIL", "NONE", "No Scan.");
-        return;
-    }
-    running = false;
-    mainWindow_.SetRemoteReply("STOP OK", {}, {});
+    onStop();
 }
 
 void FakeScanPanel::Action_RemoteControl_Enable()
@@ -129,5 +138,11 @@ void FakeScanPanel::Action_RemoteControl_Enable()
 void FakeScanPanel::Action_RemoteControl_Disable()
 {
     log_.calls << QStringLiteral("scan.Disable");
+    remoteShown = false;
+}
+
+void FakeScanPanel::Action_RemoteControl_Refuse()
+{
+    log_.calls << QStringLiteral("scan.Refuse");
     remoteShown = false;
 }

@@ -63,6 +63,7 @@ public:
     void Action_RemoteControl_Go() override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
+    void Action_RemoteControl_Refuse() override;
 
 private:
     CallLog &log_;
@@ -81,6 +82,7 @@ public:
     bool remoteShown = false;
     std::function<void()> onScan;
     std::function<void()> onReset;
+    std::function<void()> onStop;
 
     // Ends the running scan the way the supervision timer reports a successful one.
     void finishScan();
@@ -92,6 +94,7 @@ public:
     void Action_RemoteControl_Stop() override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
+    void Action_RemoteControl_Refuse() override;
     bool ScanRunning() const override { return running; }
     ScanProgress Progress() const override { return progress; }
 

@@ -120,24 +120,6 @@ TEST_F(RemoteServerTest, ServedClientLeavingDuringAScanStopsIt)
     EXPECT_FALSE(doubles.scanPanel.running);
 }
 
-TEST_F(RemoteServerTest, ClientLeavingInTheMiddleOfASetcLeavesTheServerReadyForTheNext)
-{
-    auto client = servedClient();
-    doubles.setPanel.onGo = [&] {
-        client->disconnect();
-        // The instrument's answer takes a while; the disconnect is handled meanwhile.
-        testsupport::waitUntil([this] { return !server.IsRemoteControlActive(); });
-        doubles.mainWindow.SetRemoteReply("SETC OK", {}, {});
-    };
-    client->send("SETC,500.0,10.0\r");
-    ASSERT_TRUE(testsupport::waitUntil([this] { return !server.IsRemoteControlActive(); }));
-
-    auto next = servedClient();
-    next->send("VER\r");
-    EXPECT_EQ(next->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
-    expectSilence(*next);
-}
-
 // A client may send its next request the moment it reads an answer, and that request can land
 // while the server still works on the previous one; it must be answered all the same.
 TEST_F(RemoteServerTest, RequestArrivingDuringAnotherIsAnsweredAfterIt)

@@ -21,6 +21,7 @@ public:
     bool waitClosed(int timeoutMs = 10000);
     bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     void disconnect() { socket_.abort(); }
+    qintptr descriptor() const { return socket_.socketDescriptor(); }
 
 private:
     QTcpSocket socket_;

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 using narrowtext::Text;
@@ -97,10 +98,10 @@ TEST_F(ScanPanelTest, RemoteControlDisablesTheOperatorControlsAndShowsRemote)
     QLabel *remote = panelLabel("Label_Remote");
     ASSERT_NE(remote, nullptr);
     EXPECT_TRUE(remote->isHidden());
-    EXPECT_EQ(remote->text(), QStringLiteral("Remote"));
 
     panel->Action_RemoteControl_Enable();
     EXPECT_FALSE(remote->isHidden());
+    EXPECT_EQ(remote->text(), QStringLiteral("Remote"));
     for (const char *name : {"Image_Button3_On", "Image_Button3_Off", "Image_Button4_On", "Image_Button4_Off"})
         EXPECT_FALSE(picture(name)->isEnabled()) << name;
     for (int i = 1; i <= TForm_ControlScan::kFieldCount; ++i)
@@ -112,6 +113,25 @@ TEST_F(ScanPanelTest, RemoteControlDisablesTheOperatorControlsAndShowsRemote)
     EXPECT_TRUE(remote->isHidden());
     EXPECT_TRUE(picture("Image_Button4_Off")->isEnabled());
     EXPECT_TRUE(edit(3)->isEnabled());
+}
+
+// Once the operator took the instrument back, the marker says so and stays the way to hand it
+// out again; the controls are the operator's.
+TEST_F(ScanPanelTest, RefusedRemoteControlShowsRemoteOffAndLeavesTheControlsToTheOperator)
+{
+    QLabel *remote = panelLabel("Label_Remote");
+    QSignalSpy markerClicks(panel.get(), &TForm_ControlScan::remoteMarkerClicked);
+
+    panel->Action_RemoteControl_Refuse();
+    EXPECT_FALSE(remote->isHidden());
+    EXPECT_EQ(remote->text(), QStringLiteral("Remote off"));
+    EXPECT_TRUE(picture("Image_Button4_Off")->isEnabled());
+    EXPECT_TRUE(edit(1)->isEnabled());
+    QTest::mouseClick(remote, Qt::LeftButton);
+    EXPECT_EQ(markerClicks.count(), 1);
+
+    panel->Action_RemoteControl_Disable();
+    EXPECT_TRUE(remote->isHidden());
 }
 
 TEST_F(ScanPanelTest, OperatorButtonsAreRefusedWhileARemoteClientIsServed)

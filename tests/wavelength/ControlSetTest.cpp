@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 
 using wavelength::InputMode;
 
@@ -313,6 +315,34 @@ TEST_F(ControlSetTest, RemoteStateShowsTheMarkerAndLocksPicturesAndFields)
     for (const char *name : kButtonPictures)
         EXPECT_TRUE(part(name)->isEnabled()) << name;
     EXPECT_TRUE(part("Edit2")->isEnabled());
+}
+
+TEST_F(ControlSetTest, MarkerShowsTheRemoteStateAndReportsClicks)
+{
+    QSignalSpy markerClicks(&panel, &TForm_ControlSet::remoteMarkerClicked);
+    struct Look {
+        std::function<void()> action;
+        bool shown;
+        const char *text;
+    };
+    const Look looks[] = {
+        {[&] { panel.Action_RemoteControl_Enable(); }, true, "Remote"},
+        {[&] { panel.Action_RemoteControl_Refuse(); }, true, "Remote off"},
+        {[&] { panel.Action_RemoteControl_Disable(); }, false, ""},
+    };
+    for (const Look &look : looks) {
+        markerClicks.clear();
+        look.action();
+        SCOPED_TRACE(look.text);
+        EXPECT_EQ(shown("Label_Remote"), look.shown);
+        if (!look.shown)
+            continue;
+        EXPECT_EQ(part<QLabel>("Label_Remote")->text(), look.text);
+        QTest::mouseClick(part("Label_Remote"), Qt::LeftButton);
+        EXPECT_EQ(markerClicks.count(), 1);
+    }
+    panel.Action_RemoteControl_Refuse();
+    EXPECT_TRUE(part("Edit1")->isEnabled()) << "the operator has the instrument";
 }
 
 TEST_F(ControlSetTest, WithoutAnInstrumentEachFlowShowsItsNotReadyText)

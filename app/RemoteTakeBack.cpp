@@ -1,0 +1,42 @@
+#include "RemoteTakeBack.h"
+
+#include "AppTexts.h"
+#include "RemoteServer.h"
+#include "Unit_FormControlScan.h"
+#include "Unit_FormControlSet.h"
+
+#include <QMessageBox>
+
+RemoteTakeBack::RemoteTakeBack(RemoteServer &server, TForm_ControlSet &setPanel, TForm_ControlScan &scanPanel,
+                               QWidget &window)
+    : m_server(server), m_window(window)
+{
+    connect(&setPanel, &TForm_ControlSet::remoteMarkerClicked, this, &RemoteTakeBack::Action_RemoteControl_TakeBack);
+    connect(&scanPanel, &TForm_ControlScan::remoteMarkerClicked, this, &RemoteTakeBack::Action_RemoteControl_TakeBack);
+}
+
+void RemoteTakeBack::Action_RemoteControl_TakeBack()
+{
+    if (m_question && m_question->isVisible())
+        return;
+    const bool takeBack = m_server.clientsAllowed();
+    m_question = new QMessageBox(QMessageBox::Question, QString::fromLatin1(apptext::kCaption),
+                                 QString::fromLatin1(takeBack ? apptext::kTakeBackQuestion : apptext::kAllowQuestion),
+                                 QMessageBox::Yes | QMessageBox::No, &m_window);
+    m_question->setObjectName(QStringLiteral("RemoteTakeBackQuestion"));
+    m_question->setDefaultButton(QMessageBox::No);
+    m_question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_question, &QMessageBox::finished, this, [this, takeBack](int button) { answered(takeBack, button); });
+    m_question->open();
+}
+
+// The answer holds for what was asked, even if the client left while the question was open.
+void RemoteTakeBack::answered(bool takeBack, int button)
+{
+    if (button != QMessageBox::Yes)
+        return;
+    if (takeBack)
+        m_server.takeBack();
+    else
+        m_server.allowClients();
+}

@@ -1,0 +1,294 @@
+#include "KeepAlive.h"
+#include "RemoteProtocol.h"
+#include "RemoteServerFixture.h"
+
+#include "WaitUntil.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <functional>
+
+namespace {
+
+// How the served client goes away while its request runs.
+enum class Leaving { Abort, HalfClose };
+
+struct LeavingCase {
+    const char *name;
+    QByteArray request;
+    Leaving leaving;
+    // Makes the panel action the request runs wait on the instrument with the given call.
+    std::function<void(RemoteDoubles &, std::function<void()> waitOnInstrument)> slowAction;
+    // Logged when the action's wait is over.
+    QString completedCall;
+    // Calls expected once the client is gone and its request finished.
+    QStringList endCalls;
+};
+
+class ClientLeavingMidRequest : public RemoteServerFixture, public ::testing::WithParamInterface<LeavingCase> {};
+
+void leave(TestClient &client, Leaving leaving)
+{
+    if (leaving == Leaving::Abort)
+        client.disconnect();
+    else
+        ::shutdown(int(client.descriptor()), SHUT_WR);
+}
+
+// The client goes while the panel waits on the instrument; the wait runs events, so the server
+// sees the departure in the middle of the request, with the socket's read handler on the stack.
+TEST_P(ClientLeavingMidRequest, RequestRunsToItsEndAndTheSlotIsFreedAfterIt)
+{
+    const LeavingCase &c = GetParam();
+    auto client = servedClient();
+    bool stillServedDuringTheRequest = false;
+    c.slowAction(doubles, [&] {
+        leave(*client, c.leaving);
+        testsupport::processEventsFor(200);
+        stillServedDuringTheRequest = server.IsRemoteControlActive();
+        doubles.log.calls << c.completedCall;
+    });
+    doubles.log.calls.clear();
+
+    client->send(c.request + '\r');
+
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !server.IsRemoteControlActive(); }));
+    EXPECT_TRUE(stillServedDuringTheRequest) << "the slot is held until the request is done";
+    const qsizetype completed = doubles.log.calls.indexOf(c.completedCall);
+    ASSERT_GE(completed, 0);
+    EXPECT_EQ(doubles.log.calls.mid(completed + 1), c.endCalls);
+    EXPECT_FALSE(doubles.scanPanel.running);
+
+    auto next = servedClient();
+    next->send("VER\r");
+    EXPECT_EQ(next->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+    expectSilence(*next);
+}
+
+void slowGo(RemoteDoubles &d, std::function<void()> wait)
+{
+    d.setPanel.onGo = [&d, wait] {
+        wait();
+        d.mainWindow.SetRemoteReply("SETC OK", {}, {});
+    };
+}
+
+void slowReset(RemoteDoubles &d, std::function<void()> wait)
+{
+    d.setPanel.onReset = [&d, wait] {
+        wait();
+        d.mainWindow.SetRemoteReply("RESET OK", {}, {});
+    };
+}
+
+// The scan is running once the start returns; the departure must still stop it.
+void slowScanStart(RemoteDoubles &d, std::function<void()> wait)
+{
+    d.scanPanel.onScan = [&d, wait] {
+        wait();
+        d.scanPanel.running = true;
+        d.mainWindow.SetRemoteReply("SCAN OK", {}, {});
+    };
+}
+
+// STOP waits for the scan thread to end.
+void slowStop(RemoteDoubles &d, std::function<void()> wait)
+{
+    d.scanPanel.running = true;
+    d.scanPanel.onStop = [&d, wait] {
+        const bool wasRunning = d.scanPanel.running;
+        if (wasRunning)
+            wait();
+        d.scanPanel.running = false;
+        d.mainWindow.SetRemoteReply(wasRunning ? "STOP OK" : "STOP FAIL", {}, {});
+    };
+}
+
+const QStringList kRemoteModeEnds{"set.Disable", "scan.Disable"};
+const QStringList kScanStoppedThenRemoteModeEnds{"scan.Stop", "set.Disable", "scan.Disable"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ClientLeavingMidRequest,
+    ::testing::Values(LeavingCase{"Setc", "SETC,500.0,10.0", Leaving::Abort, slowGo, "go done", kRemoteModeEnds},
+                      LeavingCase{"SetcThenHalfClose", "SETC,500.0,10.0", Leaving::HalfClose, slowGo, "go done",
+                                  kRemoteModeEnds},
+                      LeavingCase{"Reset", "RESET", Leaving::Abort, slowReset, "reset done", kRemoteModeEnds},
+                      LeavingCase{"ScanStart", "SCAN,500,510,10,1,0.5", Leaving::Abort, slowScanStart,
+                                  "scan started", kScanStoppedThenRemoteModeEnds},
+                      LeavingCase{"StopWait", "STOP", Leaving::Abort, slowStop, "scan stopped", kRemoteModeEnds}),
+    [](const ::testing::TestParamInfo<LeavingCase> &info) { return std::string(info.param.name); });
+
+using RemoteClientLifetimeTest = RemoteServerFixture;
+
+// The client keeps sending and never reads: once the kernel's buffers are full the answers
+// would pile up in the program. Each request arrives on its own, so each is answered; long
+// answers fill the kernel's buffers (megabytes on loopback) in a moment.
+TEST_F(RemoteClientLifetimeTest, ClientThatNeverReadsIsLetGoBeforeItsAnswersPassTheLimit)
+{
+    doubles.setPanel.onGo = [this] { doubles.mainWindow.SetRemoteReply(QByteArray(16 * 1024, 'x'), {}, {}); };
+    QTcpSocket client;
+    client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    client.setReadBufferSize(1);
+    client.connectToHost(QHostAddress::LocalHost, server.listeningPort());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.IsRemoteControlActive(); }));
+    client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+
+    qint64 requests = 0;
+    QDeadlineTimer deadline(60000);
+    while (server.IsRemoteControlActive() && !deadline.hasExpired()) {
+        if (client.state() == QAbstractSocket::ConnectedState && client.bytesToWrite() == 0) {
+            client.write("SETC,1,2\r");
+            ++requests;
+        }
+        QCoreApplication::processEvents();
+    }
+
+    ASSERT_FALSE(server.IsRemoteControlActive()) << "still served after " << requests << " requests";
+    ::testing::Test::RecordProperty("requests_until_let_go", int(requests));
+    // The client learns of it once it reads again.
+    client.setReadBufferSize(0);
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        client.readAll();
+        return client.state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_EQ(doubles.log.calls.mid(doubles.log.calls.size() - 2), (QStringList{"set.Disable", "scan.Disable"}));
+    auto next = servedClient();
+    next->send("VER\r");
+    EXPECT_EQ(next->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+}
+
+TEST_F(RemoteClientLifetimeTest, TakeBackLetsTheClientGoAndTurnsLaterOnesAwayUntilAllowedAgain)
+{
+    auto client = servedClient();
+    doubles.log.calls.clear();
+
+    server.takeBack();
+
+    EXPECT_TRUE(client->waitClosed());
+    EXPECT_FALSE(server.IsRemoteControlActive());
+    EXPECT_FALSE(server.clientsAllowed());
+    EXPECT_EQ(doubles.log.calls, (QStringList{"set.Refuse", "scan.Refuse"}));
+
+    TestClient late;
+    ASSERT_TRUE(late.connectTo(server.listeningPort()));
+    late.send("VER\r");
+    EXPECT_TRUE(late.waitClosed());
+    EXPECT_EQ(late.unread(), QByteArray()) << "turned away like a second client, without a word";
+    EXPECT_FALSE(server.IsRemoteControlActive());
+
+    doubles.log.calls.clear();
+    server.allowClients();
+    EXPECT_EQ(doubles.log.calls, (QStringList{"set.Disable", "scan.Disable"}));
+    auto next = servedClient();
+    next->send("VER\r");
+    EXPECT_EQ(next->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+}
+
+// The operator may answer the question while a remote request waits on the instrument.
+TEST_F(RemoteClientLifetimeTest, TakeBackDuringARequestEndsRemoteModeOnceTheRequestIsDone)
+{
+    auto client = servedClient();
+    bool goCompleted = false;
+    doubles.setPanel.onGo = [&] {
+        server.takeBack();
+        testsupport::processEventsFor(100);
+        goCompleted = true;
+        doubles.mainWindow.SetRemoteReply("SETC OK", {}, {});
+    };
+    doubles.log.calls.clear();
+
+    client->send("SETC,500.0,10.0\r");
+
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !server.IsRemoteControlActive(); }));
+    EXPECT_TRUE(goCompleted);
+    EXPECT_TRUE(client->waitClosed());
+    EXPECT_EQ(client->unread(), QByteArray());
+    EXPECT_EQ(doubles.log.calls.mid(doubles.log.calls.size() - 2), (QStringList{"set.Refuse", "scan.Refuse"}));
+}
+
+TEST_F(RemoteClientLifetimeTest, RestartAllowsClientsAgain)
+{
+    server.takeBack();
+    server.Action_RemoteServerStop();
+    server.Action_RemoteServerStart();
+
+    EXPECT_TRUE(server.clientsAllowed());
+    auto client = servedClient();
+    client->send("VER\r");
+    EXPECT_EQ(client->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+}
+
+// Every address of 127.0.0.0/8 is this machine; a server bound to one of them is not reachable
+// on another, as it is not from the network.
+TEST(RemoteListenAddressTest, ServerBoundToOneAddressIsReachableThereOnly)
+{
+    struct Case {
+        QHostAddress listen;
+        bool reachableOnSecondAddress;
+    };
+    const QHostAddress second(QStringLiteral("127.0.0.2"));
+    for (const Case &c : {Case{QHostAddress::LocalHost, false}, Case{QHostAddress::Any, true}}) {
+        SCOPED_TRACE(c.listen.toString().toStdString());
+        RemoteDoubles doubles;
+        RemoteServer server(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+        server.setListenAddress(c.listen);
+        server.setPort(0);
+        server.Action_RemoteServerStart();
+        ASSERT_NE(server.listeningPort(), 0);
+
+        QTcpSocket there;
+        there.connectToHost(QHostAddress::LocalHost, server.listeningPort());
+        EXPECT_TRUE(testsupport::waitUntil([&] { return server.IsRemoteControlActive(); }));
+        there.abort();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !server.IsRemoteControlActive(); }));
+
+        QTcpSocket elsewhere;
+        elsewhere.connectToHost(second, server.listeningPort());
+        const bool ended = testsupport::waitUntil([&] {
+            return elsewhere.state() == QAbstractSocket::ConnectedState ||
+                   elsewhere.state() == QAbstractSocket::UnconnectedState;
+        });
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(elsewhere.state() == QAbstractSocket::ConnectedState, c.reachableOnSecondAddress);
+    }
+}
+
+int tcpOption(qintptr descriptor, int level, int name)
+{
+    int value = -1;
+    socklen_t length = sizeof value;
+    ::getsockopt(int(descriptor), level, name, &value, &length);
+    return value;
+}
+
+TEST(KeepAliveTest, ConnectedSocketGetsTheProbesAndTheDeadline)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return listener.hasPendingConnections(); }));
+    QTcpSocket *accepted = listener.nextPendingConnection();
+
+    ASSERT_TRUE(remote::enableKeepAlive(accepted->socketDescriptor(), {10, 5, 3}));
+
+    const qintptr descriptor = accepted->socketDescriptor();
+    EXPECT_EQ(tcpOption(descriptor, SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(tcpOption(descriptor, IPPROTO_TCP, TCP_KEEPIDLE), 10);
+    EXPECT_EQ(tcpOption(descriptor, IPPROTO_TCP, TCP_KEEPINTVL), 5);
+    EXPECT_EQ(tcpOption(descriptor, IPPROTO_TCP, TCP_KEEPCNT), 3);
+    EXPECT_EQ(tcpOption(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT), 25000);
+}
+
+TEST(KeepAliveTest, ClosedDescriptorIsReported)
+{
+    EXPECT_FALSE(remote::enableKeepAlive(-1, {10, 5, 3}));
+}
+
+}
