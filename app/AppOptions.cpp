@@ -3,7 +3,19 @@
 #include "AppTexts.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
+
+namespace {
+
+// The serial port layer puts a relative device name under /dev/, and the program may change
+// its working folder later: a folder or file is pinned to the folder it was typed in, once.
+QString absoluteAsTyped(const QString &path)
+{
+    return path.isEmpty() ? path : QDir::cleanPath(QDir::current().absoluteFilePath(path));
+}
+
+}
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
@@ -65,9 +77,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
         result.text = QString::fromLatin1(apptext::kCaption) + u'\n';
         return result;
     }
-    result.options.dataDir = parser.value(dataDir);
-    result.options.serialDir = parser.value(serialDir);
-    result.options.calibrationFile = parser.value(calibrationFile);
+    result.options.dataDir = absoluteAsTyped(parser.value(dataDir));
+    result.options.serialDir = absoluteAsTyped(parser.value(serialDir));
+    result.options.calibrationFile = absoluteAsTyped(parser.value(calibrationFile));
     result.options.recordMoves = !parser.isSet(noRecord);
     if (parser.isSet(listen) && !result.options.listenAddress.setAddress(parser.value(listen))) {
         result.outcome = CommandLine::Outcome::Error;

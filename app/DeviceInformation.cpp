@@ -14,7 +14,7 @@ constexpr double kLabelRangeHighest = 950.0;
 
 double parseRangeNumber(QStringView text)
 {
-    return numbertext::roundToTenth(numbertext::parseDecimal(text, -1));
+    return numbertext::roundToTenth(numbertext::parseMachineDecimal(text, -1));
 }
 
 bool isKnownModel(QStringView model)

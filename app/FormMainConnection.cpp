@@ -13,6 +13,7 @@
 #include "Unit_setupwaveselector.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
@@ -45,6 +46,7 @@ void TForm_Main::Action_RefreshPortList()
     m_portList.clear();
     for (const QString &name : m_session->AvailablePorts())
         m_portList.add(name);
+    Label_PortNotice->setText(m_device->Locator().permissionNotice());
 }
 
 void TForm_Main::Action_DeviceOpen()

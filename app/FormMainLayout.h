@@ -28,6 +28,10 @@ inline constexpr QRect kPanelMessage{0, 554, 910, 70};
 inline constexpr QRect kLabelMessage{64, 20, 704, 28};
 inline constexpr int kLabelMessagePixelSize = 21;
 inline constexpr QRgb kLabelMessageColour = qRgb(164, 164, 164);
+// Two lines in the strip between the position view's edge boxes and the message bar.
+inline constexpr QRect kLabelPortNotice{24, 526, 862, 28};
+inline constexpr int kLabelPortNoticePixelSize = 11;
+inline constexpr QRgb kLabelPortNoticeColour = qRgb(255, 255, 0);
 
 // The knob travels between these left edges; the window's alpha follows it from half
 // transparent to opaque.

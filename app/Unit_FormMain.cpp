@@ -160,6 +160,17 @@ void TForm_Main::buildMessageBar()
     Label_Message->setPalette(text);
     // A double click anywhere on the bar, the text included, belongs to the bar's picture.
     Label_Message->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Label_PortNotice = new QLabel(this);
+    Label_PortNotice->setObjectName(QStringLiteral("Label_PortNotice"));
+    Label_PortNotice->setGeometry(formmain::kLabelPortNotice);
+    Label_PortNotice->setAlignment(Qt::AlignCenter);
+    Label_PortNotice->setWordWrap(true);
+    font.setPixelSize(formmain::kLabelPortNoticePixelSize);
+    Label_PortNotice->setFont(font);
+    text.setColor(QPalette::WindowText, QColor(formmain::kLabelPortNoticeColour));
+    Label_PortNotice->setPalette(text);
+    Label_PortNotice->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void TForm_Main::FormCreate()

@@ -162,5 +162,7 @@ private:
     QWidget *Panel_Message = nullptr;
     PictureBox *Image_Message_Base = nullptr;
     QLabel *Label_Message = nullptr;
+    // Why a serial device that is there may not be opened, beside the message bar's text.
+    QLabel *Label_PortNotice = nullptr;
     QTimer *Timer_AutoOpen = nullptr;
 };

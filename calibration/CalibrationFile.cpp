@@ -3,6 +3,7 @@
 #include "CalibrationFileNames.h"
 #include "CalibrationFileParser.h"
 #include "CalibrationTexts.h"
+#include "FileWrite.h"
 #include "StatusColors.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ CalibrationFileRequest requestFor(const CalibrationInstrument &instrument)
 }
 
 // The kept file appears whole or not at all: the copy is written beside it under a
-// temporary name and renamed into place only once every byte is in.
+// temporary name and renamed into place only once every byte is on the disk.
 bool copyIntoPlace(const QString &source, const QString &target)
 {
     QFile in(source);
@@ -46,7 +47,7 @@ bool copyIntoPlace(const QString &source, const QString &target)
         if (chunk.isEmpty() || out.write(chunk) != chunk.size())
             return false;
     }
-    return in.error() == QFileDevice::NoError && out.commit();
+    return in.error() == QFileDevice::NoError && filewrite::commitChecked(out).written;
 }
 
 // Asks for the delivered file and keeps a copy of it; the failure to show, if any.

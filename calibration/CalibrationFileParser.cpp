@@ -21,7 +21,7 @@ int wholeNumber(QStringView field)
 
 double decimal(QStringView field)
 {
-    return numbertext::parseDecimal(field, kNotADecimal);
+    return numbertext::parseMachineDecimal(field, kNotADecimal);
 }
 
 // Walks the lines stage by stage; the stage and tag always say how far it got, so an

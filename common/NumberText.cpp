@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <limits>
 
 namespace numbertext {
 
@@ -19,22 +20,39 @@ double roundScaled(double value, double scale)
     return std::nearbyint(scaled) / scale;
 }
 
+double parseIn(QLocale locale, QStringView text, double fallback)
+{
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double value = locale.toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : fallback;
+}
+
+QChar displayedDecimalPoint()
+{
+    const QString point = QLocale().decimalPoint();
+    return point.size() == 1 && point.front().unicode() < 0x80 ? point.front() : u'.';
+}
+
 QString formatFixed(double value, int decimals)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value == 0.0 ? 0.0 : value, 'f', decimals);
+    QString text = QLocale::c().toString(value == 0.0 ? 0.0 : value, 'f', decimals);
+    text.replace(u'.', displayedDecimalPoint());
+    return text;
 }
 
 }
 
 double parseDecimal(QStringView text, double fallback)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double value = locale.toDouble(text.trimmed(), &ok);
-    return ok && std::isfinite(value) ? value : fallback;
+    const double notANumber = std::numeric_limits<double>::quiet_NaN();
+    const double value = parseIn(QLocale(), text, notANumber);
+    return std::isnan(value) ? parseMachineDecimal(text, fallback) : value;
+}
+
+double parseMachineDecimal(QStringView text, double fallback)
+{
+    return parseIn(QLocale::c(), text, fallback);
 }
 
 int parseInteger(QStringView text, int fallback)

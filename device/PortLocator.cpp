@@ -62,6 +62,7 @@ bool PortLocator::isAvailable(const QString &portName)
 QStringList PortLocator::availablePorts()
 {
     QStringList ports;
+    m_permissionNotice.clear();
     for (int number = kFirstProbedPort; number <= kLastProbedPort; ++number) {
         const QString name = QString::fromLatin1(device::kPortPrefix) + QString::number(number);
         if (isAvailable(name))
@@ -72,10 +73,12 @@ QStringList PortLocator::availablePorts()
 
 void PortLocator::explainOpenFailure(const QString &devicePath)
 {
-    if (m_explained.contains(devicePath))
-        return;
     const QString problem = portsystem::permissionProblem(devicePath);
     if (problem.isEmpty())
+        return;
+    if (m_permissionNotice.isEmpty())
+        m_permissionNotice = problem;
+    if (m_explained.contains(devicePath))
         return;
     m_explained.insert(devicePath);
     m_warn(problem);

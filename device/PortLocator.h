@@ -33,6 +33,11 @@ public:
     // COM1 to COM64, those that are available.
     QStringList availablePorts();
 
+    // Why a device of the last availablePorts() exists but may not be opened by this user,
+    // with the remedy; empty when none was turned away so. For the window, which otherwise
+    // would only say that no instrument was found.
+    const QString &permissionNotice() const { return m_permissionNotice; }
+
     // Says once per device, on the warning sink, when a device exists but this user may not
     // open it: otherwise a Linux user sees only that no instrument was found.
     void explainOpenFailure(const QString &devicePath);
@@ -44,6 +49,7 @@ public:
 private:
     QString m_serialDirectory;
     QSet<QString> m_explained;
+    QString m_permissionNotice;
     WarningSink m_warn;
 };
 

@@ -25,13 +25,21 @@ constexpr DeviceFamily kFamilies[] = {
     {33, 64, "/dev/ttyS"},
 };
 
-QString owningGroup(const QString &devicePath)
+struct DeviceOwner {
+    QString group;
+    // Whether members of that group may read and write the device, so joining it helps.
+    bool groupMayOpen = false;
+};
+
+std::optional<DeviceOwner> deviceOwner(const QString &devicePath)
 {
     struct stat status{};
     if (stat(QFile::encodeName(devicePath).constData(), &status) != 0)
-        return {};
+        return std::nullopt;
     const group *owner = getgrgid(status.st_gid);
-    return owner ? QString::fromLocal8Bit(owner->gr_name) : QString::number(status.st_gid);
+    constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
+    return DeviceOwner{owner ? QString::fromLocal8Bit(owner->gr_name) : QString::number(status.st_gid),
+                       status.st_gid != 0 && (status.st_mode & kGroupReadWrite) == kGroupReadWrite};
 }
 
 }
@@ -55,10 +63,17 @@ QString permissionProblem(const QString &devicePath)
     if (access(path.constData(), F_OK) != 0 ||
         faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) == 0 || errno != EACCES)
         return {};
-    const QString group = owningGroup(devicePath);
+    const std::optional<DeviceOwner> owner = deviceOwner(devicePath);
+    if (!owner)
+        return {};
+    // Joining the group root, or a group the device does not let in, would not help.
+    if (!owner->groupMayOpen)
+        return QStringLiteral("Cannot open %1: permission denied, and its group \"%2\" may not open it either. "
+                              "Ask your administrator for a device rule that lets you open it.")
+            .arg(devicePath, owner->group);
     return QStringLiteral("Cannot open %1: permission denied. Add your user to the group \"%2\" that owns it "
                           "(sudo usermod -aG %2 $USER), then log in again.")
-        .arg(devicePath, group);
+        .arg(devicePath, owner->group);
 }
 
 }

@@ -152,9 +152,9 @@ class RemoteClient:
 
 
 def _number(value):
-    """A number goes out in Python's shortest form with a dot; the program rounds it to 0.1 nm
-    itself. Pass a string to send a value exactly as written (for example quoted, "500,5",
-    where the lab PC's locale uses a decimal comma)."""
+    """A number goes out in Python's shortest form with a dot, which the program reads whatever
+    the lab PC's regional settings are, and rounds to 0.1 nm itself. Pass a string to send a
+    value exactly as written (quoted, '"500,5"', to keep a decimal comma inside its field)."""
     return value if isinstance(value, str) else str(value)
 
 

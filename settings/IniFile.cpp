@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -33,11 +32,26 @@ bool sameName(const QString &a, const QString &b)
 IniFile::IniFile(const QString &path)
     : m_path(path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray content = file.readAll();
+    reload();
+}
 
+void IniFile::reload()
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            takeContent({});
+        return;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() == QFileDevice::NoError)
+        takeContent(content);
+}
+
+void IniFile::takeContent(const QByteArray &content)
+{
+    m_lines.clear();
+    m_newLineEnding = "\r\n";
     qsizetype start = 0;
     while (start < content.size()) {
         qsizetype end = start;
@@ -143,19 +157,15 @@ void IniFile::writeBool(const QString &section, const QString &key, bool value)
     writeInteger(section, key, value ? 1 : 0);
 }
 
-bool IniFile::flush() const
+filewrite::Outcome IniFile::flush() const
 {
     // A file the user made read-only stays as it is, as it would for an in-place write.
     const QFileInfo info(m_path);
     if (info.exists() && !info.isWritable())
-        return false;
+        return {false, QStringLiteral("the file is read-only")};
 
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const Line &line : m_lines) {
-        file.write(line.text);
-        file.write(line.ending);
-    }
-    return file.commit();
+    QByteArray content;
+    for (const Line &line : m_lines)
+        content += line.text + line.ending;
+    return filewrite::replaceContent(m_path, content);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileWrite.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -14,6 +16,11 @@ public:
     // Takes the file's current content; a file that cannot be read starts empty.
     explicit IniFile(const QString &path);
 
+    // Takes the file's content as it is now, so that writes made after this keep what the
+    // user changed in the file meanwhile. A file that is gone starts empty; one that cannot
+    // be read leaves the content held so far.
+    void reload();
+
     QString readString(const QString &section, const QString &key, const QString &fallback) const;
     int readInteger(const QString &section, const QString &key, int fallback) const;
     bool readBool(const QString &section, const QString &key, bool fallback) const;
@@ -22,9 +29,9 @@ public:
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
 
-    // Puts the content on disk through a temporary file and a rename, so a failed write
-    // leaves the old file whole.
-    bool flush() const;
+    // Puts the content on disk so that a failed write leaves the old file whole: through a
+    // temporary file and a rename, or in place where the folder takes no temporary file.
+    filewrite::Outcome flush() const;
 
 private:
     struct Line {
@@ -32,6 +39,7 @@ private:
         QByteArray ending; // "\r\n", "\n", "\r" or empty on an unterminated last line
     };
 
+    void takeContent(const QByteArray &content);
     qsizetype findSection(const QString &section) const;
     qsizetype sectionEnd(qsizetype headerIndex) const;
     qsizetype findKey(qsizetype headerIndex, const QString &key) const;

@@ -3,6 +3,8 @@
 #include "NumberText.h"
 #include "SettingsKeys.h"
 
+#include <cstdio>
+
 using namespace settingskeys;
 
 namespace {
@@ -25,7 +27,11 @@ TSetup_VudaDoruzada::TSetup_VudaDoruzada(const QString &folder, const QString &f
 
 TSetup_VudaDoruzada::~TSetup_VudaDoruzada()
 {
-    Save();
+    // The last word on the settings comes when the program ends, often with no window left
+    // to show it: standard error is where it can still be read.
+    if (!Save() && isOpen())
+        std::fprintf(stderr, "Settings not saved to %s: %s\n", qPrintable(folder + fileName),
+                     qPrintable(m_saveError));
     CloseIniFile();
 }
 
@@ -64,6 +70,9 @@ bool TSetup_VudaDoruzada::Save()
     IniFile *ini = iniFile();
     if (!isOpen() || !ini)
         return false;
+    // Lines the user changed or added while the program ran stay; only the program's keys
+    // get the program's values.
+    ini->reload();
     ini->writeString(kSectionInfo, kKeyType, kFileType);
     ini->writeString(kSectionComPort, kKeyPortName, PortName);
     ini->writeString(kSectionComPort, kKeyBaudRate, BaudRate);
@@ -72,7 +81,9 @@ bool TSetup_VudaDoruzada::Save()
     ini->writeBool(kSectionDevice, kKeyZeroToPos, ZeroToPos);
     ini->writeBool(kSectionDevice, kKeyDebugMode, DebugMode);
     ini->writeInteger(kSectionRemote, kKeyPortNum, PortNum);
-    return ini->flush();
+    const filewrite::Outcome outcome = ini->flush();
+    m_saveError = outcome.error;
+    return outcome.written;
 }
 
 void TSetup_VudaDoruzada::SetDefaults()

@@ -5,7 +5,8 @@
 #include <QString>
 
 // The application's settings in VudaDoruzada.ini: read once when constructed, written once
-// when destroyed. The main window reads and changes the fields directly.
+// when destroyed, onto the file as it is then. The main window reads and changes the fields
+// directly.
 class TSetup_VudaDoruzada : public TSetup_Base {
 public:
     TSetup_VudaDoruzada(const QString &folder, const QString &fileName);
@@ -25,4 +26,7 @@ public:
     bool ZeroToPos = false;
     bool DebugMode = false;
     int PortNum = 0;
+
+private:
+    QString m_saveError;
 };

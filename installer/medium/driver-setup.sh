@@ -4,8 +4,10 @@
 # dialout), so the user has to be a member of that group.
 #
 # Usage: CDM_Setup.exe [--dry-run]
-#   Tells what it would change and changes it only when run with the rights to (as root, for
-#   instance through sudo or pkexec, which name the user to set up). --dry-run never changes anything.
+#   Tells what it would change and changes it. Run by the user from a desktop, it asks for the
+#   rights through the desktop's usual prompt (pkexec); run as root (through sudo or pkexec, which
+#   name the user to set up) it needs no prompt. On a desktop, what it changed or what is still
+#   needed also comes up in a dialog. --dry-run never changes anything and shows no dialog.
 # Ends with 0 when nothing is left to do, 3 when a change is still needed, 2 on a wrong option.
 set -euo pipefail
 
@@ -13,7 +15,7 @@ dry_run=0
 for arg in "$@"; do
     case $arg in
         --dry-run) dry_run=1 ;;
-        -h | --help) sed -n '2,10s/^# \{0,1\}//p' "$0"; exit 0 ;;
+        -h | --help) sed -n '2,12s/^# \{0,1\}//p' "$0"; exit 0 ;;
         *) echo "Unknown option: $arg" >&2; exit 2 ;;
     esac
 done
@@ -43,6 +45,27 @@ serial_group() {
     fi
 }
 
+# The installer shows no output of this setup: on a desktop the user reads the outcome in a box.
+tell() {
+    local kind=$1 text=$2
+    echo "$text"
+    ((dry_run)) && return 0
+    [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] || return 0
+    local title="Zevurer-Oviv USB serial adapter setup"
+    if command -v zenity >/dev/null; then
+        zenity "--$kind" --title="$title" --no-wrap --text="$text" || true
+    elif command -v kdialog >/dev/null; then
+        kdialog --title "$title" "--$([[ $kind == info ]] && echo msgbox || echo sorry)" "$text" || true
+    elif command -v xmessage >/dev/null; then
+        xmessage -center -title "$title" "$text" || true
+    fi
+}
+
+still_needed() {
+    tell warning "$1"
+    exit 3
+}
+
 echo "Zevurer-Oviv USB serial adapter setup"
 user=$(target_user)
 group=$(serial_group)
@@ -56,9 +79,8 @@ if [[ $user == root ]]; then
     exit 0
 fi
 if [[ $group == root ]]; then
-    echo "The USB serial adapters belong to the group root; adding $user to it would hand out far more than"
-    echo "the adapters: nothing changed. Ask your administrator for a device rule instead."
-    exit 3
+    still_needed "The USB serial adapters belong to the group root; adding $user to it would hand out far more than
+the adapters: nothing changed. Ask your administrator for a device rule instead."
 fi
 if id -nG "$user" | tr ' ' '\n' | grep -qx -- "$group"; then
     echo "The user $user is a member of the group $group already: nothing to change."
@@ -70,10 +92,18 @@ if ((dry_run)); then
     echo "Dry run: nothing changed."
     exit 3
 fi
-if ((EUID != 0)); then
-    echo "This needs administrator rights: nothing changed. Run it again with them, for example:"
-    printf '    sudo %q\n' "$(realpath -- "$0")"
-    exit 3
+remedy="sudo usermod -aG $group $user, then log in again"
+if ((EUID == 0)); then
+    usermod -a -G "$group" "$user"
+elif [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] && command -v pkexec >/dev/null; then
+    echo "Asking for administrator rights..."
+    # A desktop user's search path often lacks the administrator's programs.
+    pkexec "$(PATH=$PATH:/usr/sbin:/sbin command -v usermod)" -a -G "$group" "$user" ||
+        still_needed "The administrator rights were not given: nothing changed. To use the instrument, run
+    $remedy"
+else
+    still_needed "This needs administrator rights: nothing changed. Run it again with them, for example
+    sudo $(printf '%q' "$(realpath -- "$0")")
+or run: $remedy"
 fi
-usermod -a -G "$group" "$user"
-echo "Added the user $user to the group $group. It takes effect at $user's next login."
+tell info "Added the user $user to the group $group. It takes effect at $user's next login."

@@ -6,6 +6,7 @@
 
 #include "WaitUntil.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHostAddress>
 #include <QLocale>
@@ -132,6 +133,22 @@ TEST_F(AppRulesTest, CommandLineListenTakesAnIpAddressOnly)
         EXPECT_EQ(mistake.outcome, CommandLine::Outcome::Error) << wrong;
         EXPECT_TRUE(mistake.text.contains(QString::fromLatin1(wrong))) << wrong;
     }
+}
+
+TEST_F(AppRulesTest, RelativeFoldersAndFileAreTakenFromTheWorkingFolderOnce)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    const CommandLine run = parseCommandLine({"zevurer-oviv", "--data-dir", "data", "--serial-dir=./exp/serial/",
+                                              "--calibration-file", "../cal/x.csv"});
+    QDir::setCurrent(before);
+    ASSERT_EQ(run.outcome, CommandLine::Outcome::Run);
+    const QString base = QDir::cleanPath(work.path());
+    EXPECT_EQ(run.options.dataDir, base + "/data");
+    EXPECT_EQ(run.options.serialDir, base + "/exp/serial");
+    EXPECT_EQ(run.options.calibrationFile, QDir::cleanPath(base + "/../cal/x.csv"));
 }
 
 TEST_F(AppRulesTest, CommandLineHelpVersionAndMistakes)

@@ -3,7 +3,9 @@
 
 #include "WaitUntil.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -74,4 +76,34 @@ TEST(ProgramTest, TerminatedProgramClosesNormallyAndKeepsTheFoundPort)
     EXPECT_TRUE(settings.contains("PortName=COM4")) << settings.constData();
     EXPECT_TRUE(settings.contains("Type=Zevurer-Oviv v1")) << settings.constData();
     EXPECT_TRUE(QFileInfo::exists(data.filePath("Cal/F410_VD2401150007.csv")));
+}
+
+TEST(ProgramTest, FoldersAndFileGivenRelativeAreTakenFromTheStartingFolder)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    ASSERT_TRUE(QDir(work.path()).mkpath("exp/serial") && QDir(work.path()).mkpath("delivered"));
+    const QString calibrationFile = writeSampleCalibration(work.filePath("delivered"));
+    ASSERT_FALSE(calibrationFile.isEmpty());
+    SimulatedInstrument instrument({}, QStringLiteral("COM1"));
+    ASSERT_TRUE(instrument.start());
+    ASSERT_TRUE(QFile::link(instrument.linkPath(), work.filePath("exp/serial/COM1")));
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(work.path());
+    program.start(QStringLiteral(ZO_APP_PROGRAM),
+                  {"--data-dir", "data", "--serial-dir", "exp/serial", "--calibration-file",
+                   "delivered/" + QFileInfo(calibrationFile).fileName()});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return instrument.receivedCommands().contains("HOME 3"); }, 90000))
+        << qPrintable(QString::fromLocal8Bit(program.readAllStandardError()));
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 0);
+
+    EXPECT_TRUE(readSettings(work.filePath("data")).contains("PortName=COM1"));
+    EXPECT_TRUE(QFileInfo::exists(work.filePath("data/Cal/F410_VD2401150007.csv")));
 }

@@ -2,7 +2,7 @@
 `pip install --no-build-isolation`, without any network, then used against the real program
 connected to the simulated instrument. Also checks the record of moves the session left.
 
-Environment: ZO_PYTHON_PACKAGE names the package's source folder, and lab_programs.py's
+Environment: ZO_PYTHON_PACKAGE names the package's source folder, and program_session.py's
 variables the programs and the sample calibration file."""
 
 import csv
@@ -41,8 +41,7 @@ if __name__ == "__main__" and INSIDE_VENV not in os.environ:
 import zevurer_oviv  # noqa: E402
 from zevurer_oviv import Band, Filter, GridColumn, Identity, Refused  # noqa: E402
 
-from lab_programs import (ANSWER_SECONDS, READY_SECONDS, LabPrograms, calibration_positions,  # noqa: E402
-                          calibration_rows, run_tests)
+from program_session import ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main  # noqa: E402
 
 
 def positions(cwl, fwhm):
@@ -51,10 +50,13 @@ def positions(cwl, fwhm):
 
 def sample_grid():
     """Each FWHM column of the sample file with its lowest and highest CWL not written x."""
-    header, rows = calibration_rows()
+    with open(SAMPLE_CALIBRATION, newline="") as file:
+        rows = list(csv.reader(file))
+    start = next(i for i, row in enumerate(rows) if row[:2] == ["No", "CWL"])
+    header, data = rows[start], [row for row in rows[start + 1:] if len(row) > 1]
     columns = []
     for index, fwhm in enumerate(header[2:], start=2):
-        cwls = [float(row[1]) for row in rows if row[index] != "x"]
+        cwls = [float(row[1]) for row in data if row[index] != "x"]
         columns.append(GridColumn(float(fwhm), min(cwls), max(cwls)))
     return columns
 
@@ -67,33 +69,27 @@ def recorded_rows(data_dir):
     return rows
 
 
-def connect_when_homed(programs):
-    programs.wait_until_homed()
-    filt = Filter("127.0.0.1", programs.port, timeout=ANSWER_SECONDS, connect_timeout=READY_SECONDS)
-    # The home move ends the connection; until then a set is refused with code NONE.
-    while True:
-        try:
-            filt.reset()
-            return filt
-        except Refused as refusal:
-            if refusal.code != "NONE":
-                raise
+def filter_of(session):
+    """The program serves one client: the session's own leaves for the package's."""
+    session.client.close()
+    session.client = None
+    return Filter("127.0.0.1", session.port, timeout=ANSWER_SECONDS, connect_timeout=ANSWER_SECONDS)
 
 
 class PackageAgainstProgramTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.programs = LabPrograms()
+        cls.session = ProgramSession()
         try:
-            cls.filt = connect_when_homed(cls.programs)
+            cls.filt = filter_of(cls.session)
         except Exception:
-            cls.programs.end()
+            cls.session.end()
             raise
 
     @classmethod
     def tearDownClass(cls):
         cls.filt.close()
-        cls.exit_code = cls.programs.end()
+        cls.session.end()
 
     def test_installed_from_the_environment(self):
         self.assertTrue(zevurer_oviv.__file__.startswith(os.environ[INSIDE_VENV]), zevurer_oviv.__file__)
@@ -133,12 +129,13 @@ class PackageAgainstProgramTest(unittest.TestCase):
         filt.stop()
         self.assertEqual(filt.state(), "IDLE")
 
-        rows = recorded_rows(self.programs.data_dir)
+        rows = recorded_rows(self.session.data_dir)
         moves = [(r["source"], r["action"], r["cwl_nm"], r["fwhm_nm"], r["outcome"]) for r in rows]
         sets = [m for m in moves if m[1] == "set"]
-        self.assertEqual(sets, [("remote", "set", "550.0", "10.0", "OK"), ("remote", "set", "600.0", "20.0", "OK"),
-                                ("remote", "set", "0.0", "10.0", "ERRSE03")])
-        first_set = next(r for r in rows if r["action"] == "set")
+        # The first set is the one that found the program ready.
+        self.assertEqual(sets, [("remote", "set", "500.0", "10.0", "OK"), ("remote", "set", "550.0", "10.0", "OK"),
+                                ("remote", "set", "600.0", "20.0", "OK"), ("remote", "set", "0.0", "10.0", "ERRSE03")])
+        first_set = [r for r in rows if r["action"] == "set"][1]
         self.assertEqual((first_set["sw_nm"], first_set["lw_nm"]), ("545.00", "555.00"))
         self.assertEqual(tuple(int(first_set[f"position{i}"]) for i in (1, 2, 3)), positions(550.0, 10))
         self.assertEqual((first_set["model"], first_set["serial"], first_set["calibration_file"]),
@@ -160,13 +157,14 @@ class PackageAgainstProgramTest(unittest.TestCase):
 
 class RecordSwitchedOffOrUnwritableTest(unittest.TestCase):
     def test_no_record_writes_nothing(self):
-        programs = LabPrograms(arguments=["--no-record"])
+        session = ProgramSession(arguments=["--no-record"])
         try:
-            with connect_when_homed(programs) as filt:
+            with filter_of(session) as filt:
                 filt.set_band(550.0, 10)
-            self.assertFalse(os.path.exists(os.path.join(programs.data_dir, "Records")))
+            self.assertFalse(os.path.exists(os.path.join(session.data_dir, "Records")))
         finally:
-            self.assertEqual(programs.end(), 0)
+            session.end()
+        self.assertEqual(session.exit_code, 0)
 
     def test_unwritable_record_leaves_moves_alone_and_gives_one_notice(self):
         """A file stands where the Records folder belongs (tests run as root, whom folder
@@ -174,16 +172,17 @@ class RecordSwitchedOffOrUnwritableTest(unittest.TestCase):
         def block_records(data_dir):
             open(os.path.join(data_dir, "Records"), "w").close()
 
-        programs = LabPrograms(prepare=block_records)
+        session = ProgramSession(prepare=block_records)
         try:
-            with connect_when_homed(programs) as filt:
+            with filter_of(session) as filt:
                 filt.set_band(550.0, 10)
                 filt.set_band(560.0, 10)
                 self.assertEqual(filt.read_band().cwl, 560.0)
-            self.assertEqual(programs.output().count("Record of moves not written"), 1, programs.output())
+            self.assertEqual(session.output().count("Record of moves not written"), 1, session.output())
         finally:
-            self.assertEqual(programs.end(), 0)
+            session.end()
+        self.assertEqual(session.exit_code, 0)
 
 
 if __name__ == "__main__":
-    run_tests(lambda: getattr(PackageAgainstProgramTest, "exit_code", None))
+    main(PackageAgainstProgramTest)

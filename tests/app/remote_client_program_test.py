@@ -5,71 +5,21 @@ run a scan to its end, read the errors of refused requests; then both programs e
 Environment: ZO_APP_PROGRAM and ZO_SIM_PROGRAM name the two programs, ZO_EXAMPLES the folder
 of the client, ZO_SAMPLE_CALIBRATION the delivered calibration file of the simulated instrument."""
 
-import os
-import sys
-import time
 import unittest
 
-sys.path.insert(0, os.environ["ZO_EXAMPLES"])
-
-from lab_programs import ANSWER_SECONDS, READY_SECONDS, LabPrograms, calibration_positions, run_tests  # noqa: E402
-from remote_client import RemoteClient, RemoteError  # noqa: E402
+from program_session import ProgramSession, RemoteError, ANSWER_SECONDS, main, move_command
 
 
 class RemoteClientAgainstProgramTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.programs = LabPrograms()
-        cls.program = cls.programs.program
-        cls.instrument = cls.programs.instrument
-        cls.port = cls.programs.port
-        try:
-            cls.client = cls.connect()
-            cls.wait_until_ready()
-        except Exception:
-            cls.end_programs()
-            raise
+        cls.session = ProgramSession()
+        cls.client = cls.session.client
+        cls.instrument = cls.session.instrument
 
     @classmethod
     def tearDownClass(cls):
-        cls.end_programs()
-
-    @classmethod
-    def end_programs(cls):
-        if getattr(cls, "client", None):
-            cls.client.close()
-        cls.program_exit = cls.programs.end()
-
-    @classmethod
-    def connect(cls):
-        """The program listens once its window exists; until then the port refuses."""
-        deadline = time.monotonic() + READY_SECONDS
-        while True:
-            try:
-                client = RemoteClient("127.0.0.1", cls.port, timeout=ANSWER_SECONDS)
-                if client.ver() == "Zevurer-Oviv v1.0":
-                    return client
-                client.close()
-            except OSError:
-                pass
-            if time.monotonic() > deadline or cls.program.poll() is not None:
-                raise RuntimeError("the program never answered on its remote-control port")
-            time.sleep(0.2)
-
-    @classmethod
-    def wait_until_ready(cls):
-        """A band can be set once the instrument is homed; STATE stays IDLE throughout, so it
-        cannot tell. Until then a request is refused as "Device not ready." or "Device busy."."""
-        cls.programs.wait_until_homed()
-        deadline = time.monotonic() + READY_SECONDS
-        while True:
-            try:
-                cls.client.setc(500.0, 10)
-                return
-            except RemoteError as refused:
-                if refused.outcome.code != "NONE" or time.monotonic() > deadline:
-                    raise
-            time.sleep(0.5)
+        cls.session.end()
 
     def test_a_lab_session(self):
         client = self.client
@@ -79,8 +29,7 @@ class RemoteClientAgainstProgramTest(unittest.TestCase):
         self.assertEqual(client.setc(550.0, 10), "SETC OK")
         self.assertEqual(client.setr("590.0", "610.0"), "SETR OK")
         moves = [c for c in self.instrument.commands[sent_before:] if c.startswith("GO 3 ")]
-        self.assertEqual(moves, ["GO 3 " + " ".join(calibration_positions(cwl, fwhm))
-                                 for cwl, fwhm in ((550.0, 10), (600.0, 20))])
+        self.assertEqual(moves, [move_command(550.0, 10), move_command(600.0, 20)])
 
         outcome = client.run_scan(500, 503, 10, 1, 0.2, poll_seconds=0.1, timeout=ANSWER_SECONDS)
         self.assertEqual((outcome.reply, outcome.text), ("SCAN SUCCESS", "Scan successful."))
@@ -100,4 +49,4 @@ class RemoteClientAgainstProgramTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    run_tests(lambda: getattr(RemoteClientAgainstProgramTest, "program_exit", None))
+    main(RemoteClientAgainstProgramTest)

@@ -2,6 +2,8 @@
 #include "CalibrationFileBuilder.h"
 #include "StatusColors.h"
 
+#include "RestrictedPlaces.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -191,6 +193,25 @@ TEST_F(CalibrationFileTest, FailedCopyLeavesNothingInTheCalibrationFolder)
     chooser.answer = deliveryFolder.filePath("gone/20240105_F123_SN2401000007.csv");
     expectFailure(read(), "ERRDV09 : Fail to copy calibration data file.");
     EXPECT_TRUE(keptFolderEntries().isEmpty());
+}
+
+TEST_F(CalibrationFileTest, CopyOntoAFullDiskLeavesNoEmptyKeptFile)
+{
+    testsupport::FullDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small tmpfs is not permitted here";
+    instrument.programFolder = disk.path();
+    ASSERT_TRUE(QDir().mkpath(disk.path() + "/Cal"));
+    chooser.answer = deliver(kDeliveredName, joined(wellFormedLines(40, 6)));
+    ASSERT_TRUE(disk.fill());
+
+    expectFailure(read(), "ERRDV09 : Fail to copy calibration data file.");
+    EXPECT_TRUE(QDir(disk.path() + "/Cal").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
+    // With room again, the next connection keeps the file whole.
+    QFile::remove(disk.path() + "/filler");
+    EXPECT_TRUE(read().loaded);
+    EXPECT_EQ(contentOf(disk.path() + "/Cal/F123_SN2401000007.csv"), contentOf(*chooser.answer));
 }
 
 TEST_F(CalibrationFileTest, FolderInPlaceOfTheKeptFileIsLeftAloneAndTheCopyFails)

@@ -64,13 +64,48 @@ TEST_F(NumberTextTest, ParsesDecimalsOrGivesTheFallback)
     EXPECT_EQ(parseDecimal(u"x", -7.5), -7.5);
 }
 
-TEST_F(NumberTextTest, ParsesInTheUsersLocale)
+TEST_F(NumberTextTest, ParsesInTheUsersLocaleAndStillTakesAPointDecimal)
 {
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_EQ(parseDecimal(u"512,5", 0), 512.5);
-    EXPECT_EQ(parseDecimal(u"1.500", 0), 0.0);
-    EXPECT_EQ(formatOneDecimal(512.5), QStringLiteral("512,5"));
-    EXPECT_EQ(formatTwoDecimals(1500.25), QStringLiteral("1500,25"));
+    struct Case { const char *locale; const char16_t *text; double out; };
+    const Case cases[] = {
+        {"de_DE", u"512,5", 512.5}, {"de_DE", u"512.5", 512.5}, {"de_DE", u"1.500", 1.5},
+        {"de_DE", u"1.500,5", 0.0}, {"de_DE", u"abc", 0.0},
+        {"fr_FR", u"512,5", 512.5}, {"fr_FR", u"512.5", 512.5},
+        {"fa_IR", u"۵۱۲٫۵", 512.5}, {"fa_IR", u"512.5", 512.5}, {"fa_IR", u"-1", -1.0},
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(parseDecimal(QStringView(c.text), 0.0), c.out)
+            << c.locale << ' ' << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST_F(NumberTextTest, MachineTextIsReadWithAPointInEveryLocale)
+{
+    for (const char *name : {"C", "de_DE", "fr_FR", "fa_IR"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        EXPECT_EQ(parseMachineDecimal(u"400.0", -1), 400.0) << name;
+        EXPECT_EQ(parseMachineDecimal(u" 512.7 ", -1), 512.7) << name;
+        EXPECT_EQ(parseMachineDecimal(u"400,0", -1), -1.0) << name;
+        EXPECT_EQ(parseMachineDecimal(u"1.500,0", -1), -1.0) << name;
+        EXPECT_EQ(parseMachineDecimal(u"nan", -1), -1.0) << name;
+    }
+}
+
+TEST_F(NumberTextTest, FormatsWithTheUsersSeparatorAndAsciiDigits)
+{
+    struct Case { const char *locale; double value; const char *one; const char *two; };
+    const Case cases[] = {
+        {"de_DE", 512.5, "512,5", "512,50"}, {"de_DE", 1500.75, "1500,8", "1500,75"},
+        {"fr_FR", 12345.0, "12345,0", "12345,00"}, {"fr_FR", -0.0, "0,0", "0,00"},
+        // The Persian decimal separator has no place in a narrow reply: the point stands in.
+        {"fa_IR", 512.5, "512.5", "512.50"}, {"fa_IR", -3.5, "-3.5", "-3.50"},
+    };
+    for (const Case &c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        EXPECT_EQ(formatOneDecimal(c.value), QString::fromLatin1(c.one)) << c.locale;
+        EXPECT_EQ(formatTwoDecimals(c.value), QString::fromLatin1(c.two)) << c.locale;
+    }
 }
 
 TEST_F(NumberTextTest, ParsesWholeNumbersOrGivesTheFallback)

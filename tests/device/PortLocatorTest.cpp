@@ -1,6 +1,8 @@
 #include "PortLocator.h"
 #include "SimulatedInstrument.h"
 
+#include "RestrictedPlaces.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSerialPort>
@@ -8,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -33,21 +34,6 @@ const SystemCase kSystemNames[] = {
     {"COM32", "/dev/ttyACM15"}, {"COM33", "/dev/ttyS0"}, {"COM64", "/dev/ttyS31"},
     {"COM65", std::nullopt}, {"COM0", std::nullopt},
 };
-
-// Runs a probe as an ordinary user when the tests run as root, who may open anything.
-template <typename Probe>
-void asOrdinaryUser(Probe probe)
-{
-    const bool root = geteuid() == 0;
-    constexpr uid_t kNobody = 65534;
-    if (root) {
-        ASSERT_EQ(seteuid(kNobody), 0);
-    }
-    probe();
-    if (root) {
-        ASSERT_EQ(seteuid(0), 0);
-    }
-}
 
 }
 
@@ -102,13 +88,22 @@ TEST(PortLocator, DeviceThatMayNotBeOpenedIsExplainedOnce)
     PortLocator locator(directory.path());
     QStringList warnings;
     locator.setWarningSink([&](const QString &text) { warnings += text; });
-    asOrdinaryUser([&] {
+    {
+        testsupport::UnprivilegedScope user;
+        ASSERT_TRUE(user.isActive());
         EXPECT_TRUE(locator.availablePorts().isEmpty());
         EXPECT_FALSE(locator.isAvailable(QStringLiteral("COM7")));
-    });
+        EXPECT_TRUE(locator.availablePorts().isEmpty());
+    }
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings.first().contains(device.fileName()));
     EXPECT_TRUE(warnings.first().contains(QStringLiteral("group")));
+    // The window's notice stands for every search that meets the device, not only the first.
+    EXPECT_EQ(locator.permissionNotice(), warnings.first());
+
+    ASSERT_EQ(chmod(QFile::encodeName(device.fileName()).constData(), 0666), 0);
+    locator.availablePorts();
+    EXPECT_TRUE(locator.permissionNotice().isEmpty());
 }
 
 TEST(PortLocator, MissingDeviceIsNeitherListedNorExplained)

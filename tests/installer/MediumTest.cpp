@@ -95,7 +95,10 @@ protected:
           // The driver setup run by the installer must never change this machine's groups, even
           // when the tests run through sudo.
           sudoUserChange("SUDO_USER", std::nullopt),
-          pkexecChange("PKEXEC_UID", std::nullopt)
+          pkexecChange("PKEXEC_UID", std::nullopt),
+          // Nor may it raise the desktop's rights prompt or a dialog on a developer's screen.
+          displayChange("DISPLAY", std::nullopt),
+          waylandChange("WAYLAND_DISPLAY", std::nullopt)
     {
         QDir().mkpath(home);
         QDir().mkpath(build + "/bin");
@@ -125,6 +128,8 @@ private:
     EnvironmentChange dataHomeChange;
     EnvironmentChange sudoUserChange;
     EnvironmentChange pkexecChange;
+    EnvironmentChange displayChange;
+    EnvironmentChange waylandChange;
 };
 
 }
@@ -235,4 +240,66 @@ TEST_F(MediumTest, DriverSetupDryRunTellsAndChangesNothing)
             << setup.output.toStdString();
         EXPECT_TRUE(setup.output.contains("Dry run: nothing changed.")) << setup.output.toStdString();
     }
+}
+
+TEST_F(MediumTest, DriverSetupOfAnOrdinaryUserAsksForRightsAndTellsTheOutcomeInADialog)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (runProgram("id", {"-u"}, environment).output.trimmed() != "0")
+        GTEST_SKIP() << "running the setup as another user needs root";
+    if (runProgram("getent", {"group", "dialout"}, environment).exitCode != 0 ||
+        runProgram("id", {"-nG", "nobody"}, environment).output.split(' ').contains("dialout"))
+        GTEST_SKIP() << "this system has no group dialout that nobody lacks";
+
+    // Stand-ins for the desktop's rights prompt and dialog tool, which note how they were called.
+    const QString desk = root.filePath("desk");
+    const QString calls = desk + "/calls";
+    QDir().mkpath(desk);
+    QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                           QFile::ExeOther);
+    QFile::setPermissions(desk, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                    QFile::WriteOther | QFile::ExeOther);
+    const QString groupsBefore = readText("/etc/group");
+
+    struct Case {
+        const char *name;
+        const char *display;
+        int pkexecExit;
+        int setupExit;
+        QStringList expectedCalls;
+    };
+    const Case cases[] = {
+        {"rights given", ":99", 0, 0,
+         {"pkexec /usr/sbin/usermod -a -G dialout nobody",
+          "zenity --info Added the user nobody to the group dialout. It takes effect at nobody's next login."}},
+        {"rights refused", ":99", 126, 3,
+         {"pkexec /usr/sbin/usermod -a -G dialout nobody",
+          "zenity --warning The administrator rights were not given: nothing changed. To use the instrument, run\n"
+          "    sudo usermod -aG dialout nobody, then log in again"}},
+        {"no desktop", "", 0, 3, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(calls);
+        writeExecutable(desk + "/pkexec", QByteArray("#!/bin/sh\nprintf 'pkexec %s\\n' \"$*\" >>") + calls.toUtf8() +
+                                              "\nexit " + QByteArray::number(c.pkexecExit) + "\n");
+        writeExecutable(desk + "/zenity", QByteArray("#!/bin/sh\nprintf 'zenity %s %s\\n' \"$1\" \"${4#--text=}\" >>") +
+                                              calls.toUtf8() + "\n");
+        QProcessEnvironment user = environment;
+        user.insert("PATH", desk + ":" + environment.value("PATH"));
+        user.insert("DISPLAY", c.display);
+        user.remove("WAYLAND_DISPLAY");
+        const ProgramRun setup = runProgram(
+            "setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                        kSourceDir + "/installer/medium/driver-setup.sh"},
+            user);
+        EXPECT_EQ(setup.exitCode, c.setupExit) << setup.output.toStdString();
+        const QString called = readText(calls);
+        EXPECT_EQ(called, c.expectedCalls.isEmpty() ? QString() : c.expectedCalls.join('\n') + '\n');
+        if (c.expectedCalls.isEmpty()) {
+            EXPECT_TRUE(setup.output.contains("sudo usermod -aG dialout nobody, then log in again"))
+                << setup.output.toStdString();
+        }
+    }
+    EXPECT_EQ(readText("/etc/group"), groupsBefore);
 }

@@ -20,7 +20,7 @@ TEST_F(IniFileTest, WriteReplacesOnlyTheValueAndKeepsEveryOtherByte)
     writeFile(original);
     IniFile ini(path());
     ini.writeString("a", "KEY", "new");
-    ASSERT_TRUE(ini.flush());
+    ASSERT_TRUE(ini.flush().written);
     QByteArray expected = original;
     expected.replace("Key = old", "Key =new");
     EXPECT_EQ(readFile(), expected);
@@ -32,7 +32,7 @@ TEST_F(IniFileTest, MissingKeysJoinTheirSectionAndMissingSectionsAreAppended)
     IniFile ini(path());
     ini.writeInteger("A", "z", 3);
     ini.writeBool("C", "flag", true);
-    ASSERT_TRUE(ini.flush());
+    ASSERT_TRUE(ini.flush().written);
     EXPECT_EQ(readFile(), QByteArray("[A]\nx=1\nz=3\n\n[B]\ny=2\n[C]\nflag=1\n"));
 }
 
@@ -45,7 +45,7 @@ TEST_F(IniFileTest, OddContentReadsWithoutHarm)
     EXPECT_EQ(ini.readInteger("Remote", "PortNum", 0), 77);
     EXPECT_EQ(ini.readString("Remote", "", "dflt"), "dflt");
     ini.writeInteger("Remote", "PortNum", 5050);
-    ASSERT_TRUE(ini.flush());
+    ASSERT_TRUE(ini.flush().written);
     QByteArray expected = content;
     expected.replace("PortNum=77", "PortNum=5050");
     EXPECT_EQ(readFile(), expected);
@@ -56,6 +56,6 @@ TEST_F(IniFileTest, FlushIntoAPlaceThatCannotHoldFilesFails)
     // Not even root may create files here, so this stands in for a read-only folder.
     IniFile ini("/proc/VudaDoruzada.ini");
     ini.writeInteger("A", "x", 2);
-    EXPECT_FALSE(ini.flush());
+    EXPECT_FALSE(ini.flush().written);
     EXPECT_FALSE(QFile::exists("/proc/VudaDoruzada.ini"));
 }
