@@ -10,7 +10,6 @@
 #include "ExceptionGuard.h"
 #include "StatusColors.h"
 #include "Unit_FormControlView.h"
-#include "Unit_devicewaveselector.h"
 #include "Unit_setupwaveselector.h"
 
 #include <QCoreApplication>
@@ -33,7 +32,7 @@ void TForm_Main::Timer_AutoOpenTimer()
         Action_DeviceClose();
         return;
     }
-    if (!m_calibrationFlags.deviceOpen)
+    if (!m_session->IsDeviceOpen())
         runGuarded([this] { Action_DeviceOpen(); });
     if (m_closing) {
         Action_DeviceClose();
@@ -45,14 +44,14 @@ void TForm_Main::Timer_AutoOpenTimer()
 void TForm_Main::Action_RefreshPortList()
 {
     m_portList.clear();
-    for (const QString &name : m_device->Locator().availablePorts())
+    for (const QString &name : m_session->AvailablePorts())
         m_portList.add(name);
     Label_PortNotice->setText(m_device->Locator().permissionNotice());
 }
 
 void TForm_Main::Action_DeviceOpen()
 {
-    if (m_closing || m_calibrationFlags.deviceOpen)
+    if (m_closing || m_session->IsDeviceOpen())
         return;
     AttemptEnd end = AttemptEnd::Searching;
     runGuarded([&] { end = tryPortAtIndex(); });
@@ -71,23 +70,22 @@ TForm_Main::AttemptEnd TForm_Main::tryPortAtIndex()
         return AttemptEnd::Searching;
     }
     ShowStatusMessage(apptext::kSearchingDevice, statuscolor::kProgress);
-    m_device->SetTimeOut(kSearchTimeOutMs);
     // The list may have been rebuilt by a handler that ran while the message was drawn.
     if (m_portIndex < m_portList.count()) {
         const QString portName = m_portList.at(m_portIndex);
-        if (m_device->Open(portName)) {
+        if (m_session->OpenPort(portName, kSearchTimeOutMs)) {
             if (m_closing)
                 return AttemptEnd::Stopped;
-            if (runDeviceCommand([](TDevice_VudaDoruzada &device) { return device.QueryDevice(); })) {
+            if (m_session->QueryIdentity()) {
                 QCoreApplication::processEvents();
                 if (m_closing)
                     return AttemptEnd::Stopped;
-                if (identityMatches()) {
+                if (m_session->IdentityMatches(m_setup->Info)) {
                     connectIdentifiedDevice(portName);
                     return AttemptEnd::Stopped;
                 }
             }
-            m_device->Close();
+            m_session->Close();
         }
     }
     ++m_portIndex;
@@ -95,20 +93,11 @@ TForm_Main::AttemptEnd TForm_Main::tryPortAtIndex()
     return AttemptEnd::Searching;
 }
 
-bool TForm_Main::identityMatches() const
-{
-    const QString &expected = m_setup->Info;
-    return m_device->Identity().left(expected.size()) == expected;
-}
-
 void TForm_Main::connectIdentifiedDevice(const QString &portName)
 {
     if (m_closing)
         return;
-    m_calibrationFlags.deviceOpen = true;
-    m_informationValid = false;
-    m_calibrationFlags.calibrationValid = false;
-    m_busy = true;
+    m_session->AcceptIdentifiedDevice();
     ShowStatusMessage(apptext::kDeviceFound, statuscolor::kProgress);
     // The instrument needs a moment after it has been identified before it takes commands.
     for (int i = 0; i < kSettleSteps; ++i) {
@@ -117,9 +106,8 @@ void TForm_Main::connectIdentifiedDevice(const QString &portName)
         waitProcessingEvents(kWaitStepMs);
     }
 
-    m_portName = portName;
+    m_session->SetConnectedPort(portName, m_setup->TimeOut);
     m_setup->PortName = portName;
-    m_device->SetTimeOut(m_setup->TimeOut);
     if (m_closing)
         return;
     ShowStatusMessage(apptext::kReadingInformation, statuscolor::kProgress);
@@ -129,10 +117,10 @@ void TForm_Main::connectIdentifiedDevice(const QString &portName)
     ShowStatusMessage(apptext::kReadingCalibration, statuscolor::kProgress);
     Action_DeviceReadCalDataFromFile();
     SetBkenMode(false);
-    if (m_informationValid && m_calibrationFlags.calibrationValid)
+    if (m_session->InformationValid() && m_session->CalibrationValid())
         finishConnection();
     Action_UpdateUI();
-    m_busy = false;
+    m_session->EndConnectionSteps();
     Timer_AutoOpen->start();
 }
 
@@ -147,74 +135,66 @@ void TForm_Main::finishConnection()
                           statuscolor::kError);
         return;
     }
-    m_controlView->ShowRange(m_calibrationTable->CalMinCwl() - kViewMarginNm,
-                             m_calibrationTable->CalMaxCwl() + kViewMarginNm);
+    const CalibrationTable &table = m_session->Calibration();
+    m_controlView->ShowRange(table.CalMinCwl() - kViewMarginNm, table.CalMaxCwl() + kViewMarginNm);
     ShowStatusMessage(apptext::kDeviceReady, statuscolor::kSuccess);
 }
 
 void TForm_Main::Action_DeviceUpdateInfo()
 {
-    bool ok = true;
+    InstrumentInformation information;
+    bool valid = false;
     bool stopped = false;
-    const auto readSlot = [this](int slot, QString &field) {
-        if (!runDeviceCommand([slot](TDevice_VudaDoruzada &device) { return device.ReadInfo(slot); }))
-            return false;
-        field = m_device->InfoField(slot);
-        return true;
-    };
-    const bool completed = runGuarded([&] {
-        m_identity = m_device->Identity();
-        m_model.clear();
-        m_serial.clear();
-        m_rangeText.clear();
-        m_rangeMinimum = -1;
-        m_rangeMaximum = -1;
-
-        if ((stopped = m_closing))
-            return;
-        ok = readSlot(0, m_model);
-        if (ok)
-            QCoreApplication::processEvents();
-        if ((stopped = m_closing))
-            return;
-        if (ok) {
-            ok = readSlot(1, m_serial);
-            if (ok)
-                QCoreApplication::processEvents();
-        }
-        if ((stopped = m_closing))
-            return;
-        if (ok) {
-            ok = readSlot(2, m_rangeText);
-            if (ok) {
-                const deviceinfo::WavelengthRange range = deviceinfo::parseRangeText(m_rangeText);
-                m_rangeMinimum = range.minimum;
-                m_rangeMaximum = range.maximum;
-                ok = range.valid;
-            }
-        }
-        if ((stopped = m_closing))
-            return;
-        if (runDeviceCommand([](TDevice_VudaDoruzada &device) { return device.ReadPosition(); }))
-            QCoreApplication::processEvents();
-        else
-            ok = false;
-    });
-    if (stopped)
+    const bool completed = runGuarded([&] { stopped = !readInformation(information, valid); });
+    if (stopped) {
+        m_session->StoreInformation(information, false);
         return;
-    m_informationValid = completed && ok;
-    if (!m_informationValid)
+    }
+    m_session->StoreInformation(information, completed && valid);
+    if (!m_session->InformationValid())
         ShowStatusMessage(calibration::kDeviceMightBeProblem, statuscolor::kError);
+}
+
+// Each slot is read only when the one before was; the closing window stops the reading between
+// two commands.
+bool TForm_Main::readInformation(InstrumentInformation &information, bool &valid)
+{
+    information.identity = m_session->Identity();
+    if (m_closing)
+        return false;
+    valid = m_session->ReadInfoSlot(0, information.model);
+    if (valid)
+        QCoreApplication::processEvents();
+    if (m_closing)
+        return false;
+    if (valid) {
+        valid = m_session->ReadInfoSlot(1, information.serial);
+        if (valid)
+            QCoreApplication::processEvents();
+    }
+    if (m_closing)
+        return false;
+    if (valid)
+        valid = m_session->ReadInfoSlot(2, information.rangeText);
+    if (valid) {
+        const deviceinfo::WavelengthRange range = deviceinfo::parseRangeText(information.rangeText);
+        information.rangeMinimum = range.minimum;
+        information.rangeMaximum = range.maximum;
+        valid = range.valid;
+    }
+    if (m_closing)
+        return false;
+    if (m_session->RefreshDevicePosition())
+        QCoreApplication::processEvents();
+    else
+        valid = false;
+    return true;
 }
 
 void TForm_Main::Action_DeviceClose()
 {
-    m_calibrationFlags.deviceOpen = false;
-    m_informationValid = false;
-    m_calibrationFlags.calibrationValid = false;
-    m_busy = false;
     runGuarded([this] {
-        m_device->Close();
+        m_session->Close();
         Action_RefreshPortList();
         m_portIndex = 0;
         m_controlView->ClearView();
@@ -224,7 +204,7 @@ void TForm_Main::Action_DeviceClose()
 
 void TForm_Main::Action_DeviceReadCalData()
 {
-    const calibration::CalibrationReadResult result = calibration::readCalibrationFromDevice(m_calibrationFlags);
+    const calibration::CalibrationReadResult result = m_session->ReadCalibrationFromDevice();
     ShowStatusMessage(result.message, result.colour);
 }
 
@@ -232,12 +212,11 @@ void TForm_Main::Action_DeviceReadCalDataFromFile()
 {
     calibration::CalibrationReadResult result;
     const bool completed = runGuarded([&] {
-        const calibration::CalibrationInstrument instrument{m_programFolder, m_informationValid, m_model, m_serial};
         CalibrationFileDialog chooser(m_options.calibrationFile, this);
-        result = calibration::readCalibrationFile(instrument, chooser, *m_calibrationTable, m_calibrationFlags);
+        result = m_session->LoadCalibration(m_programFolder, chooser);
     });
     if (!completed)
-        m_calibrationFlags.calibrationValid = false;
+        m_session->ForgetCalibration();
     else if (!result.loaded)
         ShowStatusMessage(result.message, result.colour);
 }

@@ -4,6 +4,7 @@
 #include "EventWait.h"
 #include "ExceptionGuard.h"
 #include "FormMainLayout.h"
+#include "MoveRecord.h"
 #include "PictureBox.h"
 #include "RemoteServer.h"
 #include "RemoteTakeBack.h"
@@ -14,7 +15,6 @@
 #include "Unit_FormControlSet.h"
 #include "Unit_FormCalData.h"
 #include "Unit_FormControlView.h"
-#include "Unit_devicewaveselector.h"
 #include "Unit_setupwaveselector.h"
 #include "artwork/Artwork.h"
 
@@ -51,8 +51,7 @@ QString folderWithSeparator(const QString &folder)
 }
 
 TForm_Main::TForm_Main(const AppOptions &options, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(options),
-      m_calibrationTable(std::make_unique<CalibrationTable>(m_calibrationFlags))
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_options(options)
 {
     setObjectName(QStringLiteral("TForm_Main"));
     setWindowTitle(QString::fromLatin1(apptext::kCaption));
@@ -84,7 +83,7 @@ TForm_Main::~TForm_Main()
     delete m_controlHelp;
     delete m_controlScan;
     delete m_controlSet;
-    m_device.reset();
+    m_session.reset();
     m_setup.reset();
     m_portList.clear();
 }
@@ -181,11 +180,14 @@ void TForm_Main::FormCreate()
     QDir().mkpath(m_programFolder);
     m_portList.clear();
     m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));
-    m_device = std::make_unique<TDevice_VudaDoruzada>(PortLocator(m_options.serialDir));
+    m_session = std::make_unique<InstrumentSession>(PortLocator(m_options.serialDir));
+    m_session->SetScanRunningQuery([this] { return m_controlScan && m_controlScan->ScanRunning(); });
     if (m_setup->DebugMode)
-        m_device->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
+        m_session->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
     m_portList.add(m_setup->PortName);
     m_portIndex = 0;
+    if (m_options.recordMoves)
+        m_moveRecord = std::make_unique<MoveRecordFile>(m_programFolder + QString::fromLatin1(apptext::kRecordsFolder));
 
     dockPanels();
     createRemoteServer();
@@ -202,9 +204,9 @@ void TForm_Main::dockPanels()
     // The view comes first because the panels draw on it.
     m_controlView = new TForm_ControlView(Panel_View);
     m_controlView->setObjectName(QStringLiteral("TForm_ControlView"));
-    m_controlSet = new TForm_ControlSet(*this, *m_controlView, *m_calibrationTable, Panel_Main);
+    m_controlSet = new TForm_ControlSet(*this, *m_controlView, m_session->Calibration(), Panel_Main);
     m_controlSet->setObjectName(QStringLiteral("TForm_ControlSet"));
-    m_controlScan = new TForm_ControlScan(*this, *m_calibrationTable, *m_controlView, Panel_Main);
+    m_controlScan = new TForm_ControlScan(*this, m_session->Calibration(), *m_controlView, Panel_Main);
     m_controlScan->setObjectName(QStringLiteral("TForm_ControlScan"));
     m_controlHelp = new TForm_ControlHelp(Panel_Main);
     for (QWidget *panel : std::initializer_list<QWidget *>{m_controlSet, m_controlScan, m_controlHelp, m_controlView})
@@ -296,13 +298,13 @@ void TForm_Main::Image_Title_Button1Click()
 
 void TForm_Main::Image_Title_Button2Click()
 {
-    if (!m_busy && !m_closing)
+    if (!m_session->IsBusy() && !m_closing)
         close();
 }
 
 void TForm_Main::Image_TabClick(int index)
 {
-    if (m_busy)
+    if (m_session->IsBusy())
         return;
     SelectTab(index);
 }
@@ -317,7 +319,8 @@ void TForm_Main::Image_Message_BaseDblClick()
     if (!m_setup->DebugMode)
         return;
     if (!Form_CalData)
-        Form_CalData = new TForm_CalData(this, *m_calibrationTable, m_model, m_serial);
+        Form_CalData = new TForm_CalData(this, m_session->Calibration(), m_session->Information().model,
+                                         m_session->Information().serial);
     Form_CalData->show();
     Form_CalData->raise();
 }

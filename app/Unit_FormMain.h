@@ -1,25 +1,24 @@
 #pragma once
 
 #include "AppOptions.h"
-#include "CalibrationTable.h"
+#include "InstrumentSession.h"
 #include "MainServices.h"
 #include "PortList.h"
 #include "RemoteTargets.h"
-#include "ReplyFields.h"
 
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QTimer;
+class MoveRecordFile;
 class PictureBox;
 class RemoteServer;
 class RemoteTakeBack;
 class SetPanelRemoteTarget;
-class TDevice_VudaDoruzada;
 class TSetup_VudaDoruzada;
 class TForm_ControlHelp;
 class TForm_ControlScan;
@@ -27,10 +26,10 @@ class TForm_ControlSet;
 class TForm_ControlView;
 class TForm_CalData;
 
-// The program's one window and its hub: it owns the settings, the device object, the port
-// list, the calibration table, the docked panels and the remote-control server, connects to the
-// instrument by itself, and offers the panels the services through which alone they reach the
-// instrument.
+// The program's one window and its hub: it owns the settings, the instrument session, the port
+// list, the docked panels and the remote-control server, connects to the instrument by itself,
+// and offers the panels the session's services, through which alone they reach the instrument,
+// refreshing every panel after each confirmed command.
 class TForm_Main : public QWidget, public MainServices, public RemoteMainWindow {
     Q_OBJECT
 public:
@@ -43,6 +42,7 @@ public:
     bool TryBeginDeviceOperation() override;
     bool EndDeviceOperation() override;
     bool RefreshDevicePosition() override;
+    bool IsDeviceCommandInFlight() const override;
     bool IsRemoteControlActive() const override;
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override;
@@ -51,6 +51,12 @@ public:
     bool HomeDevice() override;
     bool MoveToSetting(double cwl, double fwhm) override;
     bool SetBkenMode(bool on) override;
+    void RecordMove(const MoveRecordEntry &entry) override;
+
+    // What a lab script may read back.
+    BandReading ReadBand() override;
+    std::optional<CalibrationGrid> TableGrid() const override;
+    InstrumentIdentity Identity() const override;
 
     // Named actions.
     void Action_RefreshPortList();
@@ -65,7 +71,7 @@ public:
     // Selects a tab as a click on it does when no device operation is in progress.
     void SelectTab(int index);
 
-    const CalibrationTable &Calibration() const { return *m_calibrationTable; }
+    const InstrumentSession &Session() const { return *m_session; }
     const RemoteReply &CurrentRemoteReply() const { return m_remoteReply; }
     const TSetup_VudaDoruzada &Settings() const { return *m_setup; }
     TForm_ControlView &PositionView() const { return *m_controlView; }
@@ -74,13 +80,7 @@ public:
     int TabIndex() const override { return m_tabIndex; }
     // Sets the tab index alone; the remote protocol then shows the panel with Action_ChangeMode.
     void SetTabIndex(int index) override { m_tabIndex = index; }
-    bool IsBusy() const { return m_busy; }
     bool IsClosing() const { return m_closing; }
-    bool InformationValid() const { return m_informationValid; }
-    bool CalibrationValid() const { return m_calibrationFlags.calibrationValid; }
-    const QString &ConnectedPortName() const { return m_portName; }
-    // The motor positions the instrument reported last.
-    const device::MotorPositions &DevicePositions() const;
     TForm_CalData *CalibrationViewer() const;
     int AlphaBlendValue() const { return m_alphaBlendValue; }
     RemoteTakeBack &RemoteControlTakeBack() const { return *m_remoteTakeBack; }
@@ -113,12 +113,14 @@ private:
     // stopped because the instrument was connected or the window is closing.
     enum class AttemptEnd { Searching, Stopped };
     AttemptEnd tryPortAtIndex();
-    bool identityMatches() const;
     void connectIdentifiedDevice(const QString &portName);
     void finishConnection();
-
-    // Runs one instrument command and marks the time it waits for its reply.
-    bool runDeviceCommand(const std::function<bool(TDevice_VudaDoruzada &)> &command);
+    // Reads the instrument's INFO slots and its position; false when the window began closing.
+    bool readInformation(InstrumentInformation &information, bool &valid);
+    // Refreshes the panels after a command the instrument confirmed.
+    bool refreshedAfter(bool confirmed);
+    // The positions sent to the instrument for a recorded move, if it sent any.
+    std::optional<device::MotorPositions> sentPositions(const MoveRecordEntry &entry) const;
 
     const AppOptions m_options;
 
@@ -128,24 +130,14 @@ private:
     PortList m_portList;
     int m_portIndex = 0;
     int m_tabIndex = 0;
-    CalibrationFlags m_calibrationFlags;
-    bool m_informationValid = false;
-    bool m_busy = false;
     bool m_closing = false;
-    bool m_deviceCommandWaiting = false;
-    QString m_portName;
-    QString m_identity;
-    QString m_model;
-    QString m_serial;
-    QString m_rangeText;
-    double m_rangeMinimum = -1;
-    double m_rangeMaximum = -1;
-    std::unique_ptr<CalibrationTable> m_calibrationTable;
+    // Nothing when the record is switched off.
+    std::unique_ptr<MoveRecordFile> m_moveRecord;
     RemoteReply m_remoteReply;
     int m_alphaBlendValue = 255;
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;
-    std::unique_ptr<TDevice_VudaDoruzada> m_device;
+    std::unique_ptr<InstrumentSession> m_session;
     TForm_ControlSet *m_controlSet = nullptr;
     TForm_ControlScan *m_controlScan = nullptr;
     TForm_ControlHelp *m_controlHelp = nullptr;

@@ -3,6 +3,17 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+
+namespace {
+
+bool sameValue(double a, double b)
+{
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+}
 
 CalibrationTable::CalibrationTable(const CalibrationFlags &flags)
     : m_flags(flags)
@@ -50,7 +61,7 @@ double CalibrationTable::CalMinCwlForFwhm(double fwhm) const
     if (!answers())
         return 0.0;
     for (int column = 0; column < usedColumns(); ++column) {
-        if (columnFwhm[column] != fwhm)
+        if (!sameValue(columnFwhm[column], fwhm))
             continue;
         for (int row = 0; row < usedRows(); ++row) {
             if (cells[row][column].valid)
@@ -65,7 +76,7 @@ double CalibrationTable::CalMaxCwlForFwhm(double fwhm) const
     if (!answers())
         return 0.0;
     for (int column = 0; column < usedColumns(); ++column) {
-        if (columnFwhm[column] != fwhm)
+        if (!sameValue(columnFwhm[column], fwhm))
             continue;
         for (int row = usedRows() - 1; row >= 0; --row) {
             if (cells[row][column].valid)
@@ -80,7 +91,7 @@ double CalibrationTable::CalMinFwhmForCwl(double cwl) const
     if (!answers())
         return 0.0;
     for (int row = 0; row < usedRows(); ++row) {
-        if (rowCwl[row] != cwl)
+        if (!sameValue(rowCwl[row], cwl))
             continue;
         for (int column = 0; column < usedColumns(); ++column) {
             if (cells[row][column].valid)
@@ -95,7 +106,7 @@ double CalibrationTable::CalMaxFwhmForCwl(double cwl) const
     if (!answers())
         return 0.0;
     for (int row = 0; row < usedRows(); ++row) {
-        if (rowCwl[row] != cwl)
+        if (!sameValue(rowCwl[row], cwl))
             continue;
         for (int column = usedColumns() - 1; column >= 0; --column) {
             if (cells[row][column].valid)
@@ -112,8 +123,32 @@ double CalibrationTable::CalCwlStep() const
 
 bool CalibrationTable::CalHasCwl(double cwl) const
 {
+    return answers() && rowOf(cwl) >= 0;
+}
+
+const CalibrationCell *CalibrationTable::cellAt(double cwl, double fwhm) const
+{
     if (!answers())
-        return false;
-    const auto used = rowCwl.begin() + usedRows();
-    return std::find(rowCwl.begin(), used, cwl) != used;
+        return nullptr;
+    const int row = rowOf(cwl);
+    const int column = columnOf(fwhm);
+    if (row < 0 || column < 0)
+        return nullptr;
+    return &cells[row][column];
+}
+
+int CalibrationTable::rowOf(double cwl) const
+{
+    for (int row = 0; row < usedRows(); ++row)
+        if (sameValue(rowCwl[row], cwl))
+            return row;
+    return -1;
+}
+
+int CalibrationTable::columnOf(double fwhm) const
+{
+    for (int column = 0; column < usedColumns(); ++column)
+        if (sameValue(columnFwhm[column], fwhm))
+            return column;
+    return -1;
 }

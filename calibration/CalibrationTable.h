@@ -20,7 +20,8 @@ struct CalibrationCell {
 };
 
 // The connected instrument's table: a fixed block of rows (CWLs) by columns (FWHMs),
-// allocated once with its owner. Queries compare doubles bit-exactly.
+// allocated once with its owner. Queries compare doubles bit-exactly, so 0.0 and -0.0 are two
+// values and a CWL one bit off a row is no row.
 class CalibrationTable {
 public:
     static constexpr int kMaxRows = 1000;
@@ -46,11 +47,16 @@ public:
     double CalMaxFwhmForCwl(double cwl) const;
     double CalCwlStep() const;
     bool CalHasCwl(double cwl) const;
+    // The cell of the first row holding cwl and the first column holding fwhm; none when
+    // either is missing. The cell's valid flag is not looked at.
+    const CalibrationCell *cellAt(double cwl, double fwhm) const;
 
 private:
     bool answers() const;
     int usedRows() const;
     int usedColumns() const;
+    int rowOf(double cwl) const;
+    int columnOf(double fwhm) const;
 
     const CalibrationFlags &m_flags;
 };

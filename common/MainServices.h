@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MoveRecordEntry.h"
 #include "NarrowText.h"
 
 #include <QRgb>
@@ -18,6 +19,8 @@ public:
     virtual bool TryBeginDeviceOperation() = 0;
     virtual bool EndDeviceOperation() = 0;
     virtual bool RefreshDevicePosition() = 0;
+    // A command has been sent and its reply is not in yet: the instrument has not confirmed it.
+    virtual bool IsDeviceCommandInFlight() const = 0;
     virtual bool IsRemoteControlActive() const = 0;
     virtual void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                                 const narrowtext::Text &errorText) = 0;
@@ -25,6 +28,8 @@ public:
     virtual bool HomeDevice() = 0;
     virtual bool MoveToSetting(double cwl, double fwhm) = 0;
     virtual bool SetBkenMode(bool on) = 0;
+    // Appends the move to the record; a record that cannot be written never fails the caller.
+    virtual void RecordMove(const MoveRecordEntry &entry) = 0;
 
     // The main window's own actions that the panels execute.
     virtual void Action_DeviceClose() = 0;

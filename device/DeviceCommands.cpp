@@ -17,25 +17,23 @@ QString text(const char *latin1)
 template <typename Send, typename UseReply>
 bool TDevice_VudaDoruzada::RunCommand(const char *logName, int timeOutMs, Send send, UseReply useReply)
 {
+    // Clearing the buffer or sending now would cost the waiting command its reply.
+    if (m_awaited) {
+        WriteLog(text(logtext::kRefusedWhileAwaiting).arg(text(logName), m_lastCommandLine));
+        return false;
+    }
     try {
         ClearBuffer();
-        if (!send() || !WaitResponse(timeOutMs)) {
+        if (!send()) {
             LogFailure(logName);
             return false;
         }
-        switch (useReply()) {
-        case ReplyUse::Stored:
-            return true;
-        case ReplyUse::Discarded:
-            return false;
-        case ReplyUse::Failed:
-            break;
-        }
+        AwaitedReply awaited{logName, [&useReply] { return useReply(); }};
+        return AwaitReply(timeOutMs, awaited);
     } catch (const std::exception &) {
-        // Logged as the command's failure below.
+        LogFailure(logName);
+        return false;
     }
-    LogFailure(logName);
-    return false;
 }
 
 void TDevice_VudaDoruzada::LogSuccess(const char *logName, const QString &detail)

@@ -87,9 +87,9 @@ void TDevice_VudaDoruzada::Close()
     m_replyArrived = false;
     m_replyValid = false;
     m_bkenState = false;
-    if (m_waitLoop)
-        m_waitLoop->quit();
     WriteLog(text(logtext::kClose));
+    if (m_awaited)
+        Settle(*m_awaited);
 }
 
 bool TDevice_VudaDoruzada::PortReady() const
@@ -159,39 +159,79 @@ bool TDevice_VudaDoruzada::SendLine(const QString &word, const QString &line)
     return true;
 }
 
+bool TDevice_VudaDoruzada::WaitResponse(int timeOutMs)
+{
+    AwaitedReply awaited;
+    return AwaitReply(timeOutMs, awaited);
+}
+
 // The reply flags are cleared before anything received is judged: the receive handler runs
 // only while this wait processes events. The wait ends as soon as a reply was judged, when the
 // link is closed, or at the time-out, whichever comes first.
-bool TDevice_VudaDoruzada::WaitResponse(int timeOutMs)
+bool TDevice_VudaDoruzada::AwaitReply(int timeOutMs, AwaitedReply &awaited)
 {
     try {
         m_replyArrived = false;
         m_replyValid = false;
         WriteLog(text(logtext::kWaitResponseStart));
+        m_awaited = &awaited;
         QElapsedTimer clock;
         clock.start();
         do {
-            WaitForReplyEvent(static_cast<int>(std::max<qint64>(0, timeOutMs - clock.elapsed())));
-        } while (m_open && !m_replyArrived && clock.elapsed() < timeOutMs);
-        WriteLog(text(logtext::kWaitResponseEnd));
-        return m_replyValid;
+            WaitForReplyEvent(static_cast<int>(std::max<qint64>(0, timeOutMs - clock.elapsed())), awaited);
+        } while (m_open && !awaited.settled && clock.elapsed() < timeOutMs);
+        if (!awaited.settled)
+            Settle(awaited);
+        return awaited.succeeded;
     } catch (const std::exception &) {
+        if (m_awaited == &awaited)
+            m_awaited = nullptr;
         WriteLog(text(logtext::kWaitResponseFail));
+        if (awaited.logName && !awaited.settled)
+            LogFailure(awaited.logName);
+        awaited.settled = true;
         return false;
     }
 }
 
-void TDevice_VudaDoruzada::WaitForReplyEvent(int remainingMs)
+void TDevice_VudaDoruzada::WaitForReplyEvent(int remainingMs, AwaitedReply &awaited)
 {
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QEventLoop *outerLoop = std::exchange(m_waitLoop, &loop);
+    awaited.loop = &loop;
     deadline.start(remainingMs);
     loop.exec();
-    m_waitLoop = outerLoop;
+    awaited.loop = nullptr;
+}
+
+// Runs once per wait, when its outcome is known: the reply judged, the link closed or the time
+// given up. From here on the line is free for the next command.
+void TDevice_VudaDoruzada::Settle(AwaitedReply &awaited)
+{
+    m_awaited = nullptr;
+    awaited.settled = true;
+    if (awaited.loop)
+        awaited.loop->quit();
+    WriteLog(text(logtext::kWaitResponseEnd));
+    const bool answered = m_open && m_replyArrived && m_replyValid;
+    if (!awaited.logName) {
+        awaited.succeeded = answered;
+        return;
+    }
+    ReplyUse use = ReplyUse::Failed;
+    if (answered) {
+        try {
+            use = awaited.useReply();
+        } catch (const std::exception &) {
+            use = ReplyUse::Failed;
+        }
+    }
+    awaited.succeeded = use == ReplyUse::Stored;
+    if (use == ReplyUse::Failed)
+        LogFailure(awaited.logName);
 }
 
 void TDevice_VudaDoruzada::SetTimeOut(int timeOutMs)
@@ -230,8 +270,8 @@ void TDevice_VudaDoruzada::OnRxChar(qint64 waiting)
             WriteLog(QStringLiteral("RxBuffer (%1)").arg(m_receiveBuffer.count()), m_receiveBuffer.bytes());
         }
         m_replyArrived = CheckReply();
-        if (m_replyArrived && m_waitLoop)
-            m_waitLoop->quit();
+        if (m_replyArrived && m_awaited)
+            Settle(*m_awaited);
     } catch (const std::exception &) {
         // A receive event that goes wrong is dropped; the wait runs into its time-out.
     }

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QEventLoop;
@@ -20,7 +21,8 @@ class QEventLoop;
 // instrument's command set on top of them.
 //
 // It lives on the GUI thread and is used from there only. A wait processes pending events, so
-// the callers keep one busy flag to stop a second command from starting inside a wait.
+// a handler can run inside it. The line carries one command at a time: a command that would
+// start while another one awaits its reply is refused here, sends nothing and logs why.
 class TDevice_VudaDoruzada {
 public:
     explicit TDevice_VudaDoruzada(PortLocator locator = PortLocator());
@@ -69,16 +71,31 @@ public:
     QByteArrayView ReceivedBytes() const { return m_receiveBuffer.bytes(); }
     bool ReplyArrived() const { return m_replyArrived; }
     bool ReplyValid() const { return m_replyValid; }
+    // A command line has been sent and its reply is neither judged nor given up yet.
+    bool IsAwaitingReply() const { return m_awaited != nullptr; }
     bool LogEnabled() const { return m_log.isEnabled(); }
     QString LogFilePath() const { return m_log.filePath(); }
 
 private:
     enum class ReplyUse { Stored, Discarded, Failed };
 
+    // One wait for a reply. A command's reply is used the moment it is judged, not when the
+    // waiting code returns: handlers that ran inside the wait may still be on the stack above
+    // it, and a command they start then must not have its reply taken for this one.
+    struct AwaitedReply {
+        const char *logName = nullptr;         // none for a bare WaitResponse
+        std::function<ReplyUse()> useReply;    // none for a bare WaitResponse
+        QEventLoop *loop = nullptr;
+        bool settled = false;
+        bool succeeded = false;
+    };
+
     bool PortReady() const;
     bool OpenLink(const QString &portName, int baudRate);
     bool SendLine(const QString &word, const QString &line);
-    void WaitForReplyEvent(int remainingMs);
+    bool AwaitReply(int timeOutMs, AwaitedReply &awaited);
+    void WaitForReplyEvent(int remainingMs, AwaitedReply &awaited);
+    void Settle(AwaitedReply &awaited);
     void OnRxChar(qint64 waiting);
     void ReadWaitingBytes();
     void OnError(device::LineErrors errors);
@@ -107,5 +124,5 @@ private:
     std::array<QString, device::kInfoSlots> m_info;
     device::MotorPositions m_positions{};
 
-    QEventLoop *m_waitLoop = nullptr;
+    AwaitedReply *m_awaited = nullptr;
 };

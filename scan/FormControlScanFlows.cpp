@@ -58,12 +58,15 @@ void TForm_ControlScan::resetInstrument(bool remote)
 {
     Action_Button3_Down();
     showMessage(devicetext::kResetWait, statuscolor::kProgress);
+    const MoveSource source = remote ? MoveSource::Remote : MoveSource::Operator;
     if (m_services.HomeDevice()) {
+        recordMove(source, MoveAction::Reset, Text(), devicetext::kResetDone);
         m_view.ShowRange(m_table.CalMinCwl() - scan::kViewMarginNm, m_table.CalMaxCwl() + scan::kViewMarginNm);
         if (remote)
             m_services.SetRemoteReply(devicetext::kResetOkReply, Text(), Text());
         showMessage(devicetext::kResetDone, statuscolor::kSuccess);
     } else {
+        recordMove(source, MoveAction::Reset, devicetext::kResetFailedCode, devicetext::kResetFailedText);
         if (remote)
             m_services.SetRemoteReply(devicetext::kResetFailReply, devicetext::kResetFailedCode,
                                       devicetext::kResetFailedText);
@@ -72,6 +75,16 @@ void TForm_ControlScan::resetInstrument(bool remote)
     }
     Action_Button3_Up();
     m_services.EndDeviceOperation();
+}
+
+void TForm_ControlScan::recordMove(MoveSource source, MoveAction action, const Text &errorCode, const Text &message)
+{
+    MoveRecordEntry entry;
+    entry.source = source;
+    entry.action = action;
+    entry.errorCode = errorCode;
+    entry.message = message;
+    m_services.RecordMove(entry);
 }
 
 void TForm_ControlScan::Image_Button4Click()
@@ -99,7 +112,7 @@ void TForm_ControlScan::Image_Button4Click()
         EndScanState();
         return;
     }
-    BeginScan();
+    BeginScan(MoveSource::Operator);
     showMessage(scantext::kScanning, statuscolor::kScanning);
     Timer_CheckScan->start();
 }
@@ -123,7 +136,7 @@ void TForm_ControlScan::Action_RemoteControl_Scan()
         EndScanState();
         return;
     }
-    BeginScan();
+    BeginScan(MoveSource::Remote);
     m_services.SetRemoteReply(scantext::kReplyScanOk, Text(), Text());
     showMessage(scantext::kScanning, statuscolor::kScanning);
     Timer_CheckScan->start();

@@ -3,6 +3,7 @@
 #include "Unit_FormControlScan.h"
 
 #include "MainServices.h"
+#include "NumberText.h"
 #include "ScanConstants.h"
 #include "StatusColors.h"
 #include "Unit_ThreadAutoScan.h"
@@ -11,18 +12,41 @@
 #include <QThread>
 #include <QTimer>
 
+#include <string_view>
 #include <utility>
 
 using narrowtext::Text;
 
-void TForm_ControlScan::BeginScan()
+void TForm_ControlScan::BeginScan(MoveSource source)
 {
+    m_scanSource = source;
     if (m_thread)
-        m_thread->LoadScan(m_ScanParameters);
+        m_thread->LoadScan(m_ScanParameters, source);
     m_flags->ScanFinished = false;
     m_flags->ScanSucceeded = false;
     m_flags->StopRequested = false;
     m_flags->ScanRunning = true;
+    recordScanStart();
+}
+
+void TForm_ControlScan::recordScanStart()
+{
+    MoveRecordEntry entry;
+    entry.source = m_scanSource;
+    entry.action = MoveAction::ScanStart;
+    const double start = numbertext::roundToTenth(m_ScanParameters.start);
+    const double fwhm = numbertext::roundToTenth(m_ScanParameters.fwhm);
+    entry.band = BandValues{start, fwhm, numbertext::roundToHundredth(start - fwhm * 0.5),
+                              numbertext::roundToHundredth(start + fwhm * 0.5)};
+    entry.message = scantext::kScanning;
+    m_services.RecordMove(entry);
+}
+
+ScanProgress TForm_ControlScan::Progress() const
+{
+    if (!m_flags->ScanRunning || !m_thread)
+        return {};
+    return m_thread->Progress();
 }
 
 void TForm_ControlScan::EndScanState()
@@ -40,7 +64,10 @@ void TForm_ControlScan::Timer_CheckScanTimer()
     Timer_CheckScan->stop();
     if (m_flags->PanelClosing)
         return;
-    if (m_flags->ScanRunning) {
+    // A scan ends only between steps. While a step's move awaits the instrument's answer the
+    // end waits for a later tick: the busy flag stays taken, and a reported end (and so a remote
+    // stop's success) means the instrument confirmed the last move.
+    if (m_flags->ScanRunning && !m_services.IsDeviceCommandInFlight()) {
         // A stop wins over a finish that has not been reported yet.
         if (m_flags->StopRequested) {
             reportScanEnd(scantext::kReplyScanAbort, devicetext::kNoErrorCode, scantext::kScanAborted,
@@ -62,6 +89,9 @@ void TForm_ControlScan::reportScanEnd(const char *reply, const char *code, const
                                       const Text &message, QRgb colour)
 {
     m_services.SetRemoteReply(reply, code, text);
+    // A scan that ran to its end is the one outcome recorded as confirmed.
+    const bool succeeded = std::string_view(reply) == scantext::kReplyScanSuccess;
+    recordMove(m_scanSource, MoveAction::ScanEnd, succeeded ? Text() : Text(code), text);
     showMessage(message, colour);
     EndScanState();
 }

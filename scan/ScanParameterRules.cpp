@@ -180,11 +180,28 @@ ScanCheckResult evaluateScanInputs(const ScanInputTexts &inputs, const Calibrati
     return ScanParameters{in.start, in.end, in.fwhm, in.step, in.timeDelay, minForFwhm, maxForFwhm};
 }
 
+namespace {
+
+// A refused scan is a move refused, so it goes to the record like one; its values are not
+// recorded, as they failed to read as a scan.
+void recordRefusal(MainServices &services, MoveSource source, const ScanCheckFailure &failure)
+{
+    MoveRecordEntry entry;
+    entry.source = source;
+    entry.action = MoveAction::ScanStart;
+    entry.errorCode = failure.code;
+    entry.message = failure.text;
+    services.RecordMove(entry);
+}
+
+}
+
 bool CheckScanParameters(MainServices &services, const CalibrationTable &table,
                          const ScanInputTexts &inputs, ScanParameters &accepted)
 {
     const ScanCheckResult result = evaluateScanInputs(inputs, table);
     if (const auto *failure = std::get_if<ScanCheckFailure>(&result)) {
+        recordRefusal(services, MoveSource::Operator, *failure);
         services.ShowStatusMessage(failure->messageBarText(), statuscolor::kError);
         return false;
     }
@@ -197,6 +214,7 @@ bool CheckRemoteScanParameters(MainServices &services, const CalibrationTable &t
 {
     const ScanCheckResult result = evaluateScanInputs(inputs, table);
     if (const auto *failure = std::get_if<ScanCheckFailure>(&result)) {
+        recordRefusal(services, MoveSource::Remote, *failure);
         services.SetRemoteReply(scantext::kReplyScanFail, failure->code, failure->text);
         services.ShowStatusMessage(failure->messageBarText(), statuscolor::kError);
         return false;

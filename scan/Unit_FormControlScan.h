@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MoveRecordEntry.h"
 #include "NarrowText.h"
 #include "RemoteTargets.h"
 #include "ScanFlags.h"
@@ -54,6 +55,7 @@ public:
 
     // A scan has been started and its end not yet reported.
     bool ScanRunning() const override { return m_flags->ScanRunning; }
+    ScanProgress Progress() const override;
     const ScanFlags &scanFlags() const { return *m_flags; }
 
     // Stops the supervision and the scan thread for good; a running scan is not reported.
@@ -88,7 +90,8 @@ private:
     bool deviceAnswers();
     void resetInstrument(bool remote);
 
-    void BeginScan();
+    void BeginScan(MoveSource source);
+    void recordScanStart();
     void EndScanState();
     void Timer_CheckScanTimer();
     void reportScanEnd(const char *reply, const char *code, const char *text,
@@ -96,6 +99,8 @@ private:
     bool waitForScanEnd();
 
     void showMessage(const narrowtext::Text &text, QRgb colour);
+    void recordMove(MoveSource source, MoveAction action, const narrowtext::Text &errorCode,
+                    const narrowtext::Text &message);
 
     MainServices &m_services;
     const CalibrationTable &m_table;
@@ -103,6 +108,8 @@ private:
 
     std::shared_ptr<ScanFlags> m_flags = std::make_shared<ScanFlags>();
     ScanParameters m_ScanParameters;
+    // Who started the running scan, for the record.
+    MoveSource m_scanSource = MoveSource::Operator;
     TThread_AutoScan *m_thread = nullptr;
     QTimer *Timer_CheckScan = nullptr;
 

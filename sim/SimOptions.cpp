@@ -106,7 +106,9 @@ const std::vector<OptionSpec> &optionTable()
          [](Options &o, const std::string &v) { return toInt(v, 0, o.stepUs); }},
         {"--no-pacing", nullptr, "take and send bytes at once instead of at 38400 baud 8N1 (260 us a byte)",
          [](Options &o, const std::string &) { o.pacing = false; return true; }},
-        {"--trace", nullptr, "print every command line received as \"RX <line>\"",
+        {"--trace", nullptr,
+         "print every command line received as \"RX <line>\", every reply once sent as \"TX <reply>\", "
+         "and \"OVERLAP <count> ...\" after a command that came while a reply was still due",
          [](Options &o, const std::string &) { o.trace = true; return true; }},
         {"--silent-from", "K", "answer nothing from the K-th command on",
          [](Options &o, const std::string &v) { return toInt(v, 1, o.silentFrom); }},

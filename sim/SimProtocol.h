@@ -24,6 +24,12 @@ inline constexpr char kReplyError[] = "ERR";
 // 38400 baud with a start bit, 8 data bits and a stop bit: ten bit times a byte.
 inline constexpr std::chrono::nanoseconds kByteTime{10'000'000'000LL / 38400};
 
+// Trace lines: a command received, a reply wholly sent, and a command that arrived while a reply
+// was still on its way (with the count of such commands so far).
+inline constexpr char kTraceReceived[] = "RX ";
+inline constexpr char kTraceSent[] = "TX ";
+inline constexpr char kTraceOverlap[] = "OVERLAP ";
+
 // The longest line the instrument keeps before it gives up on it.
 inline constexpr std::size_t kMaxCommandLength = 256;
 

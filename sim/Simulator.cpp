@@ -12,6 +12,27 @@
 #include <unistd.h>
 
 namespace sim {
+namespace {
+
+// Control bytes and high bytes of a reply as \xHH, so that a trace line stays one line.
+std::string printable(const std::string &text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out.push_back(c);
+            continue;
+        }
+        out += "\\x";
+        out.push_back(digits[byte >> 4]);
+        out.push_back(digits[byte & 0x0F]);
+    }
+    return out;
+}
+
+}
 
 Simulator::Simulator(const Options &options)
     : m_options(options)
@@ -77,7 +98,7 @@ void Simulator::unplug()
     m_pty.close();
     if (m_link)
         m_link->remove();
-    m_outgoing.clear();
+    dropOutgoing();
     m_line.clear();
     m_lineTooLong = false;
     m_sendBlocked = false;
@@ -158,8 +179,15 @@ void Simulator::takeByte(char byte, Clock::time_point now)
 void Simulator::onCommand(const std::string &line, Clock::time_point completedAt)
 {
     ++m_commandCount;
-    if (m_options.trace)
-        std::cout << "RX " << line << std::endl;
+    const bool overlaps = !m_answering.empty();
+    if (overlaps)
+        ++m_overlapCount;
+    if (m_options.trace) {
+        std::cout << kTraceReceived << line << std::endl;
+        if (overlaps)
+            std::cout << kTraceOverlap << m_overlapCount << " while answering " << printable(m_answering.front())
+                      << std::endl;
+    }
     if (m_options.unplugAt == m_commandCount) {
         unplug();
         return;
@@ -167,20 +195,22 @@ void Simulator::onCommand(const std::string &line, Clock::time_point completedAt
     if (m_options.silentFrom > 0 && m_commandCount >= m_options.silentFrom)
         return;
     const Reaction reaction = m_instrument.handle(line);
-    schedule(m_options.noise + reaction.reply + kTerminator, completedAt + reaction.busy);
+    schedule(reaction.reply, completedAt + reaction.busy);
 }
 
 // With pacing, a byte is handed over when its stop bit would have left the wire.
-void Simulator::schedule(const std::string &bytes, Clock::time_point readyAt)
+void Simulator::schedule(const std::string &reply, Clock::time_point readyAt)
 {
+    const std::string bytes = m_options.noise + reply + kTerminator;
     Clock::time_point due = std::max(readyAt, m_sendLineFree);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (m_options.splitAt > 0 && i == m_options.splitAt)
             due += std::chrono::milliseconds(m_options.splitPauseMs);
         if (m_options.pacing)
             due += kByteTime;
-        m_outgoing.push_back({due, bytes[i]});
+        m_outgoing.push_back({due, bytes[i], i + 1 == bytes.size()});
     }
+    m_answering.push_back(reply);
     m_sendLineFree = due;
 }
 
@@ -199,11 +229,31 @@ void Simulator::sendDue()
     if (written < 0) {
         m_sendBlocked = errno == EAGAIN;
         if (!m_sendBlocked)
-            m_outgoing.clear();
+            dropOutgoing();
         return;
     }
     m_sendBlocked = static_cast<std::size_t>(written) < chunk.size();
+    traceSent(static_cast<std::size_t>(written));
     m_outgoing.erase(m_outgoing.begin(), m_outgoing.begin() + written);
+}
+
+void Simulator::dropOutgoing()
+{
+    m_outgoing.clear();
+    m_answering.clear();
+}
+
+// A reply is answered once its last byte is on the line; the trace says so before the program
+// can have read that byte.
+void Simulator::traceSent(std::size_t byteCount)
+{
+    for (std::size_t i = 0; i < byteCount; ++i) {
+        if (!m_outgoing[i].endsReply || m_answering.empty())
+            continue;
+        if (m_options.trace)
+            std::cout << kTraceSent << printable(m_answering.front()) << std::endl;
+        m_answering.pop_front();
+    }
 }
 
 }

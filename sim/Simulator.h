@@ -29,6 +29,7 @@ private:
     struct OutgoingByte {
         Clock::time_point due;
         char byte;
+        bool endsReply;
     };
 
     bool plugIn();
@@ -36,8 +37,10 @@ private:
     void receive();
     void takeByte(char byte, Clock::time_point now);
     void onCommand(const std::string &line, Clock::time_point completedAt);
-    void schedule(const std::string &bytes, Clock::time_point readyAt);
+    void schedule(const std::string &reply, Clock::time_point readyAt);
     void sendDue();
+    void dropOutgoing();
+    void traceSent(std::size_t byteCount);
     std::optional<Clock::time_point> nextDeadline() const;
     bool waitForWork(bool &stopRequested);
 
@@ -53,6 +56,10 @@ private:
     Clock::time_point m_receiveLineFree{};
     Clock::time_point m_sendLineFree{};
     std::deque<OutgoingByte> m_outgoing;
+    // The replies not yet wholly on the line, oldest first. A command that arrives meanwhile
+    // overlaps the answer: a real instrument may garble one or the other.
+    std::deque<std::string> m_answering;
+    int m_overlapCount = 0;
     bool m_sendBlocked = false;
     std::optional<Clock::time_point> m_replugAt;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandValues.h"
 #include "NarrowText.h"
 
 #include <QStringView>
@@ -12,15 +13,10 @@ namespace wavelength {
 enum class InputMode : int { CwlFwhm = 0, SwLw = 1 };
 
 // A band in nm, each value rounded to two decimals.
-struct TargetBand {
-    double cwl = 0.0;
-    double fwhm = 0.0;
-    double sw = 0.0;
-    double lw = 0.0;
-};
+using TargetBand = BandValues;
 
-// The outcome of testing two typed values against the table: the band when every test
-// passed, otherwise the first failing test's code and text.
+// The outcome of testing two typed values against the table: the band as read, and, when a
+// test failed, the first failing test's code and text.
 struct SetBandCheck {
     bool passed = false;
     TargetBand band;

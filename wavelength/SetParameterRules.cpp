@@ -15,7 +15,7 @@ SetParameterRules::SetParameterRules(MainServices &services, const CalibrationTa
 bool SetParameterRules::CheckSetParameters(InputMode mode, QStringView firstText,
                                            QStringView secondText)
 {
-    const SetBandCheck check = checkSetBand(mode, firstText, secondText, m_table);
+    const SetBandCheck &check = m_lastCheck = checkSetBand(mode, firstText, secondText, m_table);
     if (!check.passed) {
         showFailure(check);
         return false;
@@ -27,7 +27,7 @@ bool SetParameterRules::CheckSetParameters(InputMode mode, QStringView firstText
 bool SetParameterRules::CheckRemoteSetParameters(InputMode mode, QStringView firstText,
                                                  QStringView secondText)
 {
-    const SetBandCheck check = checkSetBand(mode, firstText, secondText, m_table);
+    const SetBandCheck &check = m_lastCheck = checkSetBand(mode, firstText, secondText, m_table);
     if (!check.passed) {
         // The client asks for the reply after the request; it must be in place before the
         // message bar lets other events run.

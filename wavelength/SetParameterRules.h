@@ -18,6 +18,8 @@ public:
     bool CheckRemoteSetParameters(InputMode mode, QStringView firstText, QStringView secondText);
 
     const TargetBand &targetBand() const { return m_targetBand; }
+    // The last check, passed or not.
+    const SetBandCheck &lastCheck() const { return m_lastCheck; }
 
 private:
     void showFailure(const SetBandCheck &check);
@@ -25,6 +27,7 @@ private:
     MainServices &m_services;
     const CalibrationTable &m_table;
     TargetBand m_targetBand;
+    SetBandCheck m_lastCheck;
 };
 
 // The remote reply words of a set request in this mode: SETC for CWL/FWHM, SETR for SW/LW.

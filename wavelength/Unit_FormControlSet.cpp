@@ -419,11 +419,13 @@ void TForm_ControlSet::resetWork(Origin origin)
 {
     using namespace devicetext;
     if (!m_services.HomeDevice()) {
+        recordMove(origin, MoveAction::Reset, std::nullopt, false, kResetFailedCode, kResetFailedText);
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(kResetFailReply, kResetFailedCode, kResetFailedText);
         showMessage(wavelength::codedMessage(kResetFailedCode, kResetFailedText), statuscolor::kError);
         return;
     }
+    recordMove(origin, MoveAction::Reset, std::nullopt, false, {}, kResetDone);
     m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum());
     if (origin == Origin::Remote)
         m_services.SetRemoteReply(kResetOkReply, {}, {});
@@ -433,15 +435,20 @@ void TForm_ControlSet::resetWork(Origin origin)
 void TForm_ControlSet::goWork(Origin origin, InputMode mode)
 {
     using namespace wavelength;
-    if (!checkInputs(origin, mode))
+    if (!checkInputs(origin, mode)) {
+        const SetBandCheck &refused = m_rules.lastCheck();
+        recordMove(origin, MoveAction::Set, refused.band, false, refused.errorCode, refused.errorText);
         return;
+    }
     const TargetBand band = m_rules.targetBand();
     if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
+        recordMove(origin, MoveAction::Set, band, true, kGoFailedCode, kGoFailedText);
         if (origin == Origin::Remote)
             m_services.SetRemoteReply(setFailReply(mode), kGoFailedCode, kGoFailedText);
         showMessage(codedMessage(kGoFailedCode, kGoFailedText), statuscolor::kError);
         return;
     }
+    recordMove(origin, MoveAction::Set, band, true, {}, kGoDone);
     m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw,
                        band.lw);
     if (origin == Origin::Remote)
@@ -456,6 +463,20 @@ bool TForm_ControlSet::checkInputs(Origin origin, InputMode mode)
     if (origin == Origin::Remote)
         return m_rules.CheckRemoteSetParameters(mode, first, second);
     return m_rules.CheckSetParameters(mode, first, second);
+}
+
+void TForm_ControlSet::recordMove(Origin origin, MoveAction action, const std::optional<wavelength::TargetBand> &band,
+                                  bool positionsSent, const narrowtext::Text &errorCode,
+                                  const narrowtext::Text &message)
+{
+    MoveRecordEntry entry;
+    entry.source = origin == Origin::Remote ? MoveSource::Remote : MoveSource::Operator;
+    entry.action = action;
+    entry.band = band;
+    entry.positionsSent = positionsSent;
+    entry.errorCode = errorCode;
+    entry.message = message;
+    m_services.RecordMove(entry);
 }
 
 void TForm_ControlSet::showMessage(const narrowtext::Text &text, QRgb colour)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "MoveRecordEntry.h"
 #include "NarrowText.h"
 #include "SetParameterRules.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class CalibrationTable;
 class MainServices;
@@ -86,6 +89,8 @@ private:
     void resetWork(Origin origin);
     void goWork(Origin origin, wavelength::InputMode mode);
     bool checkInputs(Origin origin, wavelength::InputMode mode);
+    void recordMove(Origin origin, MoveAction action, const std::optional<wavelength::TargetBand> &band,
+                    bool positionsSent, const narrowtext::Text &errorCode, const narrowtext::Text &message);
     void showMessage(const narrowtext::Text &text, QRgb colour);
     double viewRangeMinimum() const;
     double viewRangeMaximum() const;

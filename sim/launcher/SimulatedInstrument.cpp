@@ -1,10 +1,12 @@
 #include "SimulatedInstrument.h"
 
+#include "SimProtocol.h"
+
 #include <QDeadlineTimer>
+#include <QDir>
 
 namespace {
 
-constexpr char kTracePrefix[] = "RX ";
 constexpr int kStopTimeoutMs = 5000;
 
 }
@@ -24,6 +26,16 @@ SimulatedInstrument::~SimulatedInstrument()
 QString SimulatedInstrument::programPath()
 {
     return QStringLiteral(ZO_SIM_PROGRAM);
+}
+
+QString SimulatedInstrument::writeDeliveredCalibration(const QString &folder)
+{
+    QProcess writer;
+    writer.start(programPath(), {QStringLiteral("--write-calibration"), folder});
+    if (!writer.waitForFinished(30000) || writer.exitCode() != 0)
+        return {};
+    const QStringList written = QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files);
+    return written.size() == 1 ? QDir(folder).filePath(written.first()) : QString();
 }
 
 bool SimulatedInstrument::start(int timeoutMs)
@@ -73,9 +85,22 @@ void SimulatedInstrument::collectOutput()
     while ((end = m_pending.indexOf('\n')) >= 0) {
         const QByteArray line = m_pending.left(end);
         m_pending.remove(0, end + 1);
-        if (line.startsWith(kTracePrefix))
-            m_commands += QString::fromLatin1(line.mid(qsizetype(sizeof kTracePrefix) - 1));
-        else
+        if (line.startsWith(sim::kTraceReceived)) {
+            m_commands += QString::fromLatin1(line.mid(qsizetype(sizeof sim::kTraceReceived) - 1));
+            m_exchange += QString::fromLatin1(line);
+        } else if (line.startsWith(sim::kTraceSent)) {
+            m_exchange += QString::fromLatin1(line);
+        } else if (line.startsWith(sim::kTraceOverlap)) {
+            m_overlapCount = line.mid(qsizetype(sizeof sim::kTraceOverlap) - 1).split(' ').first().toInt();
+        } else {
             m_devicePaths += QString::fromLocal8Bit(line);
+        }
     }
+}
+
+void SimulatedInstrument::collectTracedOutput()
+{
+    while (m_process.state() == QProcess::Running && m_process.waitForReadyRead(0)) {
+    }
+    collectOutput();
 }

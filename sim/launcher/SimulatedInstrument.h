@@ -6,7 +6,8 @@
 #include <QTemporaryDir>
 
 // One run of the simulated instrument in a serial directory of its own, with its port linked
-// there. It always traces, so a caller can see which command lines reached the instrument.
+// there. It always traces, so a caller can see which command lines reached the instrument, when
+// each reply was sent, and whether a command came while a reply was still due.
 class SimulatedInstrument {
 public:
     explicit SimulatedInstrument(const QStringList &options = {}, const QString &portName = QStringLiteral("COM3"));
@@ -15,6 +16,9 @@ public:
     ~SimulatedInstrument();
 
     static QString programPath();
+    // The delivered calibration file of the default model and serial, written by the simulator
+    // into the folder; its path, empty on failure.
+    static QString writeDeliveredCalibration(const QString &folder);
 
     // Starts the program and waits until its port is linked; false when it did not come up.
     bool start(int timeoutMs = 10000);
@@ -27,7 +31,14 @@ public:
 
     // Output is collected while events are processed; these read what has arrived so far.
     QStringList receivedCommands() const { return m_commands; }
+    // Commands and sent replies in the instrument's order, as "RX <line>" and "TX <reply>".
+    QStringList exchange() const { return m_exchange; }
+    // Commands that arrived while the instrument still owed a reply.
+    int overlapCount() const { return m_overlapCount; }
     QStringList devicePaths() const { return m_devicePaths; }
+    // Reads whatever the instrument has traced by now, without waiting for the event loop: all
+    // it did before something the caller has just observed is then in the lists above.
+    void collectTracedOutput();
     QString errorOutput();
 
 private:
@@ -39,5 +50,7 @@ private:
     QProcess m_process;
     QByteArray m_pending;
     QStringList m_commands;
+    QStringList m_exchange;
+    int m_overlapCount = 0;
     QStringList m_devicePaths;
 };

@@ -1,12 +1,12 @@
 #include "AppTestSupport.h"
 
-#include "SimulatedInstrument.h"
 #include "Unit_FormMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
-#include <QProcess>
+#include <QTcpServer>
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -73,16 +73,6 @@ QByteArray SilentPort::takeReceived()
     return received;
 }
 
-QString writeSampleCalibration(const QString &folder)
-{
-    QProcess writer;
-    writer.start(SimulatedInstrument::programPath(), {QStringLiteral("--write-calibration"), folder});
-    if (!writer.waitForFinished(30000) || writer.exitCode() != 0)
-        return {};
-    const QStringList written = QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files);
-    return written.size() == 1 ? QDir(folder).filePath(written.first()) : QString();
-}
-
 void writeSettings(const QString &dataFolder, const QByteArray &content)
 {
     QFile file(QDir(dataFolder).filePath(QStringLiteral("VudaDoruzada.ini")));
@@ -94,6 +84,12 @@ QByteArray readSettings(const QString &dataFolder)
 {
     QFile file(QDir(dataFolder).filePath(QStringLiteral("VudaDoruzada.ini")));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
 }
 
 QByteArray settingsWith(const QByteArray &portName, const QByteArray &info)

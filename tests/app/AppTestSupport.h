@@ -48,12 +48,11 @@ private:
     QString m_devicePath;
 };
 
-// The delivered calibration file of the simulated instrument's default model and serial,
-// written by the simulator into the folder; its path, empty on failure.
-QString writeSampleCalibration(const QString &folder);
-
 void writeSettings(const QString &dataFolder, const QByteArray &content);
 QByteArray readSettings(const QString &dataFolder);
+
+// A port nobody listens on at the moment; the window takes it through its settings file.
+quint16 freePort();
 
 // A settings file of the program naming the port of the last connection and the identity prefix.
 QByteArray settingsWith(const QByteArray &portName, const QByteArray &info);

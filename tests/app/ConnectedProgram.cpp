@@ -15,13 +15,15 @@ const QString kDeviceReady = QStringLiteral("Device ready.");
 
 }
 
-ConnectedProgram::ConnectedProgram()
-    : m_instrument(std::make_unique<SimulatedInstrument>(QStringList{}, QStringLiteral("COM1")))
+ConnectedProgram::ConnectedProgram(const QStringList &instrumentOptions, const QByteArray &settings)
+    : m_instrument(std::make_unique<SimulatedInstrument>(instrumentOptions, QStringLiteral("COM1")))
 {
+    if (!settings.isEmpty())
+        writeSettings(m_data.path(), settings);
     QLocale::setDefault(QLocale::c());
     m_options.dataDir = m_data.path();
     m_options.serialDir = m_serial.path();
-    m_options.calibrationFile = writeSampleCalibration(m_delivered.path());
+    m_options.calibrationFile = SimulatedInstrument::writeDeliveredCalibration(m_delivered.path());
 }
 
 ConnectedProgram::~ConnectedProgram() = default;

@@ -22,7 +22,9 @@ inline constexpr int kConnectMs = 90000;
 // Building one costs a full connection, so a suite shares one wherever it can.
 class ConnectedProgram {
 public:
-    ConnectedProgram();
+    // The instrument runs with these options besides its serial folder and trace; a settings
+    // file, when given, is the program's at start.
+    explicit ConnectedProgram(const QStringList &instrumentOptions = {}, const QByteArray &settings = {});
     ~ConnectedProgram();
     ConnectedProgram(const ConnectedProgram &) = delete;
     ConnectedProgram &operator=(const ConnectedProgram &) = delete;

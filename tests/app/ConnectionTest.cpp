@@ -48,7 +48,7 @@ struct Bench {
         QLocale::setDefault(QLocale::c());
         options.dataDir = data.path();
         options.serialDir = serial.path();
-        options.calibrationFile = writeSampleCalibration(delivered.path());
+        options.calibrationFile = SimulatedInstrument::writeDeliveredCalibration(delivered.path());
     }
 
     bool plug(const QString &portName, SimulatedInstrument &instrument) const
@@ -111,12 +111,12 @@ TEST_F(ConnectedWindowTest, PassesOverAnotherFirmwareAndConnectsStepByStep)
     EXPECT_EQ(viewText(window(), "Label_RangeMin"), "390.0");
     EXPECT_EQ(viewText(window(), "Label_RangeMax"), "710.0");
     EXPECT_EQ(window().ProductLabelText(), "ZEVURER-OVIV-410 ( 400.0 nm - 700.0 nm )");
-    EXPECT_EQ(window().ConnectedPortName(), "COM2");
+    EXPECT_EQ(window().Session().ConnectedPortName(), "COM2");
     EXPECT_EQ(window().Settings().PortName, "COM2");
     EXPECT_TRUE(window().IsDeviceOpen());
-    EXPECT_TRUE(window().InformationValid());
-    EXPECT_TRUE(window().CalibrationValid());
-    EXPECT_FALSE(window().IsBusy());
+    EXPECT_TRUE(window().Session().InformationValid());
+    EXPECT_TRUE(window().Session().CalibrationValid());
+    EXPECT_FALSE(window().Session().IsBusy());
     EXPECT_TRUE(QFileInfo::exists(window().ProgramFolder() + "Cal/F410_VD2401150007.csv"));
 }
 
@@ -146,7 +146,7 @@ TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
 
 TEST_F(ConnectedWindowTest, MoveToSettingTakesOnlyTheExactCellOfTheTable)
 {
-    const CalibrationTable &table = window().Calibration();
+    const CalibrationTable &table = window().Session().Calibration();
     ASSERT_GT(table.rowCount, 100);
     ASSERT_GT(table.columnCount, 1);
     const int row = 100;
@@ -217,8 +217,8 @@ TEST_F(ConnectedWindowTest, InstrumentThatWentAwayIsFoundAgain)
     // What a panel does when its probe finds no instrument.
     window().Action_DeviceClose();
     EXPECT_FALSE(window().IsDeviceOpen());
-    EXPECT_FALSE(window().CalibrationValid());
-    EXPECT_EQ(window().Calibration().CalMinCwl(), 0.0);
+    EXPECT_FALSE(window().Session().CalibrationValid());
+    EXPECT_EQ(window().Session().Calibration().CalMinCwl(), 0.0);
     EXPECT_EQ(viewText(window(), "Label_RangeMin"), "");
     EXPECT_EQ(window().ProductLabelText(), "No Device");
     ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window()) == "Searching device..."; }, 20000));
@@ -228,7 +228,7 @@ TEST_F(ConnectedWindowTest, InstrumentThatWentAwayIsFoundAgain)
     ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window()) == kDeviceReady; }, kConnectMs));
     EXPECT_EQ(instrument().receivedCommands().mid(0, kConnectionCommands.size()), kConnectionCommands);
     EXPECT_EQ(viewText(window(), "Label_RangeMax"), "710.0");
-    EXPECT_EQ(window().ConnectedPortName(), "COM2");
+    EXPECT_EQ(window().Session().ConnectedPortName(), "COM2");
 }
 
 TEST(ConnectionTest, UnreadableRangeLeavesTheInstrumentOpenWithoutTable)
@@ -241,11 +241,12 @@ TEST(ConnectionTest, UnreadableRangeLeavesTheInstrumentOpenWithoutTable)
     window.show();
 
     const QString problem = "ERRDV06 : Device might be problem.";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window) == problem && !window.IsBusy(); }, kConnectMs));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return messageText(window) == problem && !window.Session().IsBusy(); }, kConnectMs));
     EXPECT_EQ(messageColour(window), statuscolor::kError);
     EXPECT_TRUE(window.IsDeviceOpen());
-    EXPECT_FALSE(window.InformationValid());
-    EXPECT_FALSE(window.CalibrationValid());
+    EXPECT_FALSE(window.Session().InformationValid());
+    EXPECT_FALSE(window.Session().CalibrationValid());
     EXPECT_EQ(window.ProductLabelText(), "ZEVURER-OVIV (Unknown Model)");
     EXPECT_FALSE(QFileInfo::exists(window.ProgramFolder() + "Cal/F410_VD2401150007.csv"));
     EXPECT_EQ(viewText(window, "Label_RangeMin"), "");
@@ -268,13 +269,13 @@ TEST(ConnectionTest, HomeThatIsNeverConfirmedIsNoReadyInstrument)
     TForm_Main window(bench.options);
     window.show();
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return instrument.receivedCommands().contains("HOME 3") && !window.IsBusy(); },
-                                       kConnectMs));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return instrument.receivedCommands().contains("HOME 3") && !window.Session().IsBusy(); }, kConnectMs));
     EXPECT_EQ(messageText(window), "ERRDV03 : Reset failure.");
     EXPECT_EQ(messageColour(window), statuscolor::kError);
     EXPECT_EQ(viewText(window, "Label_RangeMin"), "");
     EXPECT_TRUE(window.IsDeviceOpen()) << "the operator's Reset may try the home move again";
-    EXPECT_TRUE(window.CalibrationValid());
+    EXPECT_TRUE(window.Session().CalibrationValid());
 }
 
 TEST(ConnectionTest, EmptyIdentitySettingTakesAnyInstrumentAndClosingEndsTheWait)
@@ -293,7 +294,7 @@ TEST(ConnectionTest, EmptyIdentitySettingTakesAnyInstrumentAndClosingEndsTheWait
     QObject::connect(&watch, &QTimer::timeout, window.get(), [&] {
         if (found || messageText(*window) != "Device found. Please wait...")
             return;
-        found = window->IsDeviceOpen() && window->IsBusy();
+        found = window->IsDeviceOpen() && window->Session().IsBusy();
         sinceClose.start();
         window->close();
     });

@@ -264,7 +264,7 @@ TEST_F(MainWindowTest, AskingTheInstrumentForItsTableOnlyReportsThatItHasNone)
     window->Action_DeviceReadCalData();
     EXPECT_EQ(messageText(*window), "ERRDV07 : No calibration data in device.");
     EXPECT_EQ(messageColour(*window), statuscolor::kError);
-    EXPECT_FALSE(window->CalibrationValid());
+    EXPECT_FALSE(window->Session().CalibrationValid());
 }
 
 TEST_F(MainWindowTest, CloseButtonClosesWhenNoOperationRuns)

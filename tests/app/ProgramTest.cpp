@@ -47,7 +47,7 @@ TEST(ProgramTest, TerminatedProgramClosesNormallyAndKeepsTheFoundPort)
     QTemporaryDir data;
     QTemporaryDir delivered;
     SerialFolder serial;
-    const QString calibrationFile = writeSampleCalibration(delivered.path());
+    const QString calibrationFile = SimulatedInstrument::writeDeliveredCalibration(delivered.path());
     ASSERT_FALSE(calibrationFile.isEmpty());
     SimulatedInstrument instrument({}, QStringLiteral("COM4"));
     ASSERT_TRUE(instrument.start());

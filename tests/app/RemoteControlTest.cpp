@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -37,13 +38,6 @@ constexpr int kQuietMs = 300;
 
 const QString kDeviceReady = QStringLiteral("Device ready.");
 
-// A port nobody listens on at the moment; the window takes it through its settings file.
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
-}
-
 QByteArray settingsWithRemotePort(quint16 port)
 {
     return settingsWith("COM1", "Razir FM Ver1.0") + "[Remote]\r\nPortNum=" + QByteArray::number(port) + "\r\n";
@@ -52,15 +46,6 @@ QByteArray settingsWithRemotePort(quint16 port)
 QString goCommand(const CalibrationCell &cell)
 {
     return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
-}
-
-const CalibrationCell *cellAt(const CalibrationTable &table, double cwl, double fwhm)
-{
-    for (int row = 0; row < table.rowCount; ++row)
-        for (int column = 0; column < table.columnCount; ++column)
-            if (table.rowCwl[row] == cwl && table.columnFwhm[column] == fwhm)
-                return &table.cells[row][column];
-    return nullptr;
 }
 
 template <typename T>
@@ -91,7 +76,7 @@ protected:
         AppOptions options;
         options.dataDir = c.data.path();
         options.serialDir = c.serial.path();
-        options.calibrationFile = writeSampleCalibration(c.delivered.path());
+        options.calibrationFile = SimulatedInstrument::writeDeliveredCalibration(c.delivered.path());
         writeSettings(c.data.path(), settingsWithRemotePort(c.port));
         c.instrument = std::make_unique<SimulatedInstrument>(QStringList{}, "COM1");
         if (c.port == 0 || options.calibrationFile.isEmpty() || !c.instrument->start() ||
@@ -121,7 +106,7 @@ protected:
 
     TForm_Main &window() const { return *shared->window; }
     SimulatedInstrument &instrument() const { return *shared->instrument; }
-    const CalibrationTable &table() const { return window().Calibration(); }
+    const CalibrationTable &table() const { return window().Session().Calibration(); }
     QWidget &setPanel() const { return *partOf<QWidget>(window(), "TForm_ControlSet"); }
     QWidget &scanPanel() const { return *partOf<QWidget>(window(), "TForm_ControlScan"); }
     QStringList commandsSince(qsizetype count) const { return instrument().receivedCommands().mid(count); }
@@ -147,13 +132,13 @@ protected:
     // Sends a band request and checks that the instrument went to the band's exact cell.
     void expectMovedToTheExactCell(const QByteArray &request, double cwl, double fwhm)
     {
-        const CalibrationCell *cell = cellAt(table(), cwl, fwhm);
+        const CalibrationCell *cell = table().cellAt(cwl, fwhm);
         ASSERT_NE(cell, nullptr);
         const qsizetype before = commandCount();
         EXPECT_EQ(ask(request), "SETC OK");
         EXPECT_TRUE(commandsSince(before).contains(goCommand(*cell)));
         const device::MotorPositions reached{cell->position1, cell->position2, cell->position3};
-        EXPECT_EQ(window().DevicePositions(), reached);
+        EXPECT_EQ(window().Session().Positions(), reached);
     }
 
     // Sends the request; the client then goes after the given time, or half-closes at once
@@ -191,7 +176,7 @@ TEST_F(RemoteControlTest, SetcAndSetrMoveTheInstrumentToTheExactCell)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.request.toStdString());
-        const CalibrationCell *cell = cellAt(table(), c.cwl, c.fwhm);
+        const CalibrationCell *cell = table().cellAt(c.cwl, c.fwhm);
         const qsizetype before = commandCount();
         EXPECT_EQ(ask(c.request), c.reply);
         ASSERT_NE(cell, nullptr);
@@ -199,7 +184,7 @@ TEST_F(RemoteControlTest, SetcAndSetrMoveTheInstrumentToTheExactCell)
         EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).size() >= 2; }, 10000));
         EXPECT_EQ(commandsSince(before), (QStringList{"POS 3", goCommand(*cell)}));
         const device::MotorPositions reached{cell->position1, cell->position2, cell->position3};
-        EXPECT_EQ(window().DevicePositions(), reached) << "the instrument reports the cell's positions";
+        EXPECT_EQ(window().Session().Positions(), reached) << "the instrument reports the cell's positions";
         EXPECT_EQ(ask("ECODE"), "");
         EXPECT_EQ(messageText(window()), "Successfully changed wavelength and FWHM.");
     }
@@ -223,7 +208,7 @@ TEST_F(RemoteControlTest, RemoteScanVisitsEachCellAndEndsWithScanSuccessful)
 
     QStringList expectedMoves;
     for (double cwl : {500.0, 501.0, 502.0}) {
-        const CalibrationCell *cell = cellAt(table(), cwl, 10.0);
+        const CalibrationCell *cell = table().cellAt(cwl, 10.0);
         ASSERT_NE(cell, nullptr);
         expectedMoves << goCommand(*cell);
     }
@@ -282,6 +267,81 @@ TEST_F(RemoteControlTest, SecondClientIsTurnedAwayAndTheFirstKeepsRemoteMode)
     EXPECT_EQ(ask("VER"), "Zevurer-Oviv v1.0");
 }
 
+QByteArray positionsText(const CalibrationCell &cell)
+{
+    return QByteArray::number(cell.position1) + ',' + QByteArray::number(cell.position2) + ',' +
+           QByteArray::number(cell.position3);
+}
+
+TEST_F(RemoteControlTest, ReadBackAfterASetARefusalAndAHome)
+{
+    const CalibrationCell *cell = table().cellAt(550.0, 10.0);
+    ASSERT_NE(cell, nullptr);
+    const QByteArray atCell = "GETB OK,550.0,10.0,545.00,555.00," + positionsText(*cell);
+    ASSERT_EQ(ask("SETC,550,10"), "SETC OK");
+    qsizetype before = commandCount();
+    EXPECT_EQ(ask("GETB"), atCell);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).size() >= 1; }, 10000));
+    EXPECT_EQ(commandsSince(before), QStringList{"POS 3"}) << "an idle instrument is asked where it is";
+
+    // A successful query keeps the stored refusal; a refused band moves nothing.
+    EXPECT_EQ(ask("SETC,550.3,10"), "SETC FAIL");
+    EXPECT_EQ(ask("GETB"), atCell);
+    EXPECT_EQ(ask("GETG"), "GETG OK,1.0,10.0:400.0:700.0,20.0:405.0:695.0,30.0:410.0:690.0,40.0:415.0:685.0,"
+                           "50.0:420.0:680.0");
+    EXPECT_EQ(ask("*IDN?"), "Zevurer-Oviv,F410,VD2401150007,1.0");
+    EXPECT_EQ(ask("GETP"), "GETP IDLE");
+    EXPECT_EQ(ask("ECODE"), "ERRSE07");
+    EXPECT_EQ(ask("ETEXT"), "The decimal place of [CWL] must be an even integer.");
+
+    ASSERT_EQ(ask("RESET"), "RESET OK");
+    EXPECT_EQ(ask("GETB"), "GETB NONE,0,0,0") << "home is no cell of the table";
+    EXPECT_EQ(ask("getb"), "UNKNOWN COMMAND");
+}
+
+// During a scan the line belongs to the scan's moves: the band comes from the positions the
+// instrument confirmed last, and no POS goes out while a GO waits for its reply.
+TEST_F(RemoteControlTest, ReadBackDuringAScanFollowsItWithoutAskingTheInstrument)
+{
+    // Starts where the scan starts, so even a read before its first step names a visited cell.
+    ASSERT_EQ(ask("SETC,500,10"), "SETC OK");
+    const qsizetype before = commandCount();
+    ASSERT_EQ(ask("SCAN,500,510,10,1,0.2"), "SCAN OK");
+    QList<int> stepsSeen;
+    QList<QByteArray> bandsSeen;
+    while (true) {
+        const QByteArray progress = ask("GETP");
+        if (progress == "GETP IDLE")
+            break;
+        const QList<QByteArray> fields = progress.split(',');
+        ASSERT_EQ(fields.size(), 5) << progress.toStdString();
+        EXPECT_EQ(fields.at(0), "GETP SCAN");
+        EXPECT_EQ(fields.at(2), "11");
+        stepsSeen << fields.at(1).toInt();
+        const QByteArray band = ask("GETB");
+        EXPECT_TRUE(band.startsWith("GETB OK,")) << band.toStdString();
+        bandsSeen << band;
+    }
+    EXPECT_EQ(ask("ECODE"), "NONE");
+    EXPECT_EQ(ask("ETEXT"), "Scan successful.");
+    ASSERT_FALSE(stepsSeen.isEmpty());
+    EXPECT_TRUE(std::is_sorted(stepsSeen.begin(), stepsSeen.end()));
+    EXPECT_GT(stepsSeen.last(), stepsSeen.first()) << "the progress moved on";
+
+    // Every band read back is a cell the scan visited, with the positions the instrument
+    // confirmed for it.
+    QList<QByteArray> visited;
+    for (int cwl = 500; cwl <= 510; ++cwl) {
+        const CalibrationCell *cell = table().cellAt(cwl, 10.0);
+        ASSERT_NE(cell, nullptr);
+        visited << "GETB OK," + QByteArray::number(cwl) + ".0,10.0," + QByteArray::number(cwl - 5) + ".00," +
+                       QByteArray::number(cwl + 5) + ".00," + positionsText(*cell);
+    }
+    for (const QByteArray &band : bandsSeen)
+        EXPECT_TRUE(visited.contains(band)) << band.toStdString();
+    EXPECT_EQ(commandsSince(before).filter("POS 3"), QStringList{"POS 3"}) << "only the scan's own probe";
+}
+
 // The server listens from the window's creation, before any instrument is found, and closing
 // the window ends remote mode and the listening.
 TEST(RemoteServerLifetimeTest, ListensOnTheSettingsPortUntilTheWindowCloses)
@@ -304,6 +364,22 @@ TEST(RemoteServerLifetimeTest, ListensOnTheSettingsPortUntilTheWindowCloses)
     EXPECT_EQ(client.nextReply(), "Zevurer-Oviv v1.0");
     client.send("SETC,500.0,10\r");
     EXPECT_EQ(client.nextReply(), "SETC FAIL") << "no instrument yet";
+    const struct {
+        QByteArray request;
+        QByteArray reply;
+    } queries[] = {
+        {"GETB", "GETB FAIL"},
+        {"ECODE", "NONE"},
+        {"ETEXT", "Device not ready. Please connect Zevurer-Oviv."},
+        {"GETG", "GETG FAIL"},
+        {"ETEXT", "Device not ready. Please connect Zevurer-Oviv."},
+        {"GETP", "GETP IDLE"},
+        {"*IDN?", "Zevurer-Oviv,,,1.0"},
+    };
+    for (const auto &query : queries) {
+        client.send(query.request + '\r');
+        EXPECT_EQ(client.nextReply(), query.reply) << query.request.toStdString();
+    }
 
     window.close();
     EXPECT_TRUE(client.waitClosed());
@@ -374,8 +450,8 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
         // The cell a band request goes to; the instrument must end there.
         const CalibrationCell *cell = nullptr;
     };
-    const CalibrationCell *far = cellAt(table(), 690.0, 20.0);
-    const CalibrationCell *near = cellAt(table(), 410.0, 10.0);
+    const CalibrationCell *far = table().cellAt(690.0, 20.0);
+    const CalibrationCell *near = table().cellAt(410.0, 10.0);
     ASSERT_TRUE(far && near);
     const Case cases[] = {
         {"SETC, gone after 0.1 s", "SETC,690.0,20", 100, false, goCommand(*far), far},
@@ -394,11 +470,11 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
 
         ASSERT_TRUE(testsupport::waitUntil([this] { return !window().IsRemoteControlActive(); }, kAnswerMs));
         EXPECT_TRUE(window().IsDeviceOpen());
-        EXPECT_FALSE(window().IsBusy());
+        EXPECT_FALSE(window().Session().IsBusy());
         if (!c.commandSent.isEmpty())
             EXPECT_TRUE(commandsSince(before).contains(c.commandSent)) << commandsSince(before).join(", ").toStdString();
         if (c.cell)
-            EXPECT_EQ(window().DevicePositions(),
+            EXPECT_EQ(window().Session().Positions(),
                       (device::MotorPositions{c.cell->position1, c.cell->position2, c.cell->position3}));
         EXPECT_TRUE(partOf<QLabel>(setPanel(), "Label_Remote")->isHidden());
 
@@ -406,4 +482,46 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
         EXPECT_EQ(ask("STATE"), "IDLE");
         expectMovedToTheExactCell("SETC,500.0,10", 500.0, 10.0);
     }
+}
+
+// An instrument that is connected but has no table (offscreen, the file dialog cannot be
+// answered), and then stops answering altogether.
+TEST(ReadBackWithoutTableTest, GridFailsBandHasNoCellAndAGoneInstrumentIsReported)
+{
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir data;
+    SerialFolder serial;
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    writeSettings(data.path(), settingsWithRemotePort(port));
+    auto instrument = std::make_unique<SimulatedInstrument>(QStringList{"--positions", "100,200,300"}, "COM1");
+    ASSERT_TRUE(instrument->start());
+    ASSERT_TRUE(serial.link("COM1", instrument->linkPath()));
+    AppOptions options;
+    options.dataDir = data.path();
+    options.serialDir = serial.path();
+    TForm_Main window(options);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return messageText(window) == "ERRDV10 : No calibration data file."; }, kConnectMs));
+
+    TestClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    const auto ask = [&client](const QByteArray &request) {
+        client.send(request + '\r');
+        return client.nextReply(kAnswerMs).value_or("<no answer>");
+    };
+    EXPECT_EQ(ask("GETG"), "GETG FAIL");
+    EXPECT_EQ(ask("ECODE"), "ERRDV10");
+    EXPECT_EQ(ask("ETEXT"), "No calibration data file.");
+    EXPECT_EQ(ask("GETB"), "GETB NONE,100,200,300");
+    EXPECT_EQ(ask("*IDN?"), "Zevurer-Oviv,F410,VD2401150007,1.0");
+
+    instrument.reset();
+    EXPECT_EQ(ask("GETB"), "GETB FAIL");
+    EXPECT_EQ(ask("ECODE"), "ERRDV02");
+    EXPECT_EQ(ask("ETEXT"), "Communication error. Connection lost.");
+    EXPECT_EQ(messageText(window), "ERRDV02 : Communication error. Connection lost.");
+    EXPECT_FALSE(window.IsDeviceOpen()) << "closed, to be found again by the connection timer";
+    EXPECT_EQ(ask("*IDN?"), "Zevurer-Oviv,,,1.0");
 }

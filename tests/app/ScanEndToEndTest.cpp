@@ -32,13 +32,10 @@ struct ScanInput {
 
 QString goLineAt(const CalibrationTable &table, double cwl, double fwhm)
 {
-    for (int row = 0; row < table.rowCount; ++row)
-        for (int column = 0; column < table.columnCount; ++column)
-            if (table.rowCwl[row] == cwl && table.columnFwhm[column] == fwhm && table.cells[row][column].valid) {
-                const CalibrationCell &cell = table.cells[row][column];
-                return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
-            }
-    return {};
+    const CalibrationCell *cell = table.cellAt(cwl, fwhm);
+    if (!cell || !cell->valid)
+        return {};
+    return QStringLiteral("GO 3 %1 %2 %3").arg(cell->position1).arg(cell->position2).arg(cell->position3);
 }
 
 QStringList moves(const QStringList &commands)
@@ -78,7 +75,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ready) << "the program never reported the instrument ready";
-        ASSERT_FALSE(window().IsBusy());
+        ASSERT_FALSE(window().Session().IsBusy());
     }
 
     TForm_Main &window() const { return program->window(); }
@@ -97,7 +94,7 @@ protected:
 
 TEST_F(ScanEndToEndTest, VisitsEachCellInOrderHoldingTheDwellThenReportsSuccess)
 {
-    const CalibrationTable &table = window().Calibration();
+    const CalibrationTable &table = window().Session().Calibration();
     const QStringList expected{goLineAt(table, 500.0, kFwhm), goLineAt(table, 501.0, kFwhm),
                                goLineAt(table, 502.0, kFwhm)};
     ASSERT_FALSE(expected.contains(QString())) << "the sample table holds 500.0 to 502.0 nm at 20 nm";
@@ -130,7 +127,7 @@ TEST_F(ScanEndToEndTest, VisitsEachCellInOrderHoldingTheDwellThenReportsSuccess)
         EXPECT_GE(gap, 350) << "step " << i;
         EXPECT_LE(gap, 5000) << "step " << i;
     }
-    EXPECT_TRUE(testsupport::waitUntil([&] { return !window().IsBusy(); }, kScanMs));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window().Session().IsBusy(); }, kScanMs));
     EXPECT_FALSE(scanPanel(*program).ScanRunning());
     EXPECT_TRUE(program->part(kPanel, "Image_Button4_Off")->isVisible());
 }
@@ -140,13 +137,13 @@ TEST_F(ScanEndToEndTest, GoDuringAScanStopsIt)
     const qsizetype before = program->commandCount();
     startScan(*program, {"500.0", "520.0", "20", "1.0", "0.5"});
     ASSERT_TRUE(testsupport::waitUntil([&] { return moves(program->commandsSince(before)).size() >= 2; }, kScanMs));
-    ASSERT_TRUE(window().IsBusy());
+    ASSERT_TRUE(window().Session().IsBusy());
 
     click(program->part(kPanel, "Image_Button4_On"));
 
     ASSERT_TRUE(scanEndsWith("Scan aborted.")) << messageText(window()).toStdString();
     EXPECT_EQ(messageColour(window()), statuscolor::kProgress);
-    EXPECT_FALSE(window().IsBusy());
+    EXPECT_FALSE(window().Session().IsBusy());
     EXPECT_TRUE(program->part(kPanel, "Image_Button4_Off")->isVisible());
     const qsizetype movesAtEnd = moves(program->commandsSince(before)).size();
     EXPECT_LT(movesAtEnd, 21) << "the scan ran to its end";

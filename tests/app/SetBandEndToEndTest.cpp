@@ -20,15 +20,6 @@ constexpr char kPanel[] = "TForm_ControlSet";
 const QString kMoved = QStringLiteral("Successfully changed wavelength and FWHM.");
 
 // The cell of the window's own table at one CWL and FWHM; null when the table has none.
-const CalibrationCell *cellAt(const CalibrationTable &table, double cwl, double fwhm)
-{
-    for (int row = 0; row < table.rowCount; ++row)
-        for (int column = 0; column < table.columnCount; ++column)
-            if (table.rowCwl[row] == cwl && table.columnFwhm[column] == fwhm && table.cells[row][column].valid)
-                return &table.cells[row][column];
-    return nullptr;
-}
-
 QString goLine(const CalibrationCell &cell)
 {
     return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
@@ -80,8 +71,8 @@ protected:
         EXPECT_EQ(messageColour(window()), statuscolor::kSuccess);
         ASSERT_TRUE(testsupport::waitUntil([&] { return program->commandsSince(before).size() >= 2; }, kMoveMs));
         EXPECT_EQ(program->commandsSince(before), (QStringList{"POS 3", goLine(cell)}));
-        EXPECT_EQ(window().DevicePositions(), positionsOf(cell)) << "the instrument's reply to GO";
-        EXPECT_FALSE(window().IsBusy());
+        EXPECT_EQ(window().Session().Positions(), positionsOf(cell)) << "the instrument's reply to GO";
+        EXPECT_FALSE(window().Session().IsBusy());
         EXPECT_TRUE(part("Image_Button4_Off")->isVisible());
         EXPECT_FALSE(part("Image_Button4_On")->isVisible());
     }
@@ -94,8 +85,8 @@ protected:
 
 TEST_F(SetBandEndToEndTest, CwlAndFwhmTypedByTheOperatorMoveToTheirTableCell)
 {
-    const CalibrationCell *cell = cellAt(window().Calibration(), 500.0, 20.0);
-    ASSERT_NE(cell, nullptr) << "the sample table holds 500.0 nm at 20 nm";
+    const CalibrationCell *cell = window().Session().Calibration().cellAt(500.0, 20.0);
+    ASSERT_TRUE(cell && cell->valid) << "the sample table holds 500.0 nm at 20 nm";
     const qsizetype before = program->commandCount();
 
     enterAndGo("Image_Button1_Off", "500", "20");
@@ -108,8 +99,8 @@ TEST_F(SetBandEndToEndTest, CwlAndFwhmTypedByTheOperatorMoveToTheirTableCell)
 
 TEST_F(SetBandEndToEndTest, EdgesTypedByTheOperatorMoveToTheCellOfTheirCentreAndWidth)
 {
-    const CalibrationCell *cell = cellAt(window().Calibration(), 510.0, 20.0);
-    ASSERT_NE(cell, nullptr) << "the sample table holds 510.0 nm at 20 nm";
+    const CalibrationCell *cell = window().Session().Calibration().cellAt(510.0, 20.0);
+    ASSERT_TRUE(cell && cell->valid) << "the sample table holds 510.0 nm at 20 nm";
     const qsizetype before = program->commandCount();
 
     enterAndGo("Image_Button2_Off", "500.0", "520.0");
@@ -123,7 +114,7 @@ TEST_F(SetBandEndToEndTest, EdgesTypedByTheOperatorMoveToTheCellOfTheirCentreAnd
 TEST_F(SetBandEndToEndTest, WidthMissingFromTheTableSendsNoMove)
 {
     const qsizetype before = program->commandCount();
-    const device::MotorPositions positionsBefore = window().DevicePositions();
+    const device::MotorPositions positionsBefore = window().Session().Positions();
 
     enterAndGo("Image_Button1_Off", "500.0", "25");
 
@@ -133,8 +124,8 @@ TEST_F(SetBandEndToEndTest, WidthMissingFromTheTableSendsNoMove)
     EXPECT_EQ(messageColour(window()), statuscolor::kError);
     testsupport::processEventsFor(500);
     EXPECT_EQ(program->commandsSince(before), QStringList{"POS 3"}) << "only the probe reaches the instrument";
-    EXPECT_EQ(window().DevicePositions(), positionsBefore);
-    EXPECT_FALSE(window().IsBusy());
+    EXPECT_EQ(window().Session().Positions(), positionsBefore);
+    EXPECT_FALSE(window().Session().IsBusy());
     EXPECT_TRUE(part("Image_Button4_Off")->isVisible());
 }
 
@@ -148,8 +139,8 @@ TEST_F(SetBandEndToEndTest, ResetHomesTheInstrument)
         << messageText(window()).toStdString();
     EXPECT_EQ(messageColour(window()), statuscolor::kSuccess);
     EXPECT_EQ(program->commandsSince(before), (QStringList{"POS 3", "HOME 3"}));
-    EXPECT_EQ(window().DevicePositions(), (device::MotorPositions{0, 0, 0}));
-    EXPECT_FALSE(window().IsBusy());
+    EXPECT_EQ(window().Session().Positions(), (device::MotorPositions{0, 0, 0}));
+    EXPECT_FALSE(window().Session().IsBusy());
     EXPECT_TRUE(part("Image_Button3_Off")->isVisible());
 }
 
@@ -165,7 +156,7 @@ TEST_F(SetBandEndToEndTest, InstrumentGoneAtGoIsReportedAndClosed)
         << messageText(window()).toStdString();
     EXPECT_EQ(messageColour(window()), statuscolor::kError);
     EXPECT_FALSE(window().IsDeviceOpen());
-    EXPECT_FALSE(window().IsBusy());
+    EXPECT_FALSE(window().Session().IsBusy());
     EXPECT_EQ(window().ProductLabelText(), "No Device");
     EXPECT_TRUE(part("Image_Button4_Off")->isVisible());
 }

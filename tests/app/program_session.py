@@ -77,9 +77,10 @@ class Instrument:
 
 class ProgramSession:
     """Starts both programs; `client` is connected once a band can be set. `environment` adds
-    to the program's environment (a locale, for instance)."""
+    to the program's environment (a locale, for instance), `arguments` to its command line;
+    `prepare(data_dir)` runs before the program starts, for a test that arranges its data folder."""
 
-    def __init__(self, environment=None):
+    def __init__(self, environment=None, arguments=(), prepare=None):
         self.folders = tempfile.TemporaryDirectory()
         serial_dir = os.path.join(self.folders.name, "serial")
         self.data_dir = os.path.join(self.folders.name, "data")
@@ -89,6 +90,8 @@ class ProgramSession:
         with open(os.path.join(self.data_dir, "VudaDoruzada.ini"), "w", newline="") as settings:
             settings.write(f"[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName={PORT_NAME}\r\n"
                            f"[Remote]\r\nPortNum={self.port}\r\n")
+        if prepare:
+            prepare(self.data_dir)
         self.client = None
         self.exit_code = None
         self.instrument = Instrument(serial_dir)
@@ -96,7 +99,7 @@ class ProgramSession:
         self._log = open(self.log_path, "w")
         self.program = subprocess.Popen(
             [os.environ["ZO_APP_PROGRAM"], "--data-dir", self.data_dir, "--serial-dir", serial_dir,
-             "--calibration-file", SAMPLE_CALIBRATION],
+             "--calibration-file", SAMPLE_CALIBRATION, *arguments],
             env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **(environment or {})),
             stdout=self._log, stderr=subprocess.STDOUT)
         try:

@@ -134,6 +134,37 @@ TEST_F(CalibrationTableTest, ValuesAreComparedBitExactly)
     EXPECT_EQ(table->CalMinCwlForFwhm(20.0), 500.0);
 }
 
+// Every query and the cell lookup of a move agree on what equal means, down to the sign of zero.
+TEST_F(CalibrationTableTest, CellLookupUsesTheQueriesComparison)
+{
+    fill({0.0, 500.0, 500.1}, {10.0, 20.0});
+    struct Case {
+        double cwl;
+        double fwhm;
+        const CalibrationCell *expected;
+    };
+    const Case cases[] = {
+        {500.1, 20.0, &table->cells[2][1]},
+        {500.0, 10.0, &table->cells[1][0]},
+        {0.0, 20.0, &table->cells[0][1]},
+        {-0.0, 20.0, nullptr},
+        {500.1000000000001, 20.0, nullptr},
+        {500.1, 20.000000000000004, nullptr},
+        {500.05, 20.0, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cwl << " / " << c.fwhm);
+        EXPECT_EQ(table->cellAt(c.cwl, c.fwhm), c.expected);
+        const bool rowFound = table->cellAt(c.cwl, 20.0) != nullptr;
+        EXPECT_EQ(table->CalHasCwl(c.cwl), rowFound);
+        EXPECT_EQ(table->CalMinFwhmForCwl(c.cwl), rowFound ? 10.0 : 0.0);
+    }
+    markUnreachable(2, 1);
+    EXPECT_EQ(table->cellAt(500.1, 20.0), &table->cells[2][1]) << "the lookup leaves validity to the move";
+    flags.calibrationValid = false;
+    EXPECT_EQ(table->cellAt(500.0, 20.0), nullptr);
+}
+
 TEST_F(CalibrationTableTest, DescendingRowsAreTakenAsTheyStand)
 {
     fill({700.0, 699.9, 699.8}, {10.0});

@@ -54,6 +54,11 @@ bool RecordingServices::RefreshDevicePosition()
     return refreshSucceeds;
 }
 
+bool RecordingServices::IsDeviceCommandInFlight() const
+{
+    return commandInFlight;
+}
+
 bool RecordingServices::IsRemoteControlActive() const
 {
     return remoteActive;
@@ -86,6 +91,11 @@ bool RecordingServices::SetBkenMode(bool on)
 {
     bkenCalls.push_back(on);
     return deviceOpen;
+}
+
+void RecordingServices::RecordMove(const MoveRecordEntry &entry)
+{
+    records.push_back(entry);
 }
 
 void RecordingServices::Action_DeviceClose()

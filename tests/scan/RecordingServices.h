@@ -33,6 +33,7 @@ public:
     bool refreshSucceeds = true;
     bool homeSucceeds = true;
     bool busy = false;
+    bool commandInFlight = false;
     std::function<bool(double cwl, double fwhm)> moveAnswer = [](double, double) { return true; };
     std::function<void(const narrowtext::Text &)> onStatusMessage;
 
@@ -40,6 +41,7 @@ public:
     std::vector<RecordedMessage> messages;
     std::vector<RemoteReply> replies;
     std::vector<bool> bkenCalls;
+    std::vector<MoveRecordEntry> records;
     int homeCount = 0;
     int refreshCount = 0;
     int deviceCloseCount = 0;
@@ -52,6 +54,7 @@ public:
     bool TryBeginDeviceOperation() override;
     bool EndDeviceOperation() override;
     bool RefreshDevicePosition() override;
+    bool IsDeviceCommandInFlight() const override;
     bool IsRemoteControlActive() const override;
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override;
@@ -59,6 +62,7 @@ public:
     bool HomeDevice() override;
     bool MoveToSetting(double cwl, double fwhm) override;
     bool SetBkenMode(bool on) override;
+    void RecordMove(const MoveRecordEntry &entry) override;
     void Action_DeviceClose() override;
     void Action_UpdateUI() override;
 

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
+#include <algorithm>
 #include <stdexcept>
 
 using narrowtext::Text;
@@ -286,4 +288,118 @@ TEST_F(ScanRunTest, FreeingThePanelFromInsideAStepNeitherBlocksNorStepsAgain)
     ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }, 20000));
     testsupport::processEventsFor(300);
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+}
+
+// The record gets the start, each step with its band and the end with its outcome; the
+// progress follows the same steps while the scan runs.
+TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
+{
+    EXPECT_FALSE(panel->Progress().running);
+    std::vector<int> stepsSeen;
+    services.moveAnswer = [&](double, double) {
+        stepsSeen.push_back(panel->Progress().stepsDone);
+        return true;
+    };
+    startScan("500.0", "502.0", "5", "1.0", "0.2");
+    const ScanProgress atStart = panel->Progress();
+    EXPECT_TRUE(atStart.running);
+    EXPECT_EQ(atStart.stepCount, 3);
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(stepsSeen, (std::vector<int>{1, 2, 3})) << "a step under way counts as made";
+    EXPECT_FALSE(panel->Progress().running);
+
+    std::vector<MoveAction> actions;
+    std::vector<double> cwls;
+    for (const MoveRecordEntry &entry : services.records) {
+        actions.push_back(entry.action);
+        EXPECT_EQ(entry.source, MoveSource::Operator);
+        if (entry.action == MoveAction::ScanStep) {
+            cwls.push_back(entry.band->cwl);
+            EXPECT_TRUE(entry.positionsSent);
+        }
+    }
+    EXPECT_EQ(actions, (std::vector<MoveAction>{MoveAction::ScanStart, MoveAction::ScanStep, MoveAction::ScanStep,
+                                                MoveAction::ScanStep, MoveAction::ScanEnd}));
+    EXPECT_EQ(cwls, (std::vector<double>{500.0, 501.0, 502.0}));
+    EXPECT_EQ(services.records.back().errorCode, Text());
+    EXPECT_EQ(services.records.back().message, Text("Scan successful."));
+
+    services.records.clear();
+    panel->SetScanInputs("500.0", "600.0", "5", "0.5", "0.2");
+    panel->Action_RemoteControl_Scan();
+    ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
+    panel->Action_RemoteControl_Stop();
+    ASSERT_FALSE(services.records.empty());
+    EXPECT_EQ(services.records.front().source, MoveSource::Remote);
+    EXPECT_EQ(services.records.back().action, MoveAction::ScanEnd);
+    EXPECT_EQ(services.records.back().errorCode, Text("NONE"));
+    EXPECT_EQ(services.records.back().message, Text("Scan aborted."));
+}
+
+TEST_F(ScanRunTest, ARefusedScanIsRecordedWithItsCode)
+{
+    panel->SetScanInputs("500.0", "502.0", "5", "1.0", "0");
+    panel->Action_RemoteControl_Scan();
+    ASSERT_EQ(services.records.size(), 1u);
+    EXPECT_EQ(services.records[0].action, MoveAction::ScanStart);
+    EXPECT_EQ(services.records[0].source, MoveSource::Remote);
+    EXPECT_EQ(services.records[0].errorCode, services.lastReply().errorCode);
+    EXPECT_TRUE(services.records[0].errorCode.startsWith("ERRSC"));
+}
+
+namespace {
+
+// A remote stop that arrives while a step's move awaits the instrument's answer, as a stop
+// request read inside the move's wait does. The answer comes after `answerAfterMs`.
+struct StopDuringMove {
+    int answerAfterMs;
+    RemoteReply stopReply;
+    RemoteReply lastReply;
+};
+
+}
+
+TEST_F(ScanRunTest, ScanEndsOnlyOnceTheMoveInFlightIsAnswered)
+{
+    const StopDuringMove cases[] = {
+        {1500, RemoteReply{"STOP OK", "", ""}, RemoteReply{"STOP OK", "", ""}},
+        {4500, RemoteReply{"STOP FAIL", "NONE", "Can't stop scan process."}, kAborted},
+    };
+    for (const StopDuringMove &c : cases) {
+        SCOPED_TRACE(c.answerAfterMs);
+        bool endReportedInFlight = false;
+        services.onStatusMessage = [&](const Text &text) {
+            if (text == "Scan aborted." && services.commandInFlight)
+                endReportedInFlight = true;
+        };
+        RemoteReply stopReply;
+        bool endedBeforeTheStepReturned = false;
+        services.moveAnswer = [&](double cwl, double) {
+            if (cwl != 501.0)
+                return true;
+            services.commandInFlight = true;
+            QTimer::singleShot(c.answerAfterMs, [&] { services.commandInFlight = false; });
+            panel->Action_RemoteControl_Stop();
+            stopReply = services.lastReply();
+            waitUntil([&] { return !services.commandInFlight; }, 20000);
+            // As the real session, the move's outcome is known once its answer is in; the
+            // code waiting for it may still be running inside other handlers' events.
+            testsupport::processEventsFor(1200);
+            endedBeforeTheStepReturned = !panel->ScanRunning();
+            return true;
+        };
+        startScan("500.0", "510.0", "5", "1.0", "0.1");
+        ASSERT_TRUE(waitForScanEnd());
+        EXPECT_FALSE(endReportedInFlight);
+        EXPECT_EQ(stopReply, c.stopReply);
+        EXPECT_TRUE(endedBeforeTheStepReturned);
+        expectEndedWith(c.lastReply, "Scan aborted.", statuscolor::kProgress);
+        EXPECT_EQ(std::count(services.replies.begin(), services.replies.end(), kAborted), 1);
+        // The step whose scan ended while it moved drew nothing: the view still shows 500.0.
+        EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+        EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("500.00"));
+        services.moves.clear();
+        services.replies.clear();
+        services.moveAnswer = [](double, double) { return true; };
+    }
 }

@@ -48,6 +48,33 @@ TEST(SimProgram, AnswersCommandsTypedThroughItsDevice)
     EXPECT_EQ(instrument.receivedCommands().first(), QStringLiteral("?"));
 }
 
+// A command sent while the instrument still owes the reply to the one before is what a real
+// instrument may garble; the simulator counts it and shows it in its trace.
+TEST(SimProgram, CommandArrivingWhileAReplyIsStillDueIsCountedAsOverlap)
+{
+    SimulatedInstrument instrument({QStringLiteral("--step-us"), QStringLiteral("500")});
+    ASSERT_TRUE(instrument.start());
+    QSerialPort port;
+    port.setPortName(instrument.linkPath());
+    port.setBaudRate(38400);
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    EXPECT_EQ(ask(port, "GO 3 100 100 100"), "GO 3 100 100 100\r");
+    testsupport::waitUntil([&] { return !instrument.exchange().isEmpty(); }, 5000);
+    EXPECT_EQ(instrument.overlapCount(), 0) << "one command answered before the next is no overlap";
+
+    port.write("GO 3 1000 1000 1000\rPOS 3\r");
+    QByteArray replies;
+    while (replies.count('\r') < 2 && port.waitForReadyRead(5000))
+        replies += port.readAll();
+    EXPECT_EQ(replies, "GO 3 1000 1000 1000\rPOS 3 1000 1000 1000\r");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return instrument.exchange().size() == 6; }, 5000));
+    EXPECT_EQ(instrument.overlapCount(), 1);
+    EXPECT_EQ(instrument.exchange(),
+              (QStringList{QStringLiteral("RX GO 3 100 100 100"), QStringLiteral("TX GO 3 100 100 100"),
+                           QStringLiteral("RX GO 3 1000 1000 1000"), QStringLiteral("RX POS 3"),
+                           QStringLiteral("TX GO 3 1000 1000 1000"), QStringLiteral("TX POS 3 1000 1000 1000")}));
+}
+
 TEST(SimProgram, HelpDocumentsEveryOption)
 {
     QProcess process;

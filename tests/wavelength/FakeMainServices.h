@@ -41,6 +41,7 @@ public:
     QList<StatusMessage> messages;
     QList<RemoteReply> replies;
     QList<Move> moves;
+    QList<MoveRecordEntry> records;
 
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override
     {
@@ -71,6 +72,7 @@ public:
         calls << QStringLiteral("RefreshDevicePosition");
         return refreshSucceeds;
     }
+    bool IsDeviceCommandInFlight() const override { return false; }
     bool IsRemoteControlActive() const override { return remoteActive; }
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override
@@ -94,6 +96,11 @@ public:
     {
         calls << QStringLiteral("SetBkenMode");
         return true;
+    }
+    void RecordMove(const MoveRecordEntry &entry) override
+    {
+        calls << QStringLiteral("RecordMove");
+        records.append(entry);
     }
     void Action_DeviceClose() override
     {
