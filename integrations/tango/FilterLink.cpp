@@ -23,7 +23,8 @@ constexpr char kLostBeforeAnswer[] = "The connection to Zevurer-Oviv was lost be
 
 }
 
-FilterLink::FilterLink(LinkSettings settings) : m_settings(std::move(settings)), m_thread([this] { run(); })
+FilterLink::FilterLink(LinkSettings settings)
+    : m_settings(std::move(settings)), m_client([this] { return stopping(); }), m_thread([this] { run(); })
 {
 }
 
@@ -78,11 +79,8 @@ void FilterLink::run()
             serveSession();
         }
         dropPendingJob(kLostBeforeAnswer);
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping)
-                break;
-        }
+        if (stopping())
+            break;
         sleepFor(pause.next());
     }
     m_client.close();
@@ -230,12 +228,13 @@ bool FilterLink::refreshIdentity()
     if (!reply)
         return false;
     const auto identity = readIdentityReply(*reply);
-    const auto before = snapshot().identity;
+    const FilterSnapshot before = snapshot();
     update([&](FilterSnapshot &s) { s.identity = identity; });
-    const bool sameInstrument = before && identity && before->model == identity->model
-        && before->serial == identity->serial;
-    // Another instrument (or none) means another calibration table.
-    return sameInstrument || refreshGrid();
+    const bool sameInstrument = before.identity && identity && before.identity->model == identity->model
+        && before.identity->serial == identity->serial;
+    // Another instrument (or none) means another calibration table; the table of a new
+    // instrument is loaded a moment after it is identified.
+    return (sameInstrument && !before.grid.columns.empty()) || refreshGrid();
 }
 
 bool FilterLink::refreshBand()
@@ -289,6 +288,12 @@ void FilterLink::sleepFor(std::chrono::milliseconds pause)
 {
     std::unique_lock lock(m_mutex);
     m_wake.wait_for(lock, pause, [this] { return m_stopping; });
+}
+
+bool FilterLink::stopping() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
 }
 
 void FilterLink::dropPendingJob(const std::string &reason)

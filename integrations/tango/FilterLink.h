@@ -65,6 +65,7 @@ private:
     std::optional<std::string> ask(const std::string &request);
     void sleepFor(std::chrono::milliseconds pause);
     void dropPendingJob(const std::string &reason);
+    bool stopping() const;
 
     template <typename Change>
     void update(Change change)

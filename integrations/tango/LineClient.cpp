@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,9 @@ namespace zotango {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How often a wait for an answer looks whether it was cancelled.
+constexpr int kCancelCheckMs = 200;
 
 int millisecondsLeft(Clock::time_point deadline)
 {
@@ -51,6 +55,10 @@ bool connectWithin(int socket, const addrinfo &address, Clock::time_point deadli
     return true;
 }
 
+}
+
+LineClient::LineClient(std::function<bool()> cancelled) : m_cancelled(std::move(cancelled))
+{
 }
 
 LineClient::~LineClient()
@@ -135,9 +143,12 @@ LineClient::Result LineClient::receiveLine(std::string &answer, Duration timeout
             return Result::Answered;
         }
         pollfd waiting{m_socket, POLLIN, 0};
-        const int ready = poll(&waiting, 1, millisecondsLeft(deadline));
-        if (ready == 0)
+        const int left = millisecondsLeft(deadline);
+        const int ready = poll(&waiting, 1, std::min(left, kCancelCheckMs));
+        if (ready == 0 && (left <= kCancelCheckMs || m_cancelled()))
             return fail(Result::TimedOut, "no answer in time");
+        if (ready == 0)
+            continue;
         if (ready < 0 && errno == EINTR)
             continue;
         char chunk[512];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace zotango {
@@ -11,7 +12,9 @@ class LineClient {
 public:
     using Duration = std::chrono::milliseconds;
 
-    LineClient() = default;
+    // cancelled is asked while waiting for an answer; when it says true the wait ends as TimedOut,
+    // so a connection to a program that hangs never holds up the device server's shutdown.
+    explicit LineClient(std::function<bool()> cancelled = [] { return false; });
     ~LineClient();
     LineClient(const LineClient &) = delete;
     LineClient &operator=(const LineClient &) = delete;
@@ -37,6 +40,7 @@ private:
     Result receiveLine(std::string &answer, Duration timeout);
     Result fail(Result result, const std::string &reason);
 
+    std::function<bool()> m_cancelled;
     int m_socket = -1;
     std::string m_pending;
     std::string m_error;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -102,6 +103,27 @@ TEST(LineClient, SilenceTimesOutAndDropsTheConnectionThatIsNowOutOfStep)
     std::string answer;
     EXPECT_EQ(client.exchange("RESET", answer, 200ms), LineClient::Result::TimedOut);
     EXPECT_FALSE(client.isOpen());
+}
+
+TEST(LineClient, CancellingEndsTheWaitForAnAnswerLongBeforeItsTimeOut)
+{
+    LoopbackPeer peer([](int connection) {
+        LoopbackPeer::readLine(connection);
+        LoopbackPeer::readLine(connection);
+    });
+    std::atomic<bool> cancelled = false;
+    LineClient client([&] { return cancelled.load(); });
+    ASSERT_TRUE(client.open("127.0.0.1", peer.port(), 5s)) << client.error();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(300ms);
+        cancelled = true;
+    });
+    std::string answer;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.exchange("RESET", answer, 600s), LineClient::Result::TimedOut);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    EXPECT_FALSE(client.isOpen());
+    canceller.join();
 }
 
 TEST(LineClient, NobodyListeningFailsTheConnectionWithTheReason)
