@@ -97,17 +97,31 @@ class ProgramSession:
         self.instrument = Instrument(serial_dir)
         self.log_path = os.path.join(self.folders.name, "program.log")
         self._log = open(self.log_path, "w")
-        self.program = subprocess.Popen(
-            [os.environ["ZO_APP_PROGRAM"], "--data-dir", self.data_dir, "--serial-dir", serial_dir,
-             "--calibration-file", SAMPLE_CALIBRATION, *arguments],
-            env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **(environment or {})),
-            stdout=self._log, stderr=subprocess.STDOUT)
+        self._command = [os.environ["ZO_APP_PROGRAM"], "--data-dir", self.data_dir, "--serial-dir", serial_dir,
+                         "--calibration-file", SAMPLE_CALIBRATION, *arguments]
+        self._environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", **(environment or {}))
+        self.start_program()
         try:
             self.client = self.connect()
             self._wait_until_ready()
         except Exception:
             self.end()
             raise
+
+    def start_program(self):
+        """Starts the program (again) on the same folders and remote-control port."""
+        self.program = subprocess.Popen(self._command, env=self._environment, stdout=self._log,
+                                        stderr=subprocess.STDOUT)
+
+    def kill_program(self):
+        """Ends the program the hard way, as a crash or a power cut would."""
+        self.program.kill()
+        self.program.wait()
+
+    def release_client(self):
+        """Closes the session's client, so the program's one client slot is free for another."""
+        self.client.close()
+        self.client = None
 
     def connect(self):
         """The program listens once its window exists; until then the port refuses."""

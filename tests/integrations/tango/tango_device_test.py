@@ -7,8 +7,7 @@ unplugged.
 The device server runs without a database server: its device and properties (the program's
 port) come from a Tango file database, and clients reach it by its endpoint with #dbase=no.
 
-Environment: ZO_TANGO_SERVER names the device server; ZO_APP_PROGRAM, ZO_SIM_PROGRAM and
-ZO_SAMPLE_CALIBRATION as for tests/app/lab_programs.py."""
+Environment: ZO_TANGO_SERVER names the device server; the rest as for tests/app/program_session.py."""
 
 import os
 import signal
@@ -23,7 +22,7 @@ import tango
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
 
-from lab_programs import READY_SECONDS, LabPrograms, calibration_positions, free_port  # noqa: E402
+from program_session import READY_SECONDS, ProgramSession, calibration_positions, free_port  # noqa: E402
 
 DEVICE = "test/zevurer-oviv/filter"
 INSTANCE = "test"
@@ -146,9 +145,9 @@ class FilterSessionTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.programs = LabPrograms()
+        cls.programs = ProgramSession()
         try:
-            cls.programs.wait_until_homed()
+            cls.programs.release_client()
             cls.server = DeviceServer(cls.programs.folders.name, cls.programs.port)
             cls.filter = cls.server.proxy(tango.DevSource.DEV)
             wait_until_a_band_can_be_set(cls.filter)
@@ -164,7 +163,8 @@ class FilterSessionTest(unittest.TestCase):
     def end_programs(cls):
         server = getattr(cls, "server", None)
         cls.server_exit = server.end() if server else None
-        cls.program_exit = cls.programs.end()
+        cls.programs.end()
+        cls.program_exit = cls.programs.exit_code
 
     def wait_for_state(self, state):
         wait_for(lambda: self.filter.state() == state, f"State {state}")
@@ -307,19 +307,17 @@ class FilterOutagesTest(unittest.TestCase):
     and the instrument unplugged, without restarting the device server."""
 
     def test_the_device_follows_the_program_and_the_instrument(self):
-        programs = LabPrograms()
+        # The session's own client holds the program's one client slot at first.
+        programs = ProgramSession()
         server = None
         try:
-            programs.wait_until_homed()
-            holder = wait_for(lambda: self.connect_and_answer(programs.port), "the program's port")
-
             server = DeviceServer(programs.folders.name, programs.port)
             filt = server.proxy(tango.DevSource.DEV)
             wait_for(lambda: filt.state() == tango.DevState.DISABLE, "State DISABLE")
             self.assertIn("turned the connection away", filt.status())
             self.assertEqual(refusal(lambda: filt.SetBand([550.0, 10]))[0], "NotConnected")
 
-            holder.close()
+            programs.release_client()
             wait_until_a_band_can_be_set(filt)
 
             programs.kill_program()
@@ -336,22 +334,33 @@ class FilterOutagesTest(unittest.TestCase):
             self.assertEqual(filt.state(), tango.DevState.FAULT)
         finally:
             server_exit = server.end() if server else None
-            program_exit = programs.end()
-        self.assertEqual(server_exit, 0)
-        self.assertEqual(program_exit, 0)
+            programs.end()
+        self.assertEqual((server_exit, programs.exit_code), (0, 0))
 
-    @staticmethod
-    def connect_and_answer(port):
-        """A plain client that holds the program's one client slot."""
+
+class FilterOnADecimalCommaPcTest(unittest.TestCase):
+    """The program reads request numbers with its user's decimal separator: with decimalComma
+    set, the device sends a dwell of 0.5 s as "0,5", which a program in a German locale reads as
+    meant (as "0.5" it would read 0 and refuse the scan)."""
+
+    def test_a_scan_with_a_fractional_dwell(self):
+        programs = ProgramSession({"LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8"})
+        server = None
         try:
-            client = socket.create_connection(("127.0.0.1", port), timeout=30)
-            client.sendall(b"VER\r")
-            if client.recv(100) == b"Zevurer-Oviv v1.0\r":
-                return client
-            client.close()
-        except OSError:
-            pass
-        return None
+            programs.release_client()
+            server = DeviceServer(programs.folders.name, programs.port, [("decimalComma", "true")])
+            filt = server.proxy(tango.DevSource.DEV)
+            wait_until_a_band_can_be_set(filt)
+            sent_before = len(programs.instrument.commands)
+            filt.Scan([500, 502, 10, 1, 0.5])
+            wait_for(lambda: filt.state() == tango.DevState.ON, "the scan's end")
+            self.assertIn("Last message: Scan successful.", filt.status())
+            moves = [c for c in programs.instrument.commands[sent_before:] if c.startswith("GO 3 ")]
+            self.assertEqual(len(moves), 3)
+        finally:
+            server_exit = server.end() if server else None
+            programs.end()
+        self.assertEqual((server_exit, programs.exit_code), (0, 0))
 
 
 if __name__ == "__main__":
