@@ -46,7 +46,7 @@ void TForm_Main::Action_RefreshPortList()
     m_portList.clear();
     for (const QString &name : m_session->AvailablePorts())
         m_portList.add(name);
-    Label_PortNotice->setText(m_device->Locator().permissionNotice());
+    Label_PortNotice->setText(m_session->PortPermissionNotice());
 }
 
 void TForm_Main::Action_DeviceOpen()

@@ -28,6 +28,11 @@ bool InstrumentSession::StartLog(const QString &folder)
     return m_device->StartLog(folder);
 }
 
+const QString &InstrumentSession::PortPermissionNotice() const
+{
+    return m_device->Locator().permissionNotice();
+}
+
 QStringList InstrumentSession::AvailablePorts()
 {
     return m_device->Locator().availablePorts();

@@ -83,7 +83,7 @@ TEST(ProgramTest, FoldersAndFileGivenRelativeAreTakenFromTheStartingFolder)
     QTemporaryDir work;
     ASSERT_TRUE(work.isValid());
     ASSERT_TRUE(QDir(work.path()).mkpath("exp/serial") && QDir(work.path()).mkpath("delivered"));
-    const QString calibrationFile = writeSampleCalibration(work.filePath("delivered"));
+    const QString calibrationFile = SimulatedInstrument::writeDeliveredCalibration(work.filePath("delivered"));
     ASSERT_FALSE(calibrationFile.isEmpty());
     SimulatedInstrument instrument({}, QStringLiteral("COM1"));
     ASSERT_TRUE(instrument.start());
