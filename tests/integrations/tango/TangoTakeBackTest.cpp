@@ -8,7 +8,6 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,12 +20,6 @@ namespace {
 constexpr int kChangeMs = 120000;
 constexpr int kQuietMs = 300;
 const char kDevice[] = "test/zevurer-oviv/filter";
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
 
 // The filter's device server on a port of its own, serving the program at programPort; its
 // device and properties come from a Tango file database, so no database server is needed.
