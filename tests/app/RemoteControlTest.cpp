@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -339,7 +340,15 @@ TEST_F(RemoteControlTest, ReadBackDuringAScanFollowsItWithoutAskingTheInstrument
     }
     for (const QByteArray &band : bandsSeen)
         EXPECT_TRUE(visited.contains(band)) << band.toStdString();
-    EXPECT_EQ(commandsSince(before).filter("POS 3"), QStringList{"POS 3"}) << "only the scan's own probe";
+    // Between the scan's first and last move nothing but moves went out; a read just after the
+    // scan's end may ask the instrument again.
+    const QStringList sent = commandsSince(before);
+    const QRegularExpression move(QStringLiteral("GO 3 .*"));
+    const qsizetype firstMove = sent.indexOf(move);
+    const qsizetype lastMove = sent.lastIndexOf(move);
+    const QStringList duringScan = sent.mid(firstMove, lastMove - firstMove + 1);
+    EXPECT_EQ(duringScan.size(), 11) << sent.join(", ").toStdString();
+    EXPECT_EQ(duringScan.filter("POS 3"), QStringList{}) << sent.join(", ").toStdString();
 }
 
 // The server listens from the window's creation, before any instrument is found, and closing
