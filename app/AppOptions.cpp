@@ -1,6 +1,7 @@
 #include "AppOptions.h"
 
 #include "AppTexts.h"
+#include "DataFolder.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -30,7 +31,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
-        QStringLiteral("Keep VudaDoruzada.ini, the Cal/ and the Log/ folders in DIR instead of the program's folder."),
+        QStringLiteral("Keep VudaDoruzada.ini, the Cal/ and the Log/ folders in DIR instead of %1.")
+            .arg(defaultDataFolderDescription()),
         QStringLiteral("DIR"));
     const QCommandLineOption serialDir(
         QStringLiteral("serial-dir"),

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // What the command line tells the program. Empty texts mean the built-in choice: the
-// program's own folder for the data, the system's serial devices, the file dialog, and remote
+// default data folder (DataFolder.h), the system's serial devices, the file dialog, and remote
 // control on every network interface.
 struct AppOptions {
     QString dataDir;

@@ -54,6 +54,7 @@ ShutdownSignals::ShutdownSignals(QObject *parent) : QObject(parent)
     if (g_pipe[0] >= 0 || !openPipe())
         return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    m_notifier->setEnabled(false);
     connect(m_notifier, &QSocketNotifier::activated, this, &ShutdownSignals::readSignal);
     setHandlers(onSignal);
 }
@@ -65,6 +66,12 @@ ShutdownSignals::~ShutdownSignals()
     setHandlers(SIG_DFL);
     delete m_notifier;
     closePipe();
+}
+
+void ShutdownSignals::listen()
+{
+    if (m_notifier)
+        m_notifier->setEnabled(true);
 }
 
 void ShutdownSignals::readSignal()

@@ -1,6 +1,7 @@
 #include "Unit_FormMain.h"
 
 #include "AppTexts.h"
+#include "DataFolder.h"
 #include "EventWait.h"
 #include "ExceptionGuard.h"
 #include "FormMainLayout.h"
@@ -19,7 +20,6 @@
 #include "artwork/Artwork.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -175,8 +175,7 @@ void TForm_Main::buildMessageBar()
 
 void TForm_Main::FormCreate()
 {
-    m_programFolder = folderWithSeparator(m_options.dataDir.isEmpty() ? QCoreApplication::applicationDirPath()
-                                                                      : m_options.dataDir);
+    m_programFolder = folderWithSeparator(m_options.dataDir.isEmpty() ? defaultDataFolder() : m_options.dataDir);
     QDir().mkpath(m_programFolder);
     m_portList.clear();
     m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));

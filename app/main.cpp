@@ -5,6 +5,7 @@
 #include "ShutdownSignals.h"
 #endif
 #include "Unit_FormMain.h"
+#include "artwork/ProductMark.h"
 
 #include <cstdio>
 #include <exception>
@@ -39,6 +40,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("zevurer-oviv"));
     QApplication::setApplicationVersion(QString::fromLatin1(apptext::kVersion));
     QApplication::setApplicationDisplayName(QString::fromLatin1(apptext::kCaption));
+    QApplication::setWindowIcon(artwork::productWindowIcon());
+    // Lets the desktop match the window to the menu entry, whose icon it then shows.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZO_APP_ID));
 #ifdef Q_OS_UNIX
     ShutdownSignals shutdownSignals;
 #endif
@@ -48,6 +52,9 @@ int main(int argc, char **argv)
         QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &window, &QWidget::close);
 #endif
         window.show();
+#ifdef Q_OS_UNIX
+        shutdownSignals.listen();
+#endif
         application.exec();
     } catch (const std::exception &failure) {
         showFatalError(QString::fromLocal8Bit(failure.what()));

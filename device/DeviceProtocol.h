@@ -65,7 +65,7 @@ inline constexpr char kTxFullError[] = "+ TxFull Error";
 inline constexpr char kHomeAll[] = "All";
 inline constexpr char kBkenOn[] = "ON";
 inline constexpr char kBkenOff[] = "OFF";
-// "Command <GO> Refused : <POS 3> awaits its reply"
+// A command turned away because the line still owes another command its reply.
 inline constexpr char kRefusedWhileAwaiting[] = "Command <%1> Refused : <%2> awaits its reply";
 }
 

@@ -28,14 +28,14 @@ bool InstrumentSession::StartLog(const QString &folder)
     return m_device->StartLog(folder);
 }
 
-const QString &InstrumentSession::PortPermissionNotice() const
-{
-    return m_device->Locator().permissionNotice();
-}
-
 QStringList InstrumentSession::AvailablePorts()
 {
     return m_device->Locator().availablePorts();
+}
+
+QString InstrumentSession::PortPermissionNotice()
+{
+    return m_device->Locator().permissionNotice();
 }
 
 bool InstrumentSession::OpenPort(const QString &portName, int timeOutMs)

@@ -41,8 +41,8 @@ public:
 
     bool StartLog(const QString &folder);
     QStringList AvailablePorts();
-    // Why the last search could not open a serial device that is there; empty when none.
-    const QString &PortPermissionNotice() const;
+    // Why a serial device that exists may not be opened, for the operator; empty when none.
+    QString PortPermissionNotice();
 
     // The connection workflow's steps. OpenPort sets the reply time-out for the port search.
     bool OpenPort(const QString &portName, int timeOutMs);

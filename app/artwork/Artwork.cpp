@@ -3,6 +3,7 @@
 #include "AppTexts.h"
 #include "SkinStyle.h"
 #include "FormMainLayout.h"
+#include "ProductMark.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,31 +26,6 @@ void antialias(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-}
-
-// The product's mark: the spectrum with one narrow band let through.
-void drawMark(QPainter &painter, const QRectF &box)
-{
-    painter.setPen(QPen(kEdge, 1));
-    painter.setBrush(kSurface);
-    painter.drawRoundedRect(box, 8, 8);
-
-    const QRectF strip(box.left() + 6, box.bottom() - 11, box.width() - 12, 4);
-    painter.setPen(Qt::NoPen);
-    painter.setOpacity(0.55);
-    painter.setBrush(spectrum(strip.left(), strip.right()));
-    painter.drawRoundedRect(strip, 2, 2);
-    painter.setOpacity(1.0);
-
-    QPainterPath peak;
-    const qreal base = strip.top() - 2;
-    const qreal centre = box.left() + box.width() * 0.58;
-    peak.moveTo(box.left() + 6, base);
-    peak.cubicTo(centre - 6, base, centre - 4, box.top() + 7, centre, box.top() + 7);
-    peak.cubicTo(centre + 4, box.top() + 7, centre + 6, base, box.right() - 6, base);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(kAccent, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(peak);
 }
 
 void drawRoundButton(QPainter &painter, QSize size)
@@ -76,7 +52,7 @@ QPixmap titleBase()
     painter.fillRect(pixmap.rect(), shade);
     painter.fillRect(QRectF(0, size.height() - 2, size.width(), 2), spectrum(0, size.width()));
 
-    drawMark(painter, QRectF(16, 9, 38, 38));
+    drawProductMark(painter, QRectF(16, 9, kMarkSide, kMarkSide));
 
     painter.setPen(kTextBright);
     painter.setFont(font(22, QFont::DemiBold));

@@ -210,11 +210,17 @@ TEST_F(AppRulesTest, CommandLineFileReplacesTheDialogAndNoDisplayMeansNoChoice)
     EXPECT_EQ(dialog.chooseCalibrationFile(request), std::nullopt);
 }
 
-TEST_F(AppRulesTest, TerminationSignalsArriveOnTheGuiThread)
+TEST_F(AppRulesTest, TerminationSignalsArriveOnTheGuiThreadOnceTheProgramListens)
 {
     ShutdownSignals shutdown;
     ASSERT_TRUE(shutdown.isActive());
     QSignalSpy spy(&shutdown, &ShutdownSignals::shutdownRequested);
+    // A signal during start-up waits until the program listens.
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_FALSE(testsupport::waitUntil([&] { return spy.count() > 0; }, 300));
+    shutdown.listen();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return spy.count() == 1; }, 10000));
+    EXPECT_EQ(spy.first().first().toInt(), SIGTERM);
     for (int signalNumber : {SIGTERM, SIGINT}) {
         spy.clear();
         ASSERT_EQ(std::raise(signalNumber), 0);

@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "CellCommands.h"
 #include "ConnectedProgram.h"
 #include "Unit_FormMain.h"
 
@@ -19,6 +20,8 @@
 #include <vector>
 
 using namespace apptest;
+using testsupport::goLine;
+using testsupport::positionsOf;
 
 // A scan is stopped while one of its moves runs, and at once the instrument is asked for
 // something else, as a lab script or an operator does. Whatever the moment, the instrument
@@ -40,11 +43,6 @@ QByteArray settingsFor(quint16 remotePort)
 {
     return "[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName=COM1\r\nTimeOut=" + QByteArray::number(kTimeOutMs) +
            "\r\n[Device]\r\nInfo=Razir FM Ver1.0\r\n[Remote]\r\nPortNum=" + QByteArray::number(remotePort) + "\r\n";
-}
-
-QString goLine(const CalibrationCell &cell)
-{
-    return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
 }
 
 int countStartingWith(const QStringList &lines, const QString &start)
@@ -211,11 +209,10 @@ protected:
         std::cout << std::endl;
     }
 
-    void expectShowsBand(const char *cwl, const char *sw, const char *lw) const
+    // The CWL, SW and LW the position view shows.
+    QStringList viewBand() const
     {
-        EXPECT_EQ(viewText("Label_Edit3"), cwl);
-        EXPECT_EQ(viewText("Label_Edit4"), sw);
-        EXPECT_EQ(viewText("Label_Edit5"), lw);
+        return {viewText("Label_Edit3"), viewText("Label_Edit4"), viewText("Label_Edit5")};
     }
 
     static inline quint16 remotePort = 0;
@@ -230,23 +227,29 @@ class RemoteStopThenRequest : public OneCommandEndToEndTest, public ::testing::W
 TEST_P(RemoteStopThenRequest, InstrumentAnswersEachCommandBeforeTheNextAndEndsWhereTheLastOkSaid)
 {
     const RemoteCase c = GetParam();
+    // What the follow-up request must make of the instrument and the view.
     struct Expected {
         QByteArray request;
         QByteArray ok;
         QStringList tail;
+        device::MotorPositions positions;
+        QStringList view;
     };
-    const Expected expected = [&]() -> Expected {
+    const auto moveTo = [this](const char *request, const char *ok, double cwl, QStringList view) {
+        const CalibrationCell &target = cell(cwl, 20.0);
+        return Expected{request, ok, {"RX POS 3", "TX POS", "RX " + goLine(target), "TX " + goLine(target)},
+                        positionsOf(target), view};
+    };
+    const Expected expected = [&] {
         switch (c.followUp) {
         case FollowUp::Setc:
-            return {"SETC,560,20", "SETC OK", {"RX POS 3", "TX POS", "RX " + goLine(cell(560.0, 20.0)),
-                                                "TX " + goLine(cell(560.0, 20.0))}};
+            return moveTo("SETC,560,20", "SETC OK", 560.0, {"560.00", "550.00", "570.00"});
         case FollowUp::Setr:
-            return {"SETR,530,550", "SETR OK", {"RX POS 3", "TX POS", "RX " + goLine(cell(540.0, 20.0)),
-                                                 "TX " + goLine(cell(540.0, 20.0))}};
+            return moveTo("SETR,530,550", "SETR OK", 540.0, {"540.00", "530.00", "550.00"});
         case FollowUp::Reset:
             break;
         }
-        return {"RESET", "RESET OK", {"RX POS 3", "TX POS", "RX HOME 3", "TX G"}};
+        return Expected{"RESET", "RESET OK", {"RX POS 3", "TX POS", "RX HOME 3", "TX G"}, {0, 0, 0}, {"", "", ""}};
     }();
 
     instrument().collectTracedOutput();
@@ -283,24 +286,8 @@ TEST_P(RemoteStopThenRequest, InstrumentAnswersEachCommandBeforeTheNextAndEndsWh
     EXPECT_TRUE(answeredOneByOne(instrument().exchange().mid(before)));
     EXPECT_FALSE(window().Session().IsBusy());
 
-    switch (c.followUp) {
-    case FollowUp::Setc:
-        EXPECT_EQ(window().Session().Positions(),
-                  (device::MotorPositions{cell(560.0, 20.0).position1, cell(560.0, 20.0).position2,
-                                          cell(560.0, 20.0).position3}));
-        expectShowsBand("560.00", "550.00", "570.00");
-        break;
-    case FollowUp::Setr:
-        EXPECT_EQ(window().Session().Positions(),
-                  (device::MotorPositions{cell(540.0, 20.0).position1, cell(540.0, 20.0).position2,
-                                          cell(540.0, 20.0).position3}));
-        expectShowsBand("540.00", "530.00", "550.00");
-        break;
-    case FollowUp::Reset:
-        EXPECT_EQ(window().Session().Positions(), (device::MotorPositions{0, 0, 0}));
-        expectShowsBand("", "", "");
-        break;
-    }
+    EXPECT_EQ(window().Session().Positions(), expected.positions);
+    EXPECT_EQ(viewBand(), expected.view);
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, RemoteStopThenRequest,
@@ -356,9 +343,8 @@ TEST_F(OneCommandEndToEndTest, OperatorStopsAScanDuringAMoveThenSetsABandAtOnce)
         const CalibrationCell &target = cell(560.0, 20.0);
         ASSERT_GE(exchange.size(), 2);
         EXPECT_EQ(exchange.mid(exchange.size() - 2), (QStringList{"RX " + goLine(target), "TX " + goLine(target)}));
-        EXPECT_EQ(window().Session().Positions(),
-                  (device::MotorPositions{target.position1, target.position2, target.position3}));
-        expectShowsBand("560.00", "550.00", "570.00");
+        EXPECT_EQ(window().Session().Positions(), positionsOf(target));
+        EXPECT_EQ(viewBand(), (QStringList{"560.00", "550.00", "570.00"}));
         EXPECT_FALSE(window().Session().IsBusy());
     }
 }

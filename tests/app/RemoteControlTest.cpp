@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "CellCommands.h"
 #include "PictureWidget.h"
 #include "RemoteTakeBack.h"
 #include "SimulatedInstrument.h"
@@ -14,7 +15,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTcpServer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -27,6 +28,8 @@
 #include <sys/socket.h>
 
 using namespace apptest;
+using testsupport::goLine;
+using testsupport::positionsOf;
 
 namespace {
 
@@ -41,11 +44,6 @@ const QString kDeviceReady = QStringLiteral("Device ready.");
 QByteArray settingsWithRemotePort(quint16 port)
 {
     return settingsWith("COM1", "Razir FM Ver1.0") + "[Remote]\r\nPortNum=" + QByteArray::number(port) + "\r\n";
-}
-
-QString goCommand(const CalibrationCell &cell)
-{
-    return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
 }
 
 template <typename T>
@@ -136,9 +134,8 @@ protected:
         ASSERT_NE(cell, nullptr);
         const qsizetype before = commandCount();
         EXPECT_EQ(ask(request), "SETC OK");
-        EXPECT_TRUE(commandsSince(before).contains(goCommand(*cell)));
-        const device::MotorPositions reached{cell->position1, cell->position2, cell->position3};
-        EXPECT_EQ(window().Session().Positions(), reached);
+        EXPECT_TRUE(commandsSince(before).contains(goLine(*cell)));
+        EXPECT_EQ(window().Session().Positions(), positionsOf(*cell));
     }
 
     // Sends the request; the client then goes after the given time, or half-closes at once
@@ -182,9 +179,8 @@ TEST_F(RemoteControlTest, SetcAndSetrMoveTheInstrumentToTheExactCell)
         ASSERT_NE(cell, nullptr);
         ASSERT_TRUE(cell->valid);
         EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).size() >= 2; }, 10000));
-        EXPECT_EQ(commandsSince(before), (QStringList{"POS 3", goCommand(*cell)}));
-        const device::MotorPositions reached{cell->position1, cell->position2, cell->position3};
-        EXPECT_EQ(window().Session().Positions(), reached) << "the instrument reports the cell's positions";
+        EXPECT_EQ(commandsSince(before), (QStringList{"POS 3", goLine(*cell)}));
+        EXPECT_EQ(window().Session().Positions(), positionsOf(*cell)) << "the instrument reports the cell's positions";
         EXPECT_EQ(ask("ECODE"), "");
         EXPECT_EQ(messageText(window()), "Successfully changed wavelength and FWHM.");
     }
@@ -210,7 +206,7 @@ TEST_F(RemoteControlTest, RemoteScanVisitsEachCellAndEndsWithScanSuccessful)
     for (double cwl : {500.0, 501.0, 502.0}) {
         const CalibrationCell *cell = table().cellAt(cwl, 10.0);
         ASSERT_NE(cell, nullptr);
-        expectedMoves << goCommand(*cell);
+        expectedMoves << goLine(*cell);
     }
     EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).filter("GO 3").size() >= 3; }, 10000));
     EXPECT_EQ(commandsSince(before).filter("GO 3"), expectedMoves);
@@ -339,7 +335,15 @@ TEST_F(RemoteControlTest, ReadBackDuringAScanFollowsItWithoutAskingTheInstrument
     }
     for (const QByteArray &band : bandsSeen)
         EXPECT_TRUE(visited.contains(band)) << band.toStdString();
-    EXPECT_EQ(commandsSince(before).filter("POS 3"), QStringList{"POS 3"}) << "only the scan's own probe";
+    // Between the scan's first and last move nothing but moves went out; a read just after the
+    // scan's end may ask the instrument again.
+    const QStringList sent = commandsSince(before);
+    const QRegularExpression move(QStringLiteral("GO 3 .*"));
+    const qsizetype firstMove = sent.indexOf(move);
+    const qsizetype lastMove = sent.lastIndexOf(move);
+    const QStringList duringScan = sent.mid(firstMove, lastMove - firstMove + 1);
+    EXPECT_EQ(duringScan.size(), 11) << sent.join(", ").toStdString();
+    EXPECT_EQ(duringScan.filter("POS 3"), QStringList{}) << sent.join(", ").toStdString();
 }
 
 // The server listens from the window's creation, before any instrument is found, and closing
@@ -454,8 +458,8 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
     const CalibrationCell *near = table().cellAt(410.0, 10.0);
     ASSERT_TRUE(far && near);
     const Case cases[] = {
-        {"SETC, gone after 0.1 s", "SETC,690.0,20", 100, false, goCommand(*far), far},
-        {"SETC, then a half-close", "SETC,410.0,10", std::nullopt, false, goCommand(*near), near},
+        {"SETC, gone after 0.1 s", "SETC,690.0,20", 100, false, goLine(*far), far},
+        {"SETC, then a half-close", "SETC,410.0,10", std::nullopt, false, goLine(*near), near},
         {"RESET, gone after 0.1 s", "RESET", 100, false, "HOME 3"},
         {"SCAN start, then a half-close", "SCAN,400,700,10,1,1", std::nullopt, false, "POS 3"},
         {"STOP, gone during its wait", "STOP", 100, true, {}},
@@ -474,8 +478,7 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
         if (!c.commandSent.isEmpty())
             EXPECT_TRUE(commandsSince(before).contains(c.commandSent)) << commandsSince(before).join(", ").toStdString();
         if (c.cell)
-            EXPECT_EQ(window().Session().Positions(),
-                      (device::MotorPositions{c.cell->position1, c.cell->position2, c.cell->position3}));
+            EXPECT_EQ(window().Session().Positions(), positionsOf(*c.cell));
         EXPECT_TRUE(partOf<QLabel>(setPanel(), "Label_Remote")->isHidden());
 
         connectNewClient();

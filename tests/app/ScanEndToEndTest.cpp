@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "CellCommands.h"
 #include "ConnectedProgram.h"
 #include "StatusColors.h"
 #include "Unit_FormControlScan.h"
@@ -35,7 +36,7 @@ QString goLineAt(const CalibrationTable &table, double cwl, double fwhm)
     const CalibrationCell *cell = table.cellAt(cwl, fwhm);
     if (!cell || !cell->valid)
         return {};
-    return QStringLiteral("GO 3 %1 %2 %3").arg(cell->position1).arg(cell->position2).arg(cell->position3);
+    return testsupport::goLine(*cell);
 }
 
 QStringList moves(const QStringList &commands)
@@ -138,12 +139,14 @@ TEST_F(ScanEndToEndTest, GoDuringAScanStopsIt)
     startScan(*program, {"500.0", "520.0", "20", "1.0", "0.5"});
     ASSERT_TRUE(testsupport::waitUntil([&] { return moves(program->commandsSince(before)).size() >= 2; }, kScanMs));
     ASSERT_TRUE(window().Session().IsBusy());
+    EXPECT_TRUE(window().Session().IsScanRunning());
 
     click(program->part(kPanel, "Image_Button4_On"));
 
     ASSERT_TRUE(scanEndsWith("Scan aborted.")) << messageText(window()).toStdString();
     EXPECT_EQ(messageColour(window()), statuscolor::kProgress);
     EXPECT_FALSE(window().Session().IsBusy());
+    EXPECT_FALSE(window().Session().IsScanRunning());
     EXPECT_TRUE(program->part(kPanel, "Image_Button4_Off")->isVisible());
     const qsizetype movesAtEnd = moves(program->commandsSince(before)).size();
     EXPECT_LT(movesAtEnd, 21) << "the scan ran to its end";

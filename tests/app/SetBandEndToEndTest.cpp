@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "CellCommands.h"
 #include "ConnectedProgram.h"
 #include "StatusColors.h"
 #include "Unit_FormMain.h"
@@ -12,23 +13,14 @@
 #include <memory>
 
 using namespace apptest;
+using testsupport::goLine;
+using testsupport::positionsOf;
 
 namespace {
 
 constexpr int kMoveMs = 30000;
 constexpr char kPanel[] = "TForm_ControlSet";
 const QString kMoved = QStringLiteral("Successfully changed wavelength and FWHM.");
-
-// The cell of the window's own table at one CWL and FWHM; null when the table has none.
-QString goLine(const CalibrationCell &cell)
-{
-    return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
-}
-
-device::MotorPositions positionsOf(const CalibrationCell &cell)
-{
-    return {cell.position1, cell.position2, cell.position3};
-}
 
 // The operator drives the instrument through the set panel of one program connected for the
 // whole suite; the instrument's trace tells what reached it.

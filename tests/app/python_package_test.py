@@ -128,6 +128,8 @@ class PackageAgainstProgramTest(unittest.TestCase):
         filt.scan(600, 700, 10, 1, 1, wait=False)
         filt.stop()
         self.assertEqual(filt.state(), "IDLE")
+        filt.reset()
+        self.assertEqual(filt.read_band(), Band(None, None, None, None, (0, 0, 0)))
 
         rows = recorded_rows(self.session.data_dir)
         moves = [(r["source"], r["action"], r["cwl_nm"], r["fwhm_nm"], r["outcome"]) for r in rows]

@@ -14,6 +14,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kSourceDir = QStringLiteral(ZO_SOURCE_DIR);
@@ -52,6 +54,11 @@ QString readText(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
 }
 
 bool isExecutableFile(const QString &path)
@@ -110,9 +117,23 @@ protected:
         writeExecutable(build + "/bin/zevurer-oviv", "#!/bin/sh\necho \"application started in $(dirname \"$0\")\"\n");
     }
 
-    ProgramRun makeMedium(const QString &medium) const
+    ProgramRun makeMedium(const QString &medium, const QStringList &options = {}) const
     {
-        return runProgram(kSourceDir + "/scripts/make-medium", {"--build", build, medium}, environment());
+        return runProgram(kSourceDir + "/scripts/make-medium", QStringList{"--build", build} + options + QStringList{medium},
+                          environment());
+    }
+
+    // A medium that carries a Debian package; the package step only hands its path on.
+    QString makeMediumWithDebianPackage()
+    {
+        writeApplication();
+        const QString deb = root.filePath("zevurer-oviv_1.0_amd64.deb");
+        writeExecutable(deb, "a stand-in for the package file");
+        const QString medium = root.filePath("medium");
+        const ProgramRun made = makeMedium(medium, {"--deb", deb});
+        EXPECT_EQ(made.exitCode, 0) << made.output.toStdString();
+        EXPECT_TRUE(QFileInfo(medium + "/Software/zevurer-oviv_1.0_amd64.deb").isFile());
+        return medium;
     }
 
     static QProcessEnvironment environment() { return QProcessEnvironment::systemEnvironment(); }
@@ -240,6 +261,53 @@ TEST_F(MediumTest, DriverSetupDryRunTellsAndChangesNothing)
             << setup.output.toStdString();
         EXPECT_TRUE(setup.output.contains("Dry run: nothing changed.")) << setup.output.toStdString();
     }
+}
+
+// As root the package step hands the Debian package to apt-get. A stand-in apt-get first on the
+// PATH records the call: the real one would install onto the machine that runs the tests.
+TEST_F(MediumTest, PackageStepWithRightsInstallsTheDebianPackageForAllUsers)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "the package step installs for all users only as root";
+    const QString medium = makeMediumWithDebianPackage();
+    const QString tools = root.filePath("tools");
+    writeExecutable(tools + "/apt-get", "#!/bin/sh\nprintf '%s\\n' \"$@\" >\"$(dirname \"$0\")/apt-get.arguments\"\n");
+    QProcessEnvironment withTools = environment();
+    withTools.insert("PATH", tools + ":" + withTools.value("PATH"));
+
+    const ProgramRun install = runProgram(medium + "/Software/" + kPackageName, {}, withTools);
+
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    const QString deb = QFileInfo(medium + "/Software/zevurer-oviv_1.0_amd64.deb").canonicalFilePath();
+    EXPECT_EQ(readText(tools + "/apt-get.arguments"), "install\n-y\n" + deb + "\n");
+    EXPECT_TRUE(install.output.contains("Installing zevurer-oviv_1.0_amd64.deb for all users with apt-get"))
+        << install.output.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dataHome() + "/zevurer-oviv"));
+}
+
+TEST_F(MediumTest, PackageStepWithoutRightsInstallsForTheUserAndSaysSo)
+{
+    const QString medium = makeMediumWithDebianPackage();
+    const QString package = medium + "/Software/" + kPackageName;
+    QString program = package;
+    QStringList arguments;
+    if (runningAsRoot()) {
+        // Run as the user nobody, who must be able to read the medium and write the home folder.
+        const auto readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(root.path(), readable));
+        ASSERT_TRUE(QFile::setPermissions(home, readable | QFile::WriteGroup | QFile::WriteOther));
+        program = QStringLiteral("setpriv");
+        arguments = QStringList{"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--", package};
+    }
+
+    const ProgramRun install = runProgram(program, arguments, environment());
+
+    ASSERT_EQ(install.exitCode, 0) << install.output.toStdString();
+    EXPECT_TRUE(install.output.contains(
+        "Installing zevurer-oviv_1.0_amd64.deb for all users needs administrator rights: installing for this user only."))
+        << install.output.toStdString();
+    EXPECT_TRUE(isExecutableFile(dataHome() + "/zevurer-oviv/zevurer-oviv"));
 }
 
 TEST_F(MediumTest, DriverSetupOfAnOrdinaryUserAsksForRightsAndTellsTheOutcomeInADialog)

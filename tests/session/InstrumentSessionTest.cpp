@@ -1,5 +1,6 @@
 #include "InstrumentSession.h"
 
+#include "CellCommands.h"
 #include "SimulatedInstrument.h"
 #include "WaitUntil.h"
 
@@ -9,6 +10,9 @@
 
 #include <cmath>
 #include <memory>
+
+using testsupport::goLine;
+using testsupport::positionsOf;
 
 namespace {
 
@@ -24,16 +28,6 @@ public:
 private:
     QString m_path;
 };
-
-QString goLine(const CalibrationCell &cell)
-{
-    return QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
-}
-
-device::MotorPositions positionsOf(const CalibrationCell &cell)
-{
-    return {cell.position1, cell.position2, cell.position3};
-}
 
 // A session taken through the connection steps against the simulated instrument, without any
 // window: identified, its information read, its delivered calibration file loaded.
