@@ -466,8 +466,9 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.scanRunsBefore)
+        if (c.scanRunsBefore) {
             ASSERT_EQ(ask("SCAN,500,600,10,1,1"), "SCAN OK");
+        }
         const qsizetype before = commandCount();
 
         sendAndLeave(c.request, c.leaveAfterMs);
@@ -475,10 +476,12 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
         ASSERT_TRUE(testsupport::waitUntil([this] { return !window().IsRemoteControlActive(); }, kAnswerMs));
         EXPECT_TRUE(window().IsDeviceOpen());
         EXPECT_FALSE(window().Session().IsBusy());
-        if (!c.commandSent.isEmpty())
+        if (!c.commandSent.isEmpty()) {
             EXPECT_TRUE(commandsSince(before).contains(c.commandSent)) << commandsSince(before).join(", ").toStdString();
-        if (c.cell)
+        }
+        if (c.cell) {
             EXPECT_EQ(window().Session().Positions(), positionsOf(*c.cell));
+        }
         EXPECT_TRUE(partOf<QLabel>(setPanel(), "Label_Remote")->isHidden());
 
         connectNewClient();
