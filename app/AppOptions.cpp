@@ -48,7 +48,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("Accept remote-control clients only on the IP address ADDRESS, for example 127.0.0.1 "
                        "for scripts on this PC. Default: every network interface."),
         QStringLiteral("ADDRESS"));
-    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, listen});
+    const QCommandLineOption noRecord(
+        QStringLiteral("no-record"),
+        QStringLiteral("Keep no record of the moves (by default each move is appended to Records/<yyyy-mm-dd>.csv "
+                       "in the data folder)."));
+    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, listen, noRecord});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -78,6 +82,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     result.options.dataDir = absoluteAsTyped(parser.value(dataDir));
     result.options.serialDir = absoluteAsTyped(parser.value(serialDir));
     result.options.calibrationFile = absoluteAsTyped(parser.value(calibrationFile));
+    result.options.recordMoves = !parser.isSet(noRecord);
     if (parser.isSet(listen) && !result.options.listenAddress.setAddress(parser.value(listen))) {
         result.outcome = CommandLine::Outcome::Error;
         result.text = QStringLiteral("Not an IP address to listen on: %1").arg(parser.value(listen));

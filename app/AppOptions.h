@@ -12,6 +12,8 @@ struct AppOptions {
     QString serialDir;
     QString calibrationFile;
     QHostAddress listenAddress{QHostAddress::Any};
+    // Append every move to the day's file in Records/.
+    bool recordMoves = true;
 };
 
 struct CommandLine {

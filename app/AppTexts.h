@@ -8,6 +8,7 @@ inline constexpr char kProductName[] = "Zevurer-Oviv";
 inline constexpr char kVersion[] = "1.0";
 inline constexpr char kCaption[] = "Zevurer-Oviv v1.0";
 inline constexpr char kLogFolder[] = "Log/";
+inline constexpr char kRecordsFolder[] = "Records";
 
 inline constexpr char kPleaseWait[] = "Please wait...";
 inline constexpr char kSearchingDevice[] = "Searching device...";

@@ -6,6 +6,7 @@
 #include "ExceptionGuard.h"
 #include "FormMainLayout.h"
 #include "ClickablePicture.h"
+#include "MoveRecord.h"
 #include "Palette.h"
 #include "RemoteServer.h"
 #include "RemoteTakeBack.h"
@@ -170,6 +171,8 @@ void TForm_Main::FormCreate()
         m_session->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
     m_portList.add(m_setup->PortName);
     m_portIndex = 0;
+    if (m_options.recordMoves)
+        m_moveRecord = std::make_unique<MoveRecordFile>(m_programFolder + QString::fromLatin1(apptext::kRecordsFolder));
 
     dockPanels();
     createRemoteServer();

@@ -10,10 +10,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QTimer;
 class ClickablePicture;
+class MoveRecordFile;
 class RemoteServer;
 class RemoteTakeBack;
 class TSetup_VudaDoruzada;
@@ -48,6 +50,12 @@ public:
     bool HomeDevice() override;
     bool MoveToSetting(double cwl, double fwhm) override;
     bool SetBkenMode(bool on) override;
+    void RecordMove(const MoveRecordEntry &entry) override;
+
+    // What a lab script may read back.
+    BandReading ReadBand() override;
+    std::optional<CalibrationGrid> TableGrid() const override;
+    InstrumentIdentity Identity() const override;
 
     // Named actions.
     void Action_RefreshPortList();
@@ -110,6 +118,8 @@ private:
     bool readInformation(InstrumentInformation &information, bool &valid);
     // Refreshes the panels after a command the instrument confirmed.
     bool refreshedAfter(bool confirmed);
+    // The positions sent to the instrument for a recorded move, if it sent any.
+    std::optional<device::MotorPositions> sentPositions(const MoveRecordEntry &entry) const;
 
     const AppOptions m_options;
 
@@ -120,6 +130,8 @@ private:
     int m_portIndex = 0;
     int m_tabIndex = 0;
     bool m_closing = false;
+    // Nothing when the record is switched off.
+    std::unique_ptr<MoveRecordFile> m_moveRecord;
     RemoteReply m_remoteReply;
     int m_alphaBlendValue = 255;
 

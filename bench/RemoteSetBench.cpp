@@ -4,6 +4,9 @@
 // GO, so the ratio cannot fall below about 1.7; what it adds beyond that is the server, the
 // set rules, the message bar and the view.
 //
+// Then the read-back of the band: a remote GETB, one POS exchange and the lookup of the cell,
+// against one direct POS exchange; goal 1.3 at most.
+//
 // Usage: remote_set_bench [--requests N]   (100 by default)
 
 #include "SimulatedInstrument.h"
@@ -33,6 +36,7 @@ constexpr int kWarmUpRequests = 5;
 constexpr int kConnectTimeoutMs = 120000;
 constexpr int kAnswerTimeoutMs = 30000;
 constexpr double kRatioLimit = 2.0;
+constexpr double kReadBackRatioGoal = 1.3;
 
 // Two neighbouring cells, visited in turn so every request really moves the motors.
 struct Band {
@@ -104,8 +108,31 @@ QByteArray answerTo(QTcpSocket &client, const QByteArray &request)
 
 struct SetcFigures {
     std::vector<double> roundTripsMs;
+    std::vector<double> readBackMs;
     std::array<std::array<int, 3>, 2> positions{};
 };
+
+// Milliseconds of each request, from the client's write to the end of its answer; empty when
+// an answer is not the expected one.
+std::vector<double> timeRequests(QTcpSocket &client, int requests, const std::function<QByteArray(int)> &request,
+                                 const std::function<bool(const QByteArray &)> &expected)
+{
+    std::vector<double> roundTripsMs;
+    QElapsedTimer clock;
+    for (int i = -kWarmUpRequests; i < requests; ++i) {
+        const QByteArray sent = request(i + kWarmUpRequests);
+        clock.start();
+        const QByteArray answer = answerTo(client, sent);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (!expected(answer)) {
+            std::fprintf(stderr, "%s answered \"%s\"\n", sent.trimmed().constData(), answer.constData());
+            return {};
+        }
+        if (i >= 0)
+            roundTripsMs.push_back(ms);
+    }
+    return roundTripsMs;
+}
 
 // Milliseconds of each SETC, from the client's write to the end of its answer; empty on failure.
 SetcFigures measureSetc(SimulatedInstrument &instrument, int requests)
@@ -136,48 +163,58 @@ SetcFigures measureSetc(SimulatedInstrument &instrument, int requests)
         return figures;
     }
     client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QElapsedTimer clock;
-    for (int i = -kWarmUpRequests; i < requests; ++i) {
-        clock.start();
-        const QByteArray answer = answerTo(client, kBands.at(std::size_t(i + kWarmUpRequests) % 2).request);
-        const double ms = double(clock.nsecsElapsed()) / 1e6;
-        if (answer != "SETC OK\r") {
-            std::fprintf(stderr, "SETC %d answered \"%s\"\n", i, answer.constData());
-            figures.roundTripsMs.clear();
-            return figures;
-        }
-        if (i >= 0)
-            figures.roundTripsMs.push_back(ms);
-    }
+    figures.roundTripsMs = timeRequests(
+        client, requests, [](int i) { return kBands.at(std::size_t(i) % 2).request; },
+        [](const QByteArray &answer) { return answer == "SETC OK\r"; });
+    figures.readBackMs = timeRequests(
+        client, requests, [](int) { return QByteArray("GETB\r"); },
+        [](const QByteArray &answer) { return answer.startsWith("GETB OK,"); });
     client.abort();
     window.close();
     return figures;
 }
 
-// Milliseconds of each direct GO to the same positions in the same order; empty on failure.
-std::vector<double> measureDirectGo(SimulatedInstrument &instrument, const SetcFigures &setc, int exchanges)
+// Milliseconds of each direct exchange; empty on failure.
+std::vector<double> timeExchanges(TDevice_VudaDoruzada &device, int exchanges,
+                                  const std::function<bool(TDevice_VudaDoruzada &, int)> &exchange)
 {
     std::vector<double> roundTripsMs;
-    TDevice_VudaDoruzada device{PortLocator(instrument.serialDirectory())};
-    if (!device.Open(instrument.portName())) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(instrument.linkPath()));
-        return roundTripsMs;
-    }
     QElapsedTimer clock;
     for (int i = -kWarmUpRequests; i < exchanges; ++i) {
-        const std::array<int, 3> &p = setc.positions.at(std::size_t(i + kWarmUpRequests) % 2);
         clock.start();
-        const bool moved = device.Go(p[0], p[1], p[2]);
+        const bool answered = exchange(device, i + kWarmUpRequests);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        if (!moved) {
-            std::fprintf(stderr, "GO %d failed\n", i);
+        if (!answered) {
+            std::fprintf(stderr, "exchange %d failed\n", i);
             return {};
         }
         if (i >= 0)
             roundTripsMs.push_back(ms);
     }
-    device.Close();
     return roundTripsMs;
+}
+
+struct DirectFigures {
+    std::vector<double> goMs;
+    std::vector<double> posMs;
+};
+
+// Direct GO exchanges to the same positions in the same order, then direct POS exchanges.
+DirectFigures measureDirect(SimulatedInstrument &instrument, const SetcFigures &setc, int exchanges)
+{
+    DirectFigures figures;
+    TDevice_VudaDoruzada device{PortLocator(instrument.serialDirectory())};
+    if (!device.Open(instrument.portName())) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(instrument.linkPath()));
+        return figures;
+    }
+    figures.goMs = timeExchanges(device, exchanges, [&setc](TDevice_VudaDoruzada &d, int i) {
+        const std::array<int, 3> &p = setc.positions.at(std::size_t(i) % 2);
+        return d.Go(p[0], p[1], p[2]);
+    });
+    figures.posMs = timeExchanges(device, exchanges, [](TDevice_VudaDoruzada &d, int) { return d.ReadPosition(); });
+    device.Close();
+    return figures;
 }
 
 }
@@ -196,14 +233,14 @@ int main(int argc, char **argv)
         return 1;
     }
     const SetcFigures setc = measureSetc(instrument, requests);
-    if (setc.roundTripsMs.empty())
+    if (setc.roundTripsMs.empty() || setc.readBackMs.empty())
         return 1;
-    const std::vector<double> go = measureDirectGo(instrument, setc, requests);
-    if (go.empty())
+    const DirectFigures direct = measureDirect(instrument, setc, requests);
+    if (direct.goMs.empty() || direct.posMs.empty())
         return 1;
 
     const double setcMedian = median(setc.roundTripsMs);
-    const double goMedian = median(go);
+    const double goMedian = median(direct.goMs);
     const double ratio = setcMedian / goMedian;
     std::printf("SETC round trip through the main window, %d requests against the paced simulator:\n"
                 "  median %.2f ms, min %.2f ms, max %.2f ms\n"
@@ -212,5 +249,15 @@ int main(int argc, char **argv)
                 requests, setcMedian, *std::min_element(setc.roundTripsMs.begin(), setc.roundTripsMs.end()),
                 *std::max_element(setc.roundTripsMs.begin(), setc.roundTripsMs.end()), goMedian, ratio, kRatioLimit,
                 ratio <= kRatioLimit ? "within" : "EXCEEDED");
+
+    const double getbMedian = median(setc.readBackMs);
+    const double posMedian = median(direct.posMs);
+    const double readBackRatio = getbMedian / posMedian;
+    std::printf("GETB round trip through the main window: median %.2f ms, min %.2f ms, max %.2f ms\n"
+                "Direct POS exchange: median %.2f ms\n"
+                "Ratio GETB / POS: %.2f (goal %.1f: %s)\n",
+                getbMedian, *std::min_element(setc.readBackMs.begin(), setc.readBackMs.end()),
+                *std::max_element(setc.readBackMs.begin(), setc.readBackMs.end()), posMedian, readBackRatio,
+                kReadBackRatioGoal, readBackRatio <= kReadBackRatioGoal ? "within" : "EXCEEDED");
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MoveRecordEntry.h"
 #include "NarrowText.h"
 
 #include <QRgb>
@@ -27,6 +28,8 @@ public:
     virtual bool HomeDevice() = 0;
     virtual bool MoveToSetting(double cwl, double fwhm) = 0;
     virtual bool SetBkenMode(bool on) = 0;
+    // Appends the move to the record; a record that cannot be written never fails the caller.
+    virtual void RecordMove(const MoveRecordEntry &entry) = 0;
 
     // The main window's own actions that the panels execute.
     virtual void Action_DeviceClose() = 0;

@@ -38,6 +38,35 @@ void runDeviceFlow(MainServices &services, const DeviceFlow &flow)
     services.EndDeviceOperation();
 }
 
+namespace {
+
+void recordMove(MainServices &services, const Move &move, const narrowtext::Text &errorCode,
+                const narrowtext::Text &message)
+{
+    MoveRecordEntry entry;
+    entry.source = move.origin;
+    entry.action = move.action;
+    entry.band = move.band;
+    entry.positionsSent = move.positionsSent;
+    entry.errorCode = errorCode;
+    entry.message = message;
+    services.RecordMove(entry);
+}
+
+void homeInstrument(MainServices &services, Origin origin, const std::function<void()> &onHome)
+{
+    using namespace devicetext;
+    const Move reset{origin, MoveAction::Reset, std::nullopt, false};
+    if (!services.HomeDevice()) {
+        reportMoveFailure(services, reset, kResetFailReply, {kResetFailedCode, kResetFailedText});
+        return;
+    }
+    onHome();
+    reportMoveSuccess(services, reset, kResetOkReply, kResetDone);
+}
+
+}
+
 void reportFailure(MainServices &services, Origin origin, const char *failReply, const CodedFailure &failure)
 {
     if (origin == Origin::Remote)
@@ -52,15 +81,24 @@ void reportSuccess(MainServices &services, Origin origin, const char *okReply, c
     services.ShowStatusMessage(text, statuscolor::kSuccess);
 }
 
-void homeInstrument(MainServices &services, Origin origin, const std::function<void()> &onHome)
+void reportMoveFailure(MainServices &services, const Move &move, const char *failReply, const CodedFailure &failure)
+{
+    recordMove(services, move, failure.code, failure.text);
+    reportFailure(services, move.origin, failReply, failure);
+}
+
+void reportMoveSuccess(MainServices &services, const Move &move, const char *okReply, const char *text)
+{
+    recordMove(services, move, {}, text);
+    reportSuccess(services, move.origin, okReply, text);
+}
+
+void runReset(MainServices &services, Origin origin, const std::function<void()> &pressButton,
+              const std::function<void()> &releaseButton, const std::function<void()> &onHome)
 {
     using namespace devicetext;
-    if (!services.HomeDevice()) {
-        reportFailure(services, origin, kResetFailReply, {kResetFailedCode, kResetFailedText});
-        return;
-    }
-    onHome();
-    reportSuccess(services, origin, kResetOkReply, kResetDone);
+    runDeviceFlow(services, {origin, {kResetNotReady, kResetFailReply}, kResetWait, pressButton, releaseButton,
+                             [&services, origin, &onHome] { homeInstrument(services, origin, onHome); }});
 }
 
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "CodedFailure.h"
+#include "MoveRecordEntry.h"
 
 #include <functional>
+#include <optional>
 
 class MainServices;
 
@@ -12,7 +14,9 @@ class MainServices;
 // reply once the request returns.
 namespace panelflow {
 
-enum class Origin { Operator, Remote };
+// Who asked for the flow: the operator at the panel or a remote client. The record of every move
+// names it the same way.
+using Origin = MoveSource;
 
 // What a flow tells when no instrument is connected: the message, and for a remote flow the
 // failure reply stored with it.
@@ -40,6 +44,15 @@ struct DeviceFlow {
 };
 void runDeviceFlow(MainServices &services, const DeviceFlow &flow);
 
+// The move a flow asked for, as its outcome goes to the record: the band as read, and whether
+// positions went to the instrument.
+struct Move {
+    Origin origin;
+    MoveAction action;
+    std::optional<BandValues> band;
+    bool positionsSent = false;
+};
+
 // A failed flow: a remote flow stores the failure reply with the code and text, then the
 // message bar shows the coded message in red.
 void reportFailure(MainServices &services, Origin origin, const char *failReply, const CodedFailure &failure);
@@ -48,8 +61,13 @@ void reportFailure(MainServices &services, Origin origin, const char *failReply,
 // lime.
 void reportSuccess(MainServices &services, Origin origin, const char *okReply, const char *text);
 
-// The Reset work of both panels: home the instrument; once it is home, onHome runs (the view
+// A move that failed or was done: recorded, then told as above.
+void reportMoveFailure(MainServices &services, const Move &move, const char *failReply, const CodedFailure &failure);
+void reportMoveSuccess(MainServices &services, const Move &move, const char *okReply, const char *text);
+
+// The Reset flow of both panels: home the instrument; once it is home, onHome runs (the view
 // shows the table's range) before the outcome is told.
-void homeInstrument(MainServices &services, Origin origin, const std::function<void()> &onHome);
+void runReset(MainServices &services, Origin origin, const std::function<void()> &pressButton,
+              const std::function<void()> &releaseButton, const std::function<void()> &onHome);
 
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "InputMode.h"
+#include "InstrumentReadings.h"
 #include "NarrowText.h"
+
+#include <optional>
 
 // What the remote-control server drives: the main window's tab row and reply store, and the
 // set and scan panels' remote actions. The server only fills inputs and executes actions; the
@@ -35,6 +38,14 @@ public:
     virtual void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                                 const narrowtext::Text &errorText) = 0;
     virtual RemoteReply StoredRemoteReply() const = 0;
+
+    // Where the filter is. Asks the instrument for its positions when nothing else is talking
+    // to it (letting events run meanwhile), otherwise answers from the positions it confirmed
+    // last. An instrument that no longer answers is closed, as the panels' probe does.
+    virtual BandReading ReadBand() = 0;
+    // The loaded table's grid; nothing while no table is loaded.
+    virtual std::optional<CalibrationGrid> TableGrid() const = 0;
+    virtual InstrumentIdentity Identity() const = 0;
 };
 
 // The set panel as the remote server sees it.
@@ -76,4 +87,6 @@ public:
 
     // A scan has been started and its end not yet reported.
     virtual bool ScanRunning() const = 0;
+    // How far the running scan has come; not running while ScanRunning() is false.
+    virtual ScanProgress Progress() const = 0;
 };

@@ -1,5 +1,6 @@
 #include "RemoteCommands.h"
 
+#include "QueryReplies.h"
 #include "RemoteProtocol.h"
 
 namespace remote {
@@ -45,11 +46,19 @@ void RemoteCommands::executeWord(const QByteArray &command)
     else if (command == kState)
         store(scanPanel_.ScanRunning() ? kStateScanning : kStateIdle);
     else if (command == kEcode)
-        repeatStored(mainWindow_.StoredRemoteReply().errorCode);
+        storeKeepingError(mainWindow_.StoredRemoteReply().errorCode);
     else if (command == kEtext)
-        repeatStored(mainWindow_.StoredRemoteReply().errorText);
+        storeKeepingError(mainWindow_.StoredRemoteReply().errorText);
     else if (command == kEclear)
         store(kClearedReply);
+    else if (command == kGetBand)
+        readBand();
+    else if (command == kGetProgress)
+        storeKeepingError(progressReply(scanPanel_.Progress()));
+    else if (command == kGetGrid)
+        readGrid();
+    else if (command == kIdentify)
+        storeKeepingError(identityReply(mainWindow_.Identity()));
     else
         storeUnknownCommand();
 }
@@ -117,10 +126,31 @@ void RemoteCommands::stop()
     scanPanel_.Action_RemoteControl_Stop();
 }
 
-void RemoteCommands::repeatStored(const narrowtext::Text &replyText)
+void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
 {
     const RemoteReply stored = mainWindow_.StoredRemoteReply();
     store(replyText, stored.errorCode, stored.errorText);
+}
+
+// A query that succeeds keeps the stored code and text, so a script can still read those of
+// an earlier failure; one that fails stores its own like any command.
+void RemoteCommands::readBand()
+{
+    const BandReading band = mainWindow_.ReadBand();
+    if (band.kind == BandReading::Kind::Failed)
+        store(bandReply(band), band.errorCode, band.errorText);
+    else
+        storeKeepingError(bandReply(band));
+}
+
+void RemoteCommands::readGrid()
+{
+    if (const std::optional<CalibrationGrid> grid = mainWindow_.TableGrid())
+        storeKeepingError(gridReply(*grid));
+    else if (!mainWindow_.IsDeviceOpen())
+        store(kGridFail, devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
+    else
+        store(kGridFail, kNoTableCode, kNoTableText);
 }
 
 void RemoteCommands::selectTab(int index)

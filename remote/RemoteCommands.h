@@ -25,7 +25,9 @@ private:
 
     void reset();
     void stop();
-    void repeatStored(const narrowtext::Text &replyText);
+    void storeKeepingError(const narrowtext::Text &replyText);
+    void readBand();
+    void readGrid();
 
     void selectTab(int index);
     void store(const narrowtext::Text &reply, const narrowtext::Text &errorCode = {},

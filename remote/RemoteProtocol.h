@@ -42,6 +42,10 @@ inline constexpr char kEclear[] = "ECLEAR";
 inline constexpr char kSetc[] = "SETC";
 inline constexpr char kSetr[] = "SETR";
 inline constexpr char kScan[] = "SCAN";
+inline constexpr char kGetBand[] = "GETB";
+inline constexpr char kGetProgress[] = "GETP";
+inline constexpr char kGetGrid[] = "GETG";
+inline constexpr char kIdentify[] = "*IDN?";
 
 // Replies.
 inline constexpr char kVersionReply[] = "Zevurer-Oviv v1.0";
@@ -55,12 +59,31 @@ inline constexpr char kScanFail[] = "SCAN FAIL";
 inline constexpr char kUnknownCommand[] = "UNKNOWN COMMAND";
 inline constexpr char kUnknownError[] = "UNKNOWN ERROR";
 
+// Replies of the read-back queries. Their numbers always carry "." and ASCII digits, whatever
+// the PC's regional settings, so a script parses them the same everywhere.
+inline constexpr char kBandAtCell[] = "GETB OK";
+inline constexpr char kBandNoCell[] = "GETB NONE";
+inline constexpr char kBandFail[] = "GETB FAIL";
+inline constexpr char kProgressIdle[] = "GETP IDLE";
+inline constexpr char kProgressScanning[] = "GETP SCAN";
+inline constexpr char kGridReply[] = "GETG OK";
+inline constexpr char kGridFail[] = "GETG FAIL";
+inline constexpr char kReplyFieldSeparator = ',';
+inline constexpr char kGridValueSeparator = ':';
+// Identification in the IEEE 488.2 order: maker, model, serial number, program version.
+inline constexpr char kIdentityMaker[] = "Zevurer-Oviv";
+inline constexpr char kProgramVersion[] = "1.0";
+
 // Error codes and texts.
 inline constexpr char kNowScanningText[] = "Now Scanning.";
 inline constexpr char kNoScanText[] = "No Scan.";
 inline constexpr char kUnknownCommandText[] = "Unknown Command.";
 inline constexpr char kUnknownErrorText[] = "Unknown Error.";
 inline constexpr char kDeviceBusyText[] = "Device busy.";
+// GETG with an instrument connected but no table loaded: the code and text the connection
+// shows when the calibration file is missing.
+inline constexpr char kNoTableCode[] = "ERRDV10";
+inline constexpr char kNoTableText[] = "No calibration data file.";
 
 // No command of the protocol looks like an HTTP request line or a Host header, so a request
 // that does is a browser's body or header being replayed into this port, never a client.

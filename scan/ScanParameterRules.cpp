@@ -181,7 +181,9 @@ bool checkScan(MainServices &services, panelflow::Origin origin, const Calibrati
 {
     const ScanCheckResult result = evaluateScanInputs(inputs, table);
     if (!result.passed) {
-        panelflow::reportFailure(services, origin, scantext::kReplyScanFail, result.failure);
+        // A refused scan is recorded without values: they failed to read as a scan.
+        panelflow::reportMoveFailure(services, {origin, MoveAction::ScanStart, std::nullopt, false},
+                                     scantext::kReplyScanFail, result.failure);
         return false;
     }
     accepted = result.value;

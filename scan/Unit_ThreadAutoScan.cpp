@@ -3,6 +3,7 @@
 #include "MainServices.h"
 #include "NumberText.h"
 #include "ScanConstants.h"
+#include "ScanProgress.h"
 #include "Unit_FormControlView.h"
 
 #include <QCoreApplication>
@@ -69,11 +70,18 @@ void TThread_AutoScan::run()
     }
 }
 
-void TThread_AutoScan::LoadScan(const ScanParameters &parameters)
+void TThread_AutoScan::LoadScan(const ScanParameters &parameters, MoveSource source)
 {
     m_parameters = parameters;
+    m_source = source;
     m_StepCount = 0;
+    m_moving = false;
     ++m_scanSerial;
+}
+
+ScanProgress TThread_AutoScan::Progress() const
+{
+    return scan::progressOf(m_parameters, m_StepCount + (m_moving ? 1 : 0), nowMs() - m_LastStepTime);
 }
 
 void TThread_AutoScan::ScanStep()
@@ -118,9 +126,12 @@ void TThread_AutoScan::makeStep(quint64 scanSerial)
 
     // The move and the drawing let events run: a stop, the end report, a new scan or the
     // panel's closing may all have happened by the time they return.
+    m_moving = true;
     const bool moved = m_services.MoveToSetting(m_CurrentCwl, m_StepFwhm);
     if (!isStillCurrent(scanSerial))
         return;
+    recordStep(moved);
+    m_moving = false;
     if (!moved) {
         endAsFailed();
         return;
@@ -158,8 +169,23 @@ bool TThread_AutoScan::isStillCurrent(quint64 scanSerial) const
     return !m_flags->PanelClosing && m_flags->ScanRunning && scanSerial == m_scanSerial;
 }
 
+void TThread_AutoScan::recordStep(bool moved)
+{
+    MoveRecordEntry entry;
+    entry.source = m_source;
+    entry.action = MoveAction::ScanStep;
+    entry.band = BandValues{m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw};
+    entry.positionsSent = true;
+    if (!moved) {
+        entry.errorCode = scantext::kScanFailureCode;
+        entry.message = scantext::kScanFailure;
+    }
+    m_services.RecordMove(entry);
+}
+
 void TThread_AutoScan::endAsFailed()
 {
+    m_moving = false;
     m_flags->ScanSucceeded = false;
     m_flags->ScanFinished = true;
     letEventsRun();

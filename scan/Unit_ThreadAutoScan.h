@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InstrumentReadings.h"
+#include "MoveRecordEntry.h"
 #include "ScanFlags.h"
 #include "ScanParameters.h"
 
@@ -25,7 +27,7 @@ public:
 
     // A new scan of these parameters starts at its first step; a step still running for an
     // earlier scan leaves the new one alone.
-    void LoadScan(const ScanParameters &parameters);
+    void LoadScan(const ScanParameters &parameters, MoveSource source);
 
     // One tick, on the GUI thread.
     void ScanStep();
@@ -33,6 +35,9 @@ public:
     // True while ScanStep runs, including the events it lets through. The thread cannot be
     // waited for then: its worker is blocked on that very step.
     bool IsInsideStep() const { return m_stepDepth > 0; }
+
+    // How far the loaded scan has come; a step whose move is under way counts as made.
+    ScanProgress Progress() const;
 
 protected:
     void run() override;
@@ -43,6 +48,7 @@ private:
     bool isPastEnd() const;
     bool isStillCurrent(quint64 scanSerial) const;
     void endAsFailed();
+    void recordStep(bool moved);
 
     std::shared_ptr<ScanFlags> m_flags;
     MainServices &m_services;
@@ -59,7 +65,9 @@ private:
     double m_StepLw = 0.0;
     int m_StepCount = 0;
     ScanParameters m_parameters;
+    MoveSource m_source = MoveSource::Operator;
 
     quint64 m_scanSerial = 0;
     int m_stepDepth = 0;
+    bool m_moving = false;
 };

@@ -52,9 +52,9 @@ narrowtext::Text boundedAtFwhm(const SetCheckTexts &texts, double fwhm, const ch
     return bounded(prefix, sign, bound);
 }
 
-SetBandCheck failure(const SetCheckTexts &texts, int row, const narrowtext::Text &text)
+SetBandCheck failure(const SetCheckTexts &texts, int row, const narrowtext::Text &text, const TargetBand &band)
 {
-    return SetBandCheck::fail({texts.codes[static_cast<std::size_t>(row - 1)], text});
+    return SetBandCheck::fail({texts.codes[static_cast<std::size_t>(row - 1)], text}, band);
 }
 
 bool isWholeNumber(double value)
@@ -78,30 +78,31 @@ SetBandCheck checkSetBand(InputMode mode, QStringView firstText, QStringView sec
     const double minFwhm = table.CalMinFwhm();
     const double maxFwhm = table.CalMaxFwhm();
     const TargetBand band = formBand(mode, first, second);
+    const auto fail = [&](int row, const narrowtext::Text &text) { return failure(texts, row, text, band); };
 
     if (first < 0.0)
-        return failure(texts, 1, texts.firstInputInvalid);
+        return fail(1, texts.firstInputInvalid);
     if (second < 0.0)
-        return failure(texts, 2, texts.secondInputInvalid);
+        return fail(2, texts.secondInputInvalid);
     if (band.cwl < minCwl)
-        return failure(texts, 3, bounded(texts.cwlOutOfRange, kGreaterOrEqual, minCwl));
+        return fail(3, bounded(texts.cwlOutOfRange, kGreaterOrEqual, minCwl));
     if (band.cwl > maxCwl)
-        return failure(texts, 4, bounded(texts.cwlOutOfRange, kLessOrEqual, maxCwl));
+        return fail(4, bounded(texts.cwlOutOfRange, kLessOrEqual, maxCwl));
     if (band.fwhm < minFwhm)
-        return failure(texts, 5, bounded(texts.fwhmBelowRange, kGreaterOrEqual, minFwhm));
+        return fail(5, bounded(texts.fwhmBelowRange, kGreaterOrEqual, minFwhm));
     if (band.fwhm > maxFwhm)
-        return failure(texts, 6, bounded(texts.fwhmAboveRange, kLessOrEqual, maxFwhm));
+        return fail(6, bounded(texts.fwhmAboveRange, kLessOrEqual, maxFwhm));
     if (!table.CalHasCwl(band.cwl))
-        return failure(texts, 7, texts.cwlNotInTable);
+        return fail(7, texts.cwlNotInTable);
     if (!isWholeNumber(band.fwhm))
-        return failure(texts, 8, texts.fwhmNotWhole);
+        return fail(8, texts.fwhmNotWhole);
 
     const double minCwlAtFwhm = table.CalMinCwlForFwhm(band.fwhm);
     const double maxCwlAtFwhm = table.CalMaxCwlForFwhm(band.fwhm);
     if (band.cwl < minCwlAtFwhm)
-        return failure(texts, 9, boundedAtFwhm(texts, band.fwhm, kGreaterOrEqual, minCwlAtFwhm));
+        return fail(9, boundedAtFwhm(texts, band.fwhm, kGreaterOrEqual, minCwlAtFwhm));
     if (band.cwl > maxCwlAtFwhm)
-        return failure(texts, 10, boundedAtFwhm(texts, band.fwhm, kLessOrEqual, maxCwlAtFwhm));
+        return fail(10, boundedAtFwhm(texts, band.fwhm, kLessOrEqual, maxCwlAtFwhm));
 
     return SetBandCheck::pass(band);
 }

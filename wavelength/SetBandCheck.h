@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandValues.h"
 #include "CheckResult.h"
 #include "InputMode.h"
 
@@ -10,14 +11,9 @@ class CalibrationTable;
 namespace wavelength {
 
 // A band in nm, each value rounded to two decimals.
-struct TargetBand {
-    double cwl = 0.0;
-    double fwhm = 0.0;
-    double sw = 0.0;
-    double lw = 0.0;
-};
+using TargetBand = BandValues;
 
-// The band when every test passed, otherwise the first failing test's code and text.
+// The band as read, and, when a test failed, the first failing test's code and text.
 using SetBandCheck = CheckResult<TargetBand>;
 
 // Reads both texts (locale numbers, anything else 0, rounded to one decimal), forms the band

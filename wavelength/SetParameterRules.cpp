@@ -27,7 +27,9 @@ bool SetParameterRules::check(panelflow::Origin origin, InputMode mode, QStringV
 {
     const SetBandCheck result = checkSetBand(mode, firstText, secondText, m_table);
     if (!result.passed) {
-        panelflow::reportFailure(m_services, origin, setFailReply(mode), result.failure);
+        // A refused band is recorded as it was read; no positions went out.
+        panelflow::reportMoveFailure(m_services, {origin, MoveAction::Set, result.value, false}, setFailReply(mode),
+                                     result.failure);
         return false;
     }
     m_targetBand = result.value;

@@ -26,17 +26,11 @@ void TForm_ControlScan::Action_RemoteControl_Reset()
 
 void TForm_ControlScan::runReset(Origin origin)
 {
-    panelflow::runDeviceFlow(m_services, {origin,
-                                          {devicetext::kResetNotReady, devicetext::kResetFailReply},
-                                          devicetext::kResetWait,
-                                          [this] { Action_Button3_Down(); },
-                                          [this] { Action_Button3_Up(); },
-                                          [this, origin] {
-                                              panelflow::homeInstrument(m_services, origin, [this] {
-                                                  m_view.ShowRange(m_table.CalMinCwl() - scan::kViewMarginNm,
-                                                                   m_table.CalMaxCwl() + scan::kViewMarginNm);
-                                              });
-                                          }});
+    panelflow::runReset(m_services, origin, [this] { Action_Button3_Down(); }, [this] { Action_Button3_Up(); },
+                        [this] {
+                            m_view.ShowRange(m_table.CalMinCwl() - scan::kViewMarginNm,
+                                             m_table.CalMaxCwl() + scan::kViewMarginNm);
+                        });
 }
 
 void TForm_ControlScan::Image_Button4Click()
@@ -71,7 +65,7 @@ void TForm_ControlScan::runScan(Origin origin)
         EndScanState();
         return;
     }
-    BeginScan();
+    BeginScan(origin);
     if (origin == Origin::Remote)
         m_services.SetRemoteReply(scantext::kReplyScanOk, Text(), Text());
     showMessage(scantext::kScanning, statuscolor::kScanning);

@@ -4,6 +4,7 @@
 
 #include "CodedFailure.h"
 #include "MainServices.h"
+#include "NumberText.h"
 #include "ScanConstants.h"
 #include "StatusColors.h"
 #include "Unit_ThreadAutoScan.h"
@@ -12,18 +13,56 @@
 #include <QThread>
 #include <QTimer>
 
+#include <string_view>
 #include <utility>
 
 using narrowtext::Text;
 
-void TForm_ControlScan::BeginScan()
+void TForm_ControlScan::BeginScan(MoveSource source)
 {
+    m_scanSource = source;
+    m_scanEndTold = false;
     if (m_thread)
-        m_thread->LoadScan(m_ScanParameters);
+        m_thread->LoadScan(m_ScanParameters, source);
     m_flags->ScanFinished = false;
     m_flags->ScanSucceeded = false;
     m_flags->StopRequested = false;
     m_flags->ScanRunning = true;
+    recordScanStart();
+}
+
+void TForm_ControlScan::recordScanStart()
+{
+    MoveRecordEntry entry;
+    entry.source = m_scanSource;
+    entry.action = MoveAction::ScanStart;
+    const double start = numbertext::roundToTenth(m_ScanParameters.start);
+    const double fwhm = numbertext::roundToTenth(m_ScanParameters.fwhm);
+    entry.band = BandValues{start, fwhm, numbertext::roundToHundredth(start - fwhm * 0.5),
+                              numbertext::roundToHundredth(start + fwhm * 0.5)};
+    entry.message = scantext::kScanning;
+    m_services.RecordMove(entry);
+}
+
+// A scan that ran to its end is the one outcome recorded as confirmed.
+void TForm_ControlScan::recordScanEnd(const char *reply, const char *code, const char *text)
+{
+    MoveRecordEntry entry;
+    entry.source = m_scanSource;
+    entry.action = MoveAction::ScanEnd;
+    if (std::string_view(reply) != scantext::kReplyScanSuccess)
+        entry.errorCode = code;
+    entry.message = text;
+    m_services.RecordMove(entry);
+}
+
+ScanProgress TForm_ControlScan::Progress() const
+{
+    // Once its end is told the scan has no step left to report, though it counts as running
+    // until the message bar has shown that end.
+    if (!m_flags->ScanRunning || m_scanEndTold || !m_thread)
+        return {};
+    return m_thread->Progress();
 }
 
 void TForm_ControlScan::EndScanState()
@@ -65,7 +104,9 @@ void TForm_ControlScan::Timer_CheckScanTimer()
 void TForm_ControlScan::reportScanEnd(const char *reply, const char *code, const char *text,
                                       const Text &message, QRgb colour)
 {
+    m_scanEndTold = true;
     m_services.SetRemoteReply(reply, code, text);
+    recordScanEnd(reply, code, text);
     showMessage(message, colour);
     EndScanState();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MoveRecordEntry.h"
 #include "NarrowText.h"
 #include "PanelFlow.h"
 #include "RemoteTargets.h"
@@ -55,6 +56,7 @@ public:
 
     // A scan has been started and its end not yet reported.
     bool ScanRunning() const override { return m_flags->ScanRunning; }
+    ScanProgress Progress() const override;
     const ScanFlags &scanFlags() const { return *m_flags; }
 
     // Stops the supervision and the scan thread for good; a running scan is not reported.
@@ -89,7 +91,9 @@ private:
     void runReset(panelflow::Origin origin);
     void runScan(panelflow::Origin origin);
 
-    void BeginScan();
+    void BeginScan(MoveSource source);
+    void recordScanStart();
+    void recordScanEnd(const char *reply, const char *code, const char *text);
     void EndScanState();
     void Timer_CheckScanTimer();
     void reportScanEnd(const char *reply, const char *code, const char *text,
@@ -104,6 +108,9 @@ private:
 
     std::shared_ptr<ScanFlags> m_flags = std::make_shared<ScanFlags>();
     ScanParameters m_ScanParameters;
+    // Who started the running scan, for the record.
+    MoveSource m_scanSource = MoveSource::Operator;
+    bool m_scanEndTold = false;
     TThread_AutoScan *m_thread = nullptr;
     QTimer *Timer_CheckScan = nullptr;
 

@@ -114,6 +114,11 @@ TEST_F(AppRulesTest, CommandLineTakesTheThreeFoldersAndFiles)
     EXPECT_TRUE(plain.options.serialDir.isEmpty());
     EXPECT_TRUE(plain.options.calibrationFile.isEmpty());
     EXPECT_EQ(plain.options.listenAddress, QHostAddress(QHostAddress::Any));
+    EXPECT_TRUE(plain.options.recordMoves);
+
+    const CommandLine unrecorded = parseCommandLine({"zevurer-oviv", "--no-record"});
+    EXPECT_EQ(unrecorded.outcome, CommandLine::Outcome::Run);
+    EXPECT_FALSE(unrecorded.options.recordMoves);
 }
 
 TEST_F(AppRulesTest, CommandLineListenTakesAnIpAddressOnly)
@@ -151,7 +156,7 @@ TEST_F(AppRulesTest, CommandLineHelpVersionAndMistakes)
     const CommandLine help = parseCommandLine({"/opt/zo/zevurer-oviv", "--help"});
     EXPECT_EQ(help.outcome, CommandLine::Outcome::ShowHelp);
     for (const char *word : {"Usage: zevurer-oviv", "--data-dir <DIR>", "--serial-dir <DIR>", "--calibration-file <FILE>",
-                             "--listen <ADDRESS>", "--version"})
+                             "--listen <ADDRESS>", "--no-record", "--version"})
         EXPECT_TRUE(help.text.contains(QString::fromLatin1(word))) << word;
 
     const CommandLine version = parseCommandLine({"zevurer-oviv", "--version"});

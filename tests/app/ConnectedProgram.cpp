@@ -28,6 +28,12 @@ ConnectedProgram::ConnectedProgram(const QStringList &instrumentOptions, const Q
 
 ConnectedProgram::~ConnectedProgram() = default;
 
+void ConnectedProgram::serveRemoteControlOn(quint16 port)
+{
+    writeSettings(m_options.dataDir,
+                  settingsWith("COM1", "Razir FM Ver1.0") + "[Remote]\r\nPortNum=" + QByteArray::number(port) + "\r\n");
+}
+
 bool ConnectedProgram::connect()
 {
     if (m_options.calibrationFile.isEmpty() || !m_instrument->start() ||

@@ -29,6 +29,9 @@ public:
     ConnectedProgram(const ConnectedProgram &) = delete;
     ConnectedProgram &operator=(const ConnectedProgram &) = delete;
 
+    // The remote-control port the window will serve, through its settings file; before connect().
+    void serveRemoteControlOn(quint16 port);
+
     // Starts the instrument and the window; true once the window reports the instrument ready.
     bool connect();
 

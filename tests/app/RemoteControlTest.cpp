@@ -15,11 +15,13 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -261,6 +263,89 @@ TEST_F(RemoteControlTest, SecondClientIsTurnedAwayAndTheFirstKeepsRemoteMode)
     EXPECT_EQ(ask("VER"), "Zevurer-Oviv v1.0");
 }
 
+QByteArray positionsText(const CalibrationCell &cell)
+{
+    return QByteArray::number(cell.position1) + ',' + QByteArray::number(cell.position2) + ',' +
+           QByteArray::number(cell.position3);
+}
+
+TEST_F(RemoteControlTest, ReadBackAfterASetARefusalAndAHome)
+{
+    const CalibrationCell *cell = table().cellAt(550.0, 10.0);
+    ASSERT_NE(cell, nullptr);
+    const QByteArray atCell = "GETB OK,550.0,10.0,545.00,555.00," + positionsText(*cell);
+    ASSERT_EQ(ask("SETC,550,10"), "SETC OK");
+    qsizetype before = commandCount();
+    EXPECT_EQ(ask("GETB"), atCell);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).size() >= 1; }, 10000));
+    EXPECT_EQ(commandsSince(before), QStringList{"POS 3"}) << "an idle instrument is asked where it is";
+
+    // A successful query keeps the stored refusal; a refused band moves nothing.
+    EXPECT_EQ(ask("SETC,550.3,10"), "SETC FAIL");
+    EXPECT_EQ(ask("GETB"), atCell);
+    EXPECT_EQ(ask("GETG"), "GETG OK,1.0,10.0:400.0:700.0,20.0:405.0:695.0,30.0:410.0:690.0,40.0:415.0:685.0,"
+                           "50.0:420.0:680.0");
+    EXPECT_EQ(ask("*IDN?"), "Zevurer-Oviv,F410,VD2401150007,1.0");
+    EXPECT_EQ(ask("GETP"), "GETP IDLE");
+    EXPECT_EQ(ask("ECODE"), "ERRSE07");
+    EXPECT_EQ(ask("ETEXT"), "The decimal place of [CWL] must be an even integer.");
+
+    ASSERT_EQ(ask("RESET"), "RESET OK");
+    EXPECT_EQ(ask("GETB"), "GETB NONE,0,0,0") << "home is no cell of the table";
+    EXPECT_EQ(ask("getb"), "UNKNOWN COMMAND");
+}
+
+// During a scan the line belongs to the scan's moves: the band comes from the positions the
+// instrument confirmed last, and no POS goes out while a GO waits for its reply.
+TEST_F(RemoteControlTest, ReadBackDuringAScanFollowsItWithoutAskingTheInstrument)
+{
+    // Starts where the scan starts, so even a read before its first step names a visited cell.
+    ASSERT_EQ(ask("SETC,500,10"), "SETC OK");
+    const qsizetype before = commandCount();
+    ASSERT_EQ(ask("SCAN,500,510,10,1,0.2"), "SCAN OK");
+    QList<int> stepsSeen;
+    QList<QByteArray> bandsSeen;
+    while (true) {
+        const QByteArray progress = ask("GETP");
+        if (progress == "GETP IDLE")
+            break;
+        const QList<QByteArray> fields = progress.split(',');
+        ASSERT_EQ(fields.size(), 5) << progress.toStdString();
+        EXPECT_EQ(fields.at(0), "GETP SCAN");
+        EXPECT_EQ(fields.at(2), "11");
+        stepsSeen << fields.at(1).toInt();
+        const QByteArray band = ask("GETB");
+        EXPECT_TRUE(band.startsWith("GETB OK,")) << band.toStdString();
+        bandsSeen << band;
+    }
+    EXPECT_EQ(ask("ECODE"), "NONE");
+    EXPECT_EQ(ask("ETEXT"), "Scan successful.");
+    ASSERT_FALSE(stepsSeen.isEmpty());
+    EXPECT_TRUE(std::is_sorted(stepsSeen.begin(), stepsSeen.end()));
+    EXPECT_GT(stepsSeen.last(), stepsSeen.first()) << "the progress moved on";
+
+    // Every band read back is a cell the scan visited, with the positions the instrument
+    // confirmed for it.
+    QList<QByteArray> visited;
+    for (int cwl = 500; cwl <= 510; ++cwl) {
+        const CalibrationCell *cell = table().cellAt(cwl, 10.0);
+        ASSERT_NE(cell, nullptr);
+        visited << "GETB OK," + QByteArray::number(cwl) + ".0,10.0," + QByteArray::number(cwl - 5) + ".00," +
+                       QByteArray::number(cwl + 5) + ".00," + positionsText(*cell);
+    }
+    for (const QByteArray &band : bandsSeen)
+        EXPECT_TRUE(visited.contains(band)) << band.toStdString();
+    // Between the scan's first and last move nothing but moves went out; a read just after the
+    // scan's end may ask the instrument again.
+    const QStringList sent = commandsSince(before);
+    const QRegularExpression move(QStringLiteral("GO 3 .*"));
+    const qsizetype firstMove = sent.indexOf(move);
+    const qsizetype lastMove = sent.lastIndexOf(move);
+    const QStringList duringScan = sent.mid(firstMove, lastMove - firstMove + 1);
+    EXPECT_EQ(duringScan.size(), 11) << sent.join(", ").toStdString();
+    EXPECT_EQ(duringScan.filter("POS 3"), QStringList{}) << sent.join(", ").toStdString();
+}
+
 // The server listens from the window's creation, before any instrument is found, and closing
 // the window ends remote mode and the listening.
 TEST(RemoteServerLifetimeTest, ListensOnTheSettingsPortUntilTheWindowCloses)
@@ -283,6 +368,22 @@ TEST(RemoteServerLifetimeTest, ListensOnTheSettingsPortUntilTheWindowCloses)
     EXPECT_EQ(client.nextReply(), "Zevurer-Oviv v1.0");
     client.send("SETC,500.0,10\r");
     EXPECT_EQ(client.nextReply(), "SETC FAIL") << "no instrument yet";
+    const struct {
+        QByteArray request;
+        QByteArray reply;
+    } queries[] = {
+        {"GETB", "GETB FAIL"},
+        {"ECODE", "NONE"},
+        {"ETEXT", "Device not ready. Please connect Zevurer-Oviv."},
+        {"GETG", "GETG FAIL"},
+        {"ETEXT", "Device not ready. Please connect Zevurer-Oviv."},
+        {"GETP", "GETP IDLE"},
+        {"*IDN?", "Zevurer-Oviv,,,1.0"},
+    };
+    for (const auto &query : queries) {
+        client.send(query.request + '\r');
+        EXPECT_EQ(client.nextReply(), query.reply) << query.request.toStdString();
+    }
 
     window.close();
     EXPECT_TRUE(client.waitClosed());
@@ -365,8 +466,9 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.scanRunsBefore)
+        if (c.scanRunsBefore) {
             ASSERT_EQ(ask("SCAN,500,600,10,1,1"), "SCAN OK");
+        }
         const qsizetype before = commandCount();
 
         sendAndLeave(c.request, c.leaveAfterMs);
@@ -374,14 +476,58 @@ TEST_F(RemoteControlTest, ClientLeavingMidRequestLeavesTheProgramServingTheNext)
         ASSERT_TRUE(testsupport::waitUntil([this] { return !window().IsRemoteControlActive(); }, kAnswerMs));
         EXPECT_TRUE(window().IsDeviceOpen());
         EXPECT_FALSE(window().Session().IsBusy());
-        if (!c.commandSent.isEmpty())
+        if (!c.commandSent.isEmpty()) {
             EXPECT_TRUE(commandsSince(before).contains(c.commandSent)) << commandsSince(before).join(", ").toStdString();
-        if (c.cell)
+        }
+        if (c.cell) {
             EXPECT_EQ(window().Session().Positions(), positionsOf(*c.cell));
+        }
         EXPECT_TRUE(partOf<QLabel>(setPanel(), "Label_Remote")->isHidden());
 
         connectNewClient();
         EXPECT_EQ(ask("STATE"), "IDLE");
         expectMovedToTheExactCell("SETC,500.0,10", 500.0, 10.0);
     }
+}
+
+// An instrument that is connected but has no table (offscreen, the file dialog cannot be
+// answered), and then stops answering altogether.
+TEST(ReadBackWithoutTableTest, GridFailsBandHasNoCellAndAGoneInstrumentIsReported)
+{
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir data;
+    SerialFolder serial;
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    writeSettings(data.path(), settingsWithRemotePort(port));
+    auto instrument = std::make_unique<SimulatedInstrument>(QStringList{"--positions", "100,200,300"}, "COM1");
+    ASSERT_TRUE(instrument->start());
+    ASSERT_TRUE(serial.link("COM1", instrument->linkPath()));
+    AppOptions options;
+    options.dataDir = data.path();
+    options.serialDir = serial.path();
+    TForm_Main window(options);
+    window.show();
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return messageText(window) == "ERRDV10 : No calibration data file."; }, kConnectMs));
+
+    TestClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    const auto ask = [&client](const QByteArray &request) {
+        client.send(request + '\r');
+        return client.nextReply(kAnswerMs).value_or("<no answer>");
+    };
+    EXPECT_EQ(ask("GETG"), "GETG FAIL");
+    EXPECT_EQ(ask("ECODE"), "ERRDV10");
+    EXPECT_EQ(ask("ETEXT"), "No calibration data file.");
+    EXPECT_EQ(ask("GETB"), "GETB NONE,100,200,300");
+    EXPECT_EQ(ask("*IDN?"), "Zevurer-Oviv,F410,VD2401150007,1.0");
+
+    instrument.reset();
+    EXPECT_EQ(ask("GETB"), "GETB FAIL");
+    EXPECT_EQ(ask("ECODE"), "ERRDV02");
+    EXPECT_EQ(ask("ETEXT"), "Communication error. Connection lost.");
+    EXPECT_EQ(messageText(window), "ERRDV02 : Communication error. Connection lost.");
+    EXPECT_FALSE(window.IsDeviceOpen()) << "closed, to be found again by the connection timer";
+    EXPECT_EQ(ask("*IDN?"), "Zevurer-Oviv,,,1.0");
 }

@@ -77,9 +77,10 @@ class Instrument:
 
 class ProgramSession:
     """Starts both programs; `client` is connected once a band can be set. `environment` adds
-    to the program's environment (a locale, for instance)."""
+    to the program's environment (a locale, for instance), `arguments` to its command line;
+    `prepare(data_dir)` runs before the program starts, for a test that arranges its data folder."""
 
-    def __init__(self, environment=None):
+    def __init__(self, environment=None, arguments=(), prepare=None):
         self.folders = tempfile.TemporaryDirectory()
         serial_dir = os.path.join(self.folders.name, "serial")
         self.data_dir = os.path.join(self.folders.name, "data")
@@ -89,22 +90,38 @@ class ProgramSession:
         with open(os.path.join(self.data_dir, "VudaDoruzada.ini"), "w", newline="") as settings:
             settings.write(f"[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName={PORT_NAME}\r\n"
                            f"[Remote]\r\nPortNum={self.port}\r\n")
+        if prepare:
+            prepare(self.data_dir)
         self.client = None
         self.exit_code = None
         self.instrument = Instrument(serial_dir)
         self.log_path = os.path.join(self.folders.name, "program.log")
         self._log = open(self.log_path, "w")
-        self.program = subprocess.Popen(
-            [os.environ["ZO_APP_PROGRAM"], "--data-dir", self.data_dir, "--serial-dir", serial_dir,
-             "--calibration-file", SAMPLE_CALIBRATION],
-            env=dict(os.environ, QT_QPA_PLATFORM="offscreen", **(environment or {})),
-            stdout=self._log, stderr=subprocess.STDOUT)
+        self._command = [os.environ["ZO_APP_PROGRAM"], "--data-dir", self.data_dir, "--serial-dir", serial_dir,
+                         "--calibration-file", SAMPLE_CALIBRATION, *arguments]
+        self._environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", **(environment or {}))
+        self.start_program()
         try:
             self.client = self.connect()
             self._wait_until_ready()
         except Exception:
             self.end()
             raise
+
+    def start_program(self):
+        """Starts the program (again) on the same folders and remote-control port."""
+        self.program = subprocess.Popen(self._command, env=self._environment, stdout=self._log,
+                                        stderr=subprocess.STDOUT)
+
+    def kill_program(self):
+        """Ends the program the hard way, as a crash or a power cut would."""
+        self.program.kill()
+        self.program.wait()
+
+    def release_client(self):
+        """Closes the session's client, so the program's one client slot is free for another."""
+        self.client.close()
+        self.client = None
 
     def connect(self):
         """The program listens once its window exists; until then the port refuses."""

@@ -1,4 +1,5 @@
 #include "CalibrationFile.h"
+#include "FixedCalibrationFile.h"
 #include "NumberText.h"
 
 #include <QDir>
@@ -9,19 +10,6 @@
 #include <memory>
 
 namespace {
-
-class ChooseFile : public calibration::CalibrationFileChooser {
-public:
-    explicit ChooseFile(QString path) : m_path(std::move(path)) {}
-
-    std::optional<QString> chooseCalibrationFile(const calibration::CalibrationFileRequest &) override
-    {
-        return m_path;
-    }
-
-private:
-    QString m_path;
-};
 
 // The delivered files that ship with the simulated instrument load as an operator would
 // load them, and hold the grid a move needs: rows at one step, widths ascending, every cell
@@ -35,7 +23,7 @@ TEST(CalibrationSampleTest, ShippedSampleFilesLoadCompletely)
         QTemporaryDir programFolder;
         const QString name = sample.fileName();
         const calibration::CalibrationInstrument instrument{programFolder.path(), true, name.mid(9, 4), name.mid(14, 12)};
-        ChooseFile chooser(sample.filePath());
+        testsupport::FixedCalibrationFile chooser(sample.filePath());
         CalibrationFlags flags{true, false};
         const auto table = std::make_unique<CalibrationTable>(flags);
 

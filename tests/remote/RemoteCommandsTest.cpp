@@ -149,6 +149,107 @@ INSTANTIATE_TEST_SUITE_P(
                     kSelectScanTab + QStringList{"scan.SetScanInputs", "scan.Scan"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+BandReading bandAt(BandReading::Kind kind)
+{
+    BandReading band;
+    band.kind = kind;
+    band.cwl = 512.0;
+    band.fwhm = 20.0;
+    band.sw = 502.0;
+    band.lw = 522.0;
+    band.positions = {1200, 3400, 5678};
+    return band;
+}
+
+void filterAtCell(RemoteDoubles &d)
+{
+    d.mainWindow.band = bandAt(BandReading::Kind::Cell);
+}
+
+void filterHomed(RemoteDoubles &d)
+{
+    d.mainWindow.band = bandAt(BandReading::Kind::NoCell);
+    d.mainWindow.band.positions = {0, 0, 0};
+}
+
+void instrumentGoneWhileReading(RemoteDoubles &d)
+{
+    BandReading band;
+    band.errorCode = "ERRDV02";
+    band.errorText = "Communication error. Connection lost.";
+    d.mainWindow.band = band;
+    d.mainWindow.deviceOpen = false;
+}
+
+void scanAtThirdOfFiveSteps(RemoteDoubles &d)
+{
+    d.scanPanel.running = true;
+    d.scanPanel.progress = {true, 3, 5, 502.0, 4.26};
+}
+
+void tableOfTwoColumns(RemoteDoubles &d)
+{
+    d.mainWindow.grid = CalibrationGrid{1.0, {{10.0, 400.0, 700.0}, {20.0, 405.5, 694.0}}};
+}
+
+void connectedInstrument(RemoteDoubles &d)
+{
+    d.mainWindow.identity = {"F410", "VD2401150007"};
+}
+
+// A successful query keeps the stored error of an earlier command; the fixture stores ERRSE01.
+const RemoteReply kEarlierError{"", "ERRSE01", "[CWL] value is invalid."};
+
+RemoteReply keepingEarlierError(const char *reply)
+{
+    return {reply, kEarlierError.errorCode, kEarlierError.errorText};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, RemoteCommandTable,
+    ::testing::Values(
+        CommandCase{"BandAtCell", {"GETB"}, filterAtCell,
+                    keepingEarlierError("GETB OK,512.0,20.0,502.00,522.00,1200,3400,5678"), {"ReadBand"}},
+        CommandCase{"BandAfterHome", {"GETB"}, filterHomed, keepingEarlierError("GETB NONE,0,0,0"), {"ReadBand"}},
+        CommandCase{"BandWithoutInstrument", {"GETB"},
+                    [](RemoteDoubles &d) {
+                        d.mainWindow.band.errorCode = "NONE";
+                        d.mainWindow.band.errorText = "Device not ready. Please connect Zevurer-Oviv.";
+                    },
+                    {"GETB FAIL", "NONE", "Device not ready. Please connect Zevurer-Oviv."}, {"ReadBand"}},
+        CommandCase{"BandWhenTheInstrumentIsGone", {"GETB"}, instrumentGoneWhileReading,
+                    {"GETB FAIL", "ERRDV02", "Communication error. Connection lost."}, {"ReadBand"}},
+        CommandCase{"ProgressIdle", {"GETP"}, noArrangement, keepingEarlierError("GETP IDLE"), {}},
+        CommandCase{"ProgressDuringScan", {"GETP"}, scanAtThirdOfFiveSteps,
+                    keepingEarlierError("GETP SCAN,3,5,502.0,4.3"), {}},
+        CommandCase{"Grid", {"GETG"}, tableOfTwoColumns,
+                    keepingEarlierError("GETG OK,1.0,10.0:400.0:700.0,20.0:405.5:694.0"), {}},
+        CommandCase{"GridWithoutInstrument", {"GETG"}, [](RemoteDoubles &d) { d.mainWindow.deviceOpen = false; },
+                    {"GETG FAIL", "NONE", "Device not ready. Please connect Zevurer-Oviv."}, {}},
+        CommandCase{"GridWithoutTable", {"GETG"}, noArrangement, {"GETG FAIL", "ERRDV10", "No calibration data file."}, {}},
+        CommandCase{"Identity", {"*IDN?"}, connectedInstrument,
+                    keepingEarlierError("Zevurer-Oviv,F410,VD2401150007,1.0"), {}},
+        CommandCase{"IdentityWithoutInstrument", {"*IDN?"}, noArrangement, keepingEarlierError("Zevurer-Oviv,,,1.0"), {}},
+        CommandCase{"QueriesAreCaseSensitive", {"getb"}, filterAtCell, kUnknownCommand, {}},
+        CommandCase{"QueriesTakeNoArguments", {"GETB", "1", "2"}, filterAtCell, kUnknownCommand, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The reading lets events run; a scan that ends meanwhile stores its outcome, and the
+// band's answer keeps that outcome for ECODE and ETEXT.
+TEST(RemoteCommands, BandReadKeepsAScanOutcomeStoredWhileReading)
+{
+    RemoteDoubles doubles;
+    filterAtCell(doubles);
+    doubles.scanPanel.running = true;
+    doubles.mainWindow.whileReadingBand = [&doubles] { doubles.scanPanel.finishScan(); };
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+
+    commands.execute({"GETB"});
+
+    EXPECT_EQ(doubles.mainWindow.stored,
+              (RemoteReply{"GETB OK,512.0,20.0,502.00,522.00,1200,3400,5678", "NONE", "Scan successful."}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, RemoteCommandTable,
     ::testing::Values(CommandCase{"ThrowingPanelAction", {"SETC", "500.0", "10.0"},

@@ -22,6 +22,14 @@ void FakeMainWindow::SetRemoteReply(const narrowtext::Text &reply, const narrowt
     stored = {reply, errorCode, errorText};
 }
 
+BandReading FakeMainWindow::ReadBand()
+{
+    log_.calls << QStringLiteral("ReadBand");
+    if (whileReadingBand)
+        whileReadingBand();
+    return band;
+}
+
 FakeSetPanel::FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow)
     : log_(log)
     , mainWindow_(mainWindow)

@@ -23,6 +23,11 @@ public:
     int tabIndex = 0;
     bool deviceOpen = true;
     RemoteReply stored;
+    BandReading band;
+    std::optional<CalibrationGrid> grid;
+    InstrumentIdentity identity;
+    // Runs inside ReadBand, where the real window lets events run while the instrument answers.
+    std::function<void()> whileReadingBand;
 
     int TabIndex() const override { return tabIndex; }
     void SetTabIndex(int index) override;
@@ -32,6 +37,9 @@ public:
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override;
     RemoteReply StoredRemoteReply() const override { return stored; }
+    BandReading ReadBand() override;
+    std::optional<CalibrationGrid> TableGrid() const override { return grid; }
+    InstrumentIdentity Identity() const override { return identity; }
 
 private:
     CallLog &log_;
@@ -70,6 +78,7 @@ public:
 
     QList<QByteArray> inputs;
     bool running = false;
+    ScanProgress progress;
     bool remoteShown = false;
     std::function<void()> onScan;
     std::function<void()> onReset;
@@ -87,6 +96,7 @@ public:
     void Action_RemoteControl_Disable() override;
     void Action_RemoteControl_Refuse() override;
     bool ScanRunning() const override { return running; }
+    ScanProgress Progress() const override { return progress; }
 
 private:
     CallLog &log_;

@@ -93,6 +93,11 @@ bool RecordingServices::SetBkenMode(bool on)
     return deviceOpen;
 }
 
+void RecordingServices::RecordMove(const MoveRecordEntry &entry)
+{
+    records.push_back(entry);
+}
+
 void RecordingServices::Action_DeviceClose()
 {
     ++deviceCloseCount;

@@ -41,6 +41,7 @@ public:
     std::vector<RecordedMessage> messages;
     std::vector<RemoteReply> replies;
     std::vector<bool> bkenCalls;
+    std::vector<MoveRecordEntry> records;
     int homeCount = 0;
     int refreshCount = 0;
     int deviceCloseCount = 0;
@@ -61,6 +62,7 @@ public:
     bool HomeDevice() override;
     bool MoveToSetting(double cwl, double fwhm) override;
     bool SetBkenMode(bool on) override;
+    void RecordMove(const MoveRecordEntry &entry) override;
     void Action_DeviceClose() override;
     void Action_UpdateUI() override;
 

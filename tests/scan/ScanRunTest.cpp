@@ -290,6 +290,80 @@ TEST_F(ScanRunTest, FreeingThePanelFromInsideAStepNeitherBlocksNorStepsAgain)
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
 }
 
+// A client told the scan's end may ask for the progress while the message bar still shows that
+// end: the scan counts as running until then, but has no step left to report.
+TEST_F(ScanRunTest, ProgressIsIdleOnceTheEndIsTold)
+{
+    bool askedAtEnd = false;
+    services.onStatusMessage = [&](const Text &text) {
+        if (text != "Scan successful.")
+            return;
+        askedAtEnd = true;
+        EXPECT_TRUE(panel->ScanRunning());
+        EXPECT_FALSE(panel->Progress().running);
+    };
+    startScan("500.0", "501.0", "5", "1.0", "0.1");
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_TRUE(askedAtEnd);
+}
+
+// The record gets the start, each step with its band and the end with its outcome; the
+// progress follows the same steps while the scan runs.
+TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
+{
+    EXPECT_FALSE(panel->Progress().running);
+    std::vector<int> stepsSeen;
+    services.moveAnswer = [&](double, double) {
+        stepsSeen.push_back(panel->Progress().stepsDone);
+        return true;
+    };
+    startScan("500.0", "502.0", "5", "1.0", "0.2");
+    const ScanProgress atStart = panel->Progress();
+    EXPECT_TRUE(atStart.running);
+    EXPECT_EQ(atStart.stepCount, 3);
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(stepsSeen, (std::vector<int>{1, 2, 3})) << "a step under way counts as made";
+    EXPECT_FALSE(panel->Progress().running);
+
+    std::vector<MoveAction> actions;
+    std::vector<double> cwls;
+    for (const MoveRecordEntry &entry : services.records) {
+        actions.push_back(entry.action);
+        EXPECT_EQ(entry.source, MoveSource::Operator);
+        if (entry.action == MoveAction::ScanStep) {
+            cwls.push_back(entry.band->cwl);
+            EXPECT_TRUE(entry.positionsSent);
+        }
+    }
+    EXPECT_EQ(actions, (std::vector<MoveAction>{MoveAction::ScanStart, MoveAction::ScanStep, MoveAction::ScanStep,
+                                                MoveAction::ScanStep, MoveAction::ScanEnd}));
+    EXPECT_EQ(cwls, (std::vector<double>{500.0, 501.0, 502.0}));
+    EXPECT_EQ(services.records.back().errorCode, Text());
+    EXPECT_EQ(services.records.back().message, Text("Scan successful."));
+
+    services.records.clear();
+    panel->SetScanInputs("500.0", "600.0", "5", "0.5", "0.2");
+    panel->Action_RemoteControl_Scan();
+    ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
+    panel->Action_RemoteControl_Stop();
+    ASSERT_FALSE(services.records.empty());
+    EXPECT_EQ(services.records.front().source, MoveSource::Remote);
+    EXPECT_EQ(services.records.back().action, MoveAction::ScanEnd);
+    EXPECT_EQ(services.records.back().errorCode, Text("NONE"));
+    EXPECT_EQ(services.records.back().message, Text("Scan aborted."));
+}
+
+TEST_F(ScanRunTest, ARefusedScanIsRecordedWithItsCode)
+{
+    panel->SetScanInputs("500.0", "502.0", "5", "1.0", "0");
+    panel->Action_RemoteControl_Scan();
+    ASSERT_EQ(services.records.size(), 1u);
+    EXPECT_EQ(services.records[0].action, MoveAction::ScanStart);
+    EXPECT_EQ(services.records[0].source, MoveSource::Remote);
+    EXPECT_EQ(services.records[0].errorCode, services.lastReply().errorCode);
+    EXPECT_TRUE(services.records[0].errorCode.startsWith("ERRSC"));
+}
+
 namespace {
 
 // A remote stop that arrives while a step's move awaits the instrument's answer, as a stop

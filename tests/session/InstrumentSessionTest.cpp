@@ -1,6 +1,7 @@
 #include "InstrumentSession.h"
 
 #include "CellCommands.h"
+#include "FixedCalibrationFile.h"
 #include "SimulatedInstrument.h"
 #include "WaitUntil.h"
 
@@ -15,19 +16,6 @@ using testsupport::goLine;
 using testsupport::positionsOf;
 
 namespace {
-
-class DeliveredFile : public calibration::CalibrationFileChooser {
-public:
-    explicit DeliveredFile(QString path) : m_path(std::move(path)) {}
-
-    std::optional<QString> chooseCalibrationFile(const calibration::CalibrationFileRequest &) override
-    {
-        return m_path;
-    }
-
-private:
-    QString m_path;
-};
 
 // A session taken through the connection steps against the simulated instrument, without any
 // window: identified, its information read, its delivered calibration file loaded.
@@ -52,7 +40,7 @@ protected:
         ASSERT_TRUE(m_session->ReadInfoSlot(1, information.serial));
         ASSERT_TRUE(m_session->ReadInfoSlot(2, information.rangeText));
         m_session->StoreInformation(information, true);
-        DeliveredFile chooser(delivered);
+        testsupport::FixedCalibrationFile chooser(delivered);
         ASSERT_TRUE(m_session->LoadCalibration(m_data.path() + u'/', chooser).loaded);
         m_session->EndConnectionSteps();
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace {
@@ -196,7 +197,7 @@ TEST_F(ControlSetTest, GoMovesToTheCheckedBandAndDrawsIt)
     EXPECT_TRUE(services.replies.isEmpty());
     EXPECT_EQ(services.calls,
               QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation", "ShowStatusMessage",
-                           "MoveToSetting", "ShowStatusMessage", "EndDeviceOperation"}));
+                           "MoveToSetting", "RecordMove", "ShowStatusMessage", "EndDeviceOperation"}));
     expectReleased();
     EXPECT_EQ(viewText("Label_RangeMin"), "490.0");
     EXPECT_EQ(viewText("Label_RangeMax"), "610.5");
@@ -369,7 +370,7 @@ TEST_F(ControlSetTest, ARemoteGoStoresItsReplyBeforeTheMessage)
     expectReplies({{"SETC OK", "", ""}});
     EXPECT_EQ(services.calls,
               QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation", "ShowStatusMessage",
-                           "MoveToSetting", "SetRemoteReply", "ShowStatusMessage",
+                           "MoveToSetting", "RecordMove", "SetRemoteReply", "ShowStatusMessage",
                            "EndDeviceOperation"}));
     EXPECT_EQ(lastMessage(), kGoDone);
 
@@ -441,6 +442,66 @@ TEST_F(ControlSetTest, AFailedHomeIsReportedAsErrdv03)
     forgetCalls();
     panel.Action_RemoteControl_Reset();
     expectReplies({{"RESET FAIL", "ERRDV03", "Reset failure."}});
+}
+
+// Each outcome of Go and Reset goes to the record once, with who asked, the band as read and
+// whether positions were sent; refusals before the flow starts (no instrument, busy) move
+// nothing and are not recorded.
+TEST_F(ControlSetTest, EveryMoveOfGoAndResetIsRecordedOnce)
+{
+    const auto recorded = [this](auto act) {
+        services.records.clear();
+        act();
+        EXPECT_EQ(services.records.size(), 1);
+        return services.records.value(0);
+    };
+
+    MoveRecordEntry entry = recorded([this] {
+        enterBand("510", "20");
+        click("Image_Button4");
+    });
+    EXPECT_EQ(entry.source, MoveSource::Operator);
+    EXPECT_EQ(entry.action, MoveAction::Set);
+    ASSERT_TRUE(entry.band);
+    EXPECT_EQ((std::array{entry.band->cwl, entry.band->fwhm, entry.band->sw, entry.band->lw}),
+              (std::array{510.0, 20.0, 500.0, 520.0}));
+    EXPECT_TRUE(entry.positionsSent);
+    EXPECT_EQ(entry.errorCode, "");
+    EXPECT_EQ(entry.message, kGoDone);
+
+    entry = recorded([this] {
+        panel.SetRemoteInputs(InputMode::SwLw, "500.1", "510.0");
+        panel.Action_RemoteControl_Go();
+    });
+    EXPECT_EQ(entry.source, MoveSource::Remote);
+    ASSERT_TRUE(entry.band) << "a refused band is recorded as it was read";
+    EXPECT_EQ(entry.band->cwl, 505.05);
+    EXPECT_FALSE(entry.positionsSent);
+    EXPECT_EQ(entry.errorCode, "ERRSE17");
+    EXPECT_EQ(entry.message, "The decimal place of ([LW]+[SW])/2 must be an even integer.");
+
+    services.moveSucceeds = false;
+    entry = recorded([this] {
+        panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+        panel.Action_RemoteControl_Go();
+    });
+    EXPECT_TRUE(entry.positionsSent);
+    EXPECT_EQ(entry.errorCode, "ERRDV04");
+
+    services.homeSucceeds = false;
+    entry = recorded([this] { click("Image_Button3"); });
+    EXPECT_EQ(entry.action, MoveAction::Reset);
+    EXPECT_FALSE(entry.band);
+    EXPECT_FALSE(entry.positionsSent);
+    EXPECT_EQ(entry.errorCode, "ERRDV03");
+
+    services.records.clear();
+    services.busy = true;
+    click("Image_Button4");
+    services.busy = false;
+    services.deviceOpen = false;
+    panel.Action_RemoteControl_Reset();
+    EXPECT_TRUE(services.records.isEmpty());
 }
 
 TEST_F(ControlSetTest, RemoteInputsSetTheModeAndAreNotHeldToFiveCharacters)

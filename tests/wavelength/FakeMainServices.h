@@ -41,6 +41,7 @@ public:
     QList<StatusMessage> messages;
     QList<RemoteReply> replies;
     QList<Move> moves;
+    QList<MoveRecordEntry> records;
 
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override
     {
@@ -95,6 +96,11 @@ public:
     {
         calls << QStringLiteral("SetBkenMode");
         return true;
+    }
+    void RecordMove(const MoveRecordEntry &entry) override
+    {
+        calls << QStringLiteral("RecordMove");
+        records.append(entry);
     }
     void Action_DeviceClose() override
     {

@@ -117,7 +117,7 @@ TEST_F(SetParameterRulesTest, EveryRemoteFailureStoresReplyCodeAndTextBeforeTheS
         ASSERT_EQ(services.messages.size(), 1);
         EXPECT_EQ(services.messages[0].text, narrowtext::Text(c.code) + " : " + c.text);
         EXPECT_EQ(services.messages[0].colour, statuscolor::kError);
-        EXPECT_EQ(services.calls, QStringList({"SetRemoteReply", "ShowStatusMessage"}));
+        EXPECT_EQ(services.calls, QStringList({"RecordMove", "SetRemoteReply", "ShowStatusMessage"}));
     }
 }
 

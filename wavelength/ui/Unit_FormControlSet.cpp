@@ -335,16 +335,8 @@ void TForm_ControlSet::Action_RemoteControl_Go()
 
 void TForm_ControlSet::runReset(Origin origin)
 {
-    panelflow::runDeviceFlow(m_services, {origin,
-                                          {devicetext::kResetNotReady, devicetext::kResetFailReply},
-                                          devicetext::kResetWait,
-                                          [this] { Action_Button3_Down(); },
-                                          [this] { Action_Button3_Up(); },
-                                          [this, origin] {
-                                              panelflow::homeInstrument(m_services, origin, [this] {
-                                                  m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum());
-                                              });
-                                          }});
+    panelflow::runReset(m_services, origin, [this] { Action_Button3_Down(); }, [this] { Action_Button3_Up(); },
+                        [this] { m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum()); });
 }
 
 void TForm_ControlSet::runGo(Origin origin)
@@ -364,12 +356,13 @@ void TForm_ControlSet::goWork(Origin origin, InputMode mode)
     if (!checkInputs(origin, mode))
         return;
     const TargetBand band = m_rules.targetBand();
+    const panelflow::Move move{origin, MoveAction::Set, band, true};
     if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
-        panelflow::reportFailure(m_services, origin, setFailReply(mode), {kGoFailedCode, kGoFailedText});
+        panelflow::reportMoveFailure(m_services, move, setFailReply(mode), {kGoFailedCode, kGoFailedText});
         return;
     }
     m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw, band.lw);
-    panelflow::reportSuccess(m_services, origin, setOkReply(mode), kGoDone);
+    panelflow::reportMoveSuccess(m_services, move, setOkReply(mode), kGoDone);
 }
 
 bool TForm_ControlSet::checkInputs(Origin origin, InputMode mode)

@@ -1,0 +1,96 @@
+// What the main window lets a lab script read back, and the record of every move.
+#include "Unit_FormMain.h"
+
+#include "CalibrationFileNames.h"
+#include "CalibrationGrid.h"
+#include "DeviceMessages.h"
+#include "MoveRecord.h"
+#include "NumberText.h"
+#include "StatusColors.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+BandReading failedReading(const char *code, const char *text)
+{
+    BandReading band;
+    band.errorCode = code;
+    band.errorText = text;
+    return band;
+}
+
+}
+
+BandReading TForm_Main::ReadBand()
+{
+    if (!IsDeviceOpen())
+        return failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
+    // While a move is under way or a scan holds the instrument, the positions it confirmed
+    // last are where it is; asking now would put a second command on the line.
+    const bool lineFree = !m_session->IsCommandInFlight() && !m_session->IsScanRunning();
+    if (lineFree && !RefreshDevicePosition()) {
+        ShowStatusMessage(narrowtext::Text(devicetext::kConnectionLostCode) + devicetext::kCodeSeparator +
+                              devicetext::kConnectionLostText,
+                          statuscolor::kError);
+        Action_DeviceClose();
+        return failedReading(devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
+    }
+    BandReading band;
+    band.kind = BandReading::Kind::NoCell;
+    band.positions = m_session->Positions();
+    if (const std::optional<CalibrationCell> cell = calibration::cellWithPositions(m_session->Calibration(), band.positions)) {
+        band.kind = BandReading::Kind::Cell;
+        band.cwl = cell->cwl;
+        band.fwhm = cell->fwhm;
+        band.sw = numbertext::roundToHundredth(cell->cwl - cell->fwhm * 0.5);
+        band.lw = numbertext::roundToHundredth(cell->cwl + cell->fwhm * 0.5);
+    }
+    return band;
+}
+
+std::optional<CalibrationGrid> TForm_Main::TableGrid() const
+{
+    return calibration::gridOf(m_session->Calibration());
+}
+
+InstrumentIdentity TForm_Main::Identity() const
+{
+    if (!IsDeviceOpen())
+        return {};
+    const InstrumentInformation &information = m_session->Information();
+    return {narrowtext::fromDisplay(information.model), narrowtext::fromDisplay(information.serial)};
+}
+
+// A move goes to the cell of its band, found the one way the session finds it to send it.
+std::optional<device::MotorPositions> TForm_Main::sentPositions(const MoveRecordEntry &entry) const
+{
+    if (!entry.positionsSent || !entry.band)
+        return std::nullopt;
+    const CalibrationCell *cell = m_session->Calibration().cellAt(entry.band->cwl, entry.band->fwhm);
+    if (!cell)
+        return std::nullopt;
+    return device::MotorPositions{cell->position1, cell->position2, cell->position3};
+}
+
+void TForm_Main::RecordMove(const MoveRecordEntry &entry)
+{
+    if (!m_moveRecord)
+        return;
+    const InstrumentInformation &information = m_session->Information();
+    const moverecord::MoveContext context{
+        sentPositions(entry), information.model, information.serial,
+        m_session->CalibrationValid() ? calibration::keptFileName(information.model, information.serial) : QString()};
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::optional<QString> notice = m_moveRecord->append(now, moverecord::fields(now, entry, context));
+    if (!notice || notice->isEmpty())
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(*notice));
+    // Shown once the move's own report is done, never in the middle of it.
+    QTimer::singleShot(0, this, [this, text = narrowtext::fromDisplay(*notice)] {
+        ShowStatusMessage(text, statuscolor::kProgress);
+    });
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "BandValues.h"
+#include "NarrowText.h"
+
+#include <optional>
+
+// One move for the record of every move: what the panel or the scan asked for and how it
+// ended. The main window adds the time, the positions it sent, the instrument and the table.
+
+enum class MoveSource { Operator, Remote };
+
+enum class MoveAction { Set, Reset, ScanStart, ScanStep, ScanEnd };
+
+struct MoveRecordEntry {
+    MoveSource source = MoveSource::Operator;
+    MoveAction action = MoveAction::Set;
+    // As the request was read: CWL and FWHM rounded to one decimal, SW and LW to two.
+    std::optional<BandValues> band;
+    // A GO went to the instrument for this entry; its positions are the ones last sent.
+    bool positionsSent = false;
+    // Empty when the instrument confirmed the move; otherwise the error code ("NONE" for a
+    // refusal without a numbered code).
+    narrowtext::Text errorCode;
+    narrowtext::Text message;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <tango.h>
+
+namespace zotango {
+
+// The filter device's commands.
+void addFilterCommands(std::vector<Tango::Command *> &commands);
+
+}

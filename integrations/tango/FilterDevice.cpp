@@ -1,0 +1,273 @@
+#include "FilterDevice.h"
+
+#include "FilterCondition.h"
+
+namespace zotango {
+namespace {
+
+constexpr int kPollingPeriodMs = 200;
+constexpr const char *kEventAttributes[] = {"State", "cwl", "scanProgress"};
+
+Tango::DevState tangoState(Condition condition)
+{
+    switch (condition) {
+    case Condition::On: return Tango::ON;
+    case Condition::Moving: return Tango::MOVING;
+    case Condition::Fault: return Tango::FAULT;
+    case Condition::Disable: return Tango::DISABLE;
+    case Condition::Unknown: break;
+    }
+    return Tango::UNKNOWN;
+}
+
+template <typename Value>
+void readProperty(Tango::DbDatum &datum, Value &value)
+{
+    if (!datum.is_empty())
+        datum >> value;
+}
+
+void requireValues(const Tango::DevVarDoubleArray *values, CORBA::ULong count, const char *meaning, const char *origin)
+{
+    if (values->length() != count)
+        Tango::Except::throw_exception("WrongArguments",
+                                       std::string("Expected ") + std::to_string(count) + " values: " + meaning + ".",
+                                       origin);
+}
+
+}
+
+FilterDevice::FilterDevice(Tango::DeviceClass *deviceClass, std::string &name) : TANGO_BASE_CLASS(deviceClass, name)
+{
+    init_device();
+}
+
+FilterDevice::~FilterDevice()
+{
+    delete_device();
+}
+
+void FilterDevice::init_device()
+{
+    readProperties();
+    m_link = std::make_unique<FilterLink>(m_settings);
+}
+
+void FilterDevice::delete_device()
+{
+    // Closing the connection hands the instrument back to the operator.
+    m_link.reset();
+    Tango::string_free(m_identity);
+    m_identity = nullptr;
+}
+
+void FilterDevice::readProperties()
+{
+    m_settings = LinkSettings{};
+    bool decimalComma = false;
+    Tango::DevLong commandWaitMs = static_cast<Tango::DevLong>(m_commandWait.count());
+    Tango::DbData properties;
+    for (const char *name : {"host", "port", "decimalComma", "commandWaitMs"})
+        properties.push_back(Tango::DbDatum(name));
+    if (Tango::Util::instance()->_UseDb)
+        get_db_device()->get_property(properties);
+    Tango::DevLong port = m_settings.port;
+    readProperty(properties[0], m_settings.host);
+    readProperty(properties[1], port);
+    readProperty(properties[2], decimalComma);
+    readProperty(properties[3], commandWaitMs);
+    m_settings.port = port;
+    m_settings.separator = decimalComma ? DecimalSeparator::Comma : DecimalSeparator::Point;
+    m_commandWait = std::chrono::milliseconds(commandWaitMs);
+}
+
+void FilterDevice::startPolling()
+{
+    for (const char *name : kEventAttributes)
+        if (!is_attribute_polled(name))
+            poll_attribute(name, kPollingPeriodMs);
+}
+
+Tango::DevState FilterDevice::dev_state()
+{
+    const ConditionReport report = judgeCondition(m_link->snapshot(), m_link->address());
+    set_state(tangoState(report.condition));
+    set_status(report.status);
+    return get_state();
+}
+
+Tango::ConstDevString FilterDevice::dev_status()
+{
+    dev_state();
+    return get_status().c_str();
+}
+
+void FilterDevice::read_attr_hardware(std::vector<long> &)
+{
+    m_view = m_link->snapshot();
+}
+
+bool FilterDevice::bandKnown() const
+{
+    return m_view.band && m_view.band->kind == BandReading::Kind::AtCell;
+}
+
+void FilterDevice::readBandValue(Tango::Attribute &attribute, double Band::*value)
+{
+    if (!bandKnown()) {
+        attribute.set_quality(Tango::ATTR_INVALID);
+        return;
+    }
+    attribute.set_value(&(m_view.band->band.*value));
+    if (!m_view.commandInFlight.empty() || m_view.progress.scanning)
+        attribute.set_quality(Tango::ATTR_CHANGING);
+}
+
+void FilterDevice::read_cwl(Tango::Attribute &attribute)
+{
+    readBandValue(attribute, &Band::cwl);
+}
+
+void FilterDevice::read_fwhm(Tango::Attribute &attribute)
+{
+    readBandValue(attribute, &Band::fwhm);
+}
+
+void FilterDevice::read_sw(Tango::Attribute &attribute)
+{
+    readBandValue(attribute, &Band::sw);
+}
+
+void FilterDevice::read_lw(Tango::Attribute &attribute)
+{
+    readBandValue(attribute, &Band::lw);
+}
+
+void FilterDevice::read_positions(Tango::Attribute &attribute)
+{
+    if (!m_view.band) {
+        attribute.set_quality(Tango::ATTR_INVALID);
+        return;
+    }
+    std::copy(m_view.band->positions.begin(), m_view.band->positions.end(), m_positions);
+    attribute.set_value(m_positions, 3);
+}
+
+void FilterDevice::read_scanProgress(Tango::Attribute &attribute)
+{
+    const ScanProgress &progress = m_view.progress;
+    m_progress[0] = progress.step;
+    m_progress[1] = progress.steps;
+    m_progress[2] = progress.secondsLeft;
+    attribute.set_value(m_progress, 3);
+}
+
+void FilterDevice::read_cwlStep(Tango::Attribute &attribute)
+{
+    if (m_view.grid.columns.empty()) {
+        attribute.set_quality(Tango::ATTR_INVALID);
+        return;
+    }
+    m_cwlStep = m_view.grid.cwlStep;
+    attribute.set_value(&m_cwlStep);
+}
+
+void FilterDevice::read_grid(Tango::Attribute &attribute)
+{
+    m_grid.clear();
+    for (const GridColumn &column : m_view.grid.columns)
+        m_grid.insert(m_grid.end(), {column.fwhm, column.lowestCwl, column.highestCwl});
+    attribute.set_value(m_grid.data(), 3, static_cast<long>(m_view.grid.columns.size()));
+}
+
+void FilterDevice::read_identity(Tango::Attribute &attribute)
+{
+    if (!m_view.identity) {
+        attribute.set_quality(Tango::ATTR_INVALID);
+        return;
+    }
+    const Identity &identity = *m_view.identity;
+    m_identityText = identity.maker + "," + identity.model + "," + identity.serial + "," + identity.version;
+    Tango::string_free(m_identity);
+    m_identity = Tango::string_dup(m_identityText.c_str());
+    attribute.set_value(&m_identity);
+}
+
+const Band &FilterDevice::currentBand(const char *origin) const
+{
+    if (!bandKnown())
+        Tango::Except::throw_exception("NoBand",
+                                       "The filter is at no band of the calibration table; set both values with "
+                                       "SetBand.",
+                                       origin);
+    return m_view.band->band;
+}
+
+void FilterDevice::write_cwl(Tango::WAttribute &attribute)
+{
+    double cwl = 0;
+    attribute.get_write_value(cwl);
+    m_view = m_link->snapshot();
+    runCommand(setBandRequest(cwl, currentBand("ZevurerOvivFilter::write_cwl").fwhm, m_settings.separator),
+               "ZevurerOvivFilter::write_cwl");
+}
+
+void FilterDevice::write_fwhm(Tango::WAttribute &attribute)
+{
+    double fwhm = 0;
+    attribute.get_write_value(fwhm);
+    m_view = m_link->snapshot();
+    runCommand(setBandRequest(currentBand("ZevurerOvivFilter::write_fwhm").cwl, fwhm, m_settings.separator),
+               "ZevurerOvivFilter::write_fwhm");
+}
+
+void FilterDevice::SetBand(const Tango::DevVarDoubleArray *values)
+{
+    requireValues(values, 2, "CWL and FWHM in nm", "ZevurerOvivFilter::SetBand");
+    runCommand(setBandRequest((*values)[0], (*values)[1], m_settings.separator), "ZevurerOvivFilter::SetBand");
+}
+
+void FilterDevice::SetEdges(const Tango::DevVarDoubleArray *values)
+{
+    requireValues(values, 2, "SW and LW in nm", "ZevurerOvivFilter::SetEdges");
+    runCommand(setEdgesRequest((*values)[0], (*values)[1], m_settings.separator), "ZevurerOvivFilter::SetEdges");
+}
+
+void FilterDevice::Scan(const Tango::DevVarDoubleArray *values)
+{
+    requireValues(values, 5, "start, end, FWHM and step in nm, dwell in s", "ZevurerOvivFilter::Scan");
+    runCommand(scanRequest((*values)[0], (*values)[1], (*values)[2], (*values)[3], (*values)[4], m_settings.separator),
+               "ZevurerOvivFilter::Scan");
+}
+
+void FilterDevice::Stop()
+{
+    runCommand(kStop, "ZevurerOvivFilter::Stop");
+}
+
+void FilterDevice::Reset()
+{
+    runCommand(kReset, "ZevurerOvivFilter::Reset");
+}
+
+void FilterDevice::runCommand(const std::string &request, const char *origin)
+{
+    auto submission = m_link->submit(request);
+    if (!submission.outcome) {
+        const bool busy = submission.refusal == FilterLink::Submission::Refusal::Busy;
+        Tango::Except::throw_exception(busy ? "Busy" : "NotConnected", submission.reason, origin);
+    }
+    if (submission.outcome->wait_for(m_commandWait) != std::future_status::ready)
+        return;
+    const CommandOutcome outcome = submission.outcome->get();
+    if (outcome.succeeded)
+        return;
+    if (outcome.code.empty() && outcome.text.empty())
+        Tango::Except::throw_exception("NotConfirmed",
+                                       "Zevurer-Oviv answered \"" + outcome.reply + "\" to " + request
+                                           + " and stored no error.",
+                                       origin);
+    Tango::Except::throw_exception(outcome.code.empty() ? "ConnectionLost" : outcome.code, outcome.text, origin);
+}
+
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "FilterLink.h"
+
+#include <tango.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace zotango {
+
+// One filter in the control system: a Tango device in front of one Zevurer-Oviv program,
+// reached through its remote-control port. Reads come from what the link last read; commands
+// go through the link and wait a short while for the program's answer, so a refusal comes back
+// as DevFailed while a long move or a home continues under State MOVING.
+class FilterDevice : public TANGO_BASE_CLASS {
+public:
+    FilterDevice(Tango::DeviceClass *deviceClass, std::string &name);
+    ~FilterDevice() override;
+
+    void init_device() override;
+    void delete_device() override;
+    Tango::DevState dev_state() override;
+    Tango::ConstDevString dev_status() override;
+    void read_attr_hardware(std::vector<long> &attributes) override;
+
+    void read_cwl(Tango::Attribute &attribute);
+    void write_cwl(Tango::WAttribute &attribute);
+    void read_fwhm(Tango::Attribute &attribute);
+    void write_fwhm(Tango::WAttribute &attribute);
+    void read_sw(Tango::Attribute &attribute);
+    void read_lw(Tango::Attribute &attribute);
+    void read_positions(Tango::Attribute &attribute);
+    void read_scanProgress(Tango::Attribute &attribute);
+    void read_cwlStep(Tango::Attribute &attribute);
+    void read_grid(Tango::Attribute &attribute);
+    void read_identity(Tango::Attribute &attribute);
+
+    void SetBand(const Tango::DevVarDoubleArray *values);
+    void SetEdges(const Tango::DevVarDoubleArray *values);
+    void Scan(const Tango::DevVarDoubleArray *values);
+    void Stop();
+    void Reset();
+
+    // Polling of the attributes that carry change events, unless the database already set it.
+    void startPolling();
+
+private:
+    void readProperties();
+    // Sends a command and waits up to the command wait for its answer; raises DevFailed for a
+    // refusal, with the program's error code as reason and its text as description.
+    void runCommand(const std::string &request, const char *origin);
+    // The band the filter is at, for a write of one of its two values.
+    const Band &currentBand(const char *origin) const;
+    bool bandKnown() const;
+    void readBandValue(Tango::Attribute &attribute, double Band::*value);
+
+    LinkSettings m_settings;
+    std::chrono::milliseconds m_commandWait{2500};
+    std::unique_ptr<FilterLink> m_link;
+
+    // What the attributes of one read request show; Tango reads the values after the readers return.
+    FilterSnapshot m_view;
+    Tango::DevLong m_positions[3] = {};
+    Tango::DevDouble m_progress[3] = {};
+    double m_cwlStep = 0;
+    std::vector<Tango::DevDouble> m_grid;
+    Tango::DevString m_identity = nullptr;
+    std::string m_identityText;
+};
+
+}

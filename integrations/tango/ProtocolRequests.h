@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The requests the device server sends to the program's remote-control port, as any client of
+// the protocol would: one line each, the carriage return added by the line client.
+namespace zotango {
+
+inline constexpr char kTerminator = '\r';
+
+inline constexpr char kReset[] = "RESET";
+inline constexpr char kStop[] = "STOP";
+inline constexpr char kErrorCode[] = "ECODE";
+inline constexpr char kErrorText[] = "ETEXT";
+inline constexpr char kReadBand[] = "GETB";
+inline constexpr char kReadProgress[] = "GETP";
+inline constexpr char kReadGrid[] = "GETG";
+inline constexpr char kIdentify[] = "*IDN?";
+
+// How the program reads the numbers of a request: with its user's decimal separator. On a PC
+// that writes decimal commas each value travels quoted, so the comma stays inside its field.
+enum class DecimalSeparator { Point, Comma };
+
+std::string setBandRequest(double cwl, double fwhm, DecimalSeparator separator);
+std::string setEdgesRequest(double sw, double lw, DecimalSeparator separator);
+std::string scanRequest(double start, double end, double fwhm, double step, double dwell,
+                        DecimalSeparator separator);
+
+// True when the answer is the command word's success reply ("SETC OK" for SETC,...).
+bool isSuccessReply(std::string_view request, std::string_view reply);
+
+}

@@ -1,0 +1,15 @@
+"""Remote control of the Zevurer-Oviv tunable band-pass filter from lab scripts.
+
+    from zevurer_oviv import Filter
+
+    with Filter("lab-pc", 5050) as filt:
+        filt.set_band(550.0, 10)
+        print(filt.read_band())
+"""
+
+from .client import DEFAULT_PORT, Filter, Refused, ScanFailed
+from .replies import Band, Grid, GridColumn, Identity, Progress, ProtocolError, ScanOutcome
+
+__all__ = ["DEFAULT_PORT", "Band", "Filter", "Grid", "GridColumn", "Identity", "Progress", "ProtocolError",
+           "Refused", "ScanFailed", "ScanOutcome"]
+__version__ = "1.0"

@@ -1,0 +1,139 @@
+"""What the program answers, read into plain values.
+
+Numbers in the read-back replies always carry "." and ASCII digits, whatever the lab PC's
+regional settings, so they are parsed here with float() and int().
+"""
+
+from dataclasses import dataclass
+from typing import List, Optional, Tuple
+
+Positions = Tuple[int, int, int]
+
+
+class ProtocolError(Exception):
+    """The program answered something this client does not understand."""
+
+
+@dataclass(frozen=True)
+class Band:
+    """Where the filter is. cwl, fwhm, sw and lw are None when its motor positions are no
+    cell of the calibration table (after a reset, for example)."""
+
+    cwl: Optional[float]
+    fwhm: Optional[float]
+    sw: Optional[float]
+    lw: Optional[float]
+    positions: Positions
+
+    @property
+    def at_cell(self) -> bool:
+        return self.cwl is not None
+
+
+@dataclass(frozen=True)
+class Progress:
+    """A running scan: step counts the step being made or held, 1 to steps."""
+
+    step: int
+    steps: int
+    cwl: float
+    seconds_left: float
+
+
+@dataclass(frozen=True)
+class GridColumn:
+    fwhm: float
+    lowest_cwl: float
+    highest_cwl: float
+
+
+@dataclass(frozen=True)
+class Grid:
+    """The bands the loaded calibration table allows: CWLs from lowest_cwl to highest_cwl in
+    steps of cwl_step, for each FWHM column."""
+
+    cwl_step: float
+    columns: List[GridColumn]
+
+    def fwhms(self) -> List[float]:
+        return [column.fwhm for column in self.columns]
+
+    def allows(self, cwl: float, fwhm: float) -> bool:
+        """Whether the band lies on the table's grid, within its FWHM's CWL range."""
+        for column in self.columns:
+            if column.fwhm == fwhm and column.lowest_cwl <= cwl <= column.highest_cwl:
+                steps = (cwl - column.lowest_cwl) / self.cwl_step if self.cwl_step else 0.0
+                return abs(steps - round(steps)) < 1e-6
+        return False
+
+
+@dataclass(frozen=True)
+class Identity:
+    maker: str
+    model: str
+    serial: str
+    version: str
+
+
+@dataclass(frozen=True)
+class ScanOutcome:
+    """How a scan ended: "SUCCESS" or "ABORT", with the program's code and text."""
+
+    result: str
+    code: str
+    text: str
+
+
+def _fields(reply: str, word: str) -> List[str]:
+    if reply != word and not reply.startswith(word + ","):
+        raise ProtocolError(f"expected {word!r}, got {reply!r}")
+    return reply.split(",")[1:]
+
+
+def _positions(fields: List[str]) -> Positions:
+    if len(fields) != 3:
+        raise ProtocolError(f"expected three positions, got {fields!r}")
+    return int(fields[0]), int(fields[1]), int(fields[2])
+
+
+def parse_band(reply: str) -> Band:
+    """A 'GETB OK,...' or 'GETB NONE,...' reply."""
+    if reply.startswith("GETB NONE"):
+        return Band(None, None, None, None, _positions(_fields(reply, "GETB NONE")))
+    fields = _fields(reply, "GETB OK")
+    if len(fields) != 7:
+        raise ProtocolError(f"unexpected band reply {reply!r}")
+    cwl, fwhm, sw, lw = (float(value) for value in fields[:4])
+    return Band(cwl, fwhm, sw, lw, _positions(fields[4:]))
+
+
+def parse_progress(reply: str) -> Optional[Progress]:
+    """A 'GETP IDLE' (None) or 'GETP SCAN,...' reply."""
+    if reply == "GETP IDLE":
+        return None
+    fields = _fields(reply, "GETP SCAN")
+    if len(fields) != 4:
+        raise ProtocolError(f"unexpected progress reply {reply!r}")
+    return Progress(int(fields[0]), int(fields[1]), float(fields[2]), float(fields[3]))
+
+
+def parse_grid(reply: str) -> Grid:
+    """A 'GETG OK,<step>,<fwhm>:<lowest>:<highest>,...' reply."""
+    fields = _fields(reply, "GETG OK")
+    if not fields:
+        raise ProtocolError(f"unexpected grid reply {reply!r}")
+    columns = []
+    for triple in fields[1:]:
+        values = triple.split(":")
+        if len(values) != 3:
+            raise ProtocolError(f"unexpected grid column {triple!r}")
+        columns.append(GridColumn(float(values[0]), float(values[1]), float(values[2])))
+    return Grid(float(fields[0]), columns)
+
+
+def parse_identity(reply: str) -> Identity:
+    """A '*IDN?' reply: maker, model, serial, program version."""
+    fields = reply.split(",")
+    if len(fields) != 4:
+        raise ProtocolError(f"unexpected identification {reply!r}")
+    return Identity(*fields)

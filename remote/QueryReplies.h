@@ -1,0 +1,22 @@
+#pragma once
+
+#include "InstrumentReadings.h"
+#include "NarrowText.h"
+
+// The reply texts of the read-back queries, built from what the program read. CWL and FWHM
+// carry one decimal, SW and LW two, motor positions none; the decimal point is always ".".
+namespace remote {
+
+// "GETB OK,<CWL>,<FWHM>,<SW>,<LW>,<P1>,<P2>,<P3>", "GETB NONE,<P1>,<P2>,<P3>" or "GETB FAIL".
+narrowtext::Text bandReply(const BandReading &band);
+
+// "GETP IDLE" or "GETP SCAN,<k>,<N>,<CWL>,<seconds left>".
+narrowtext::Text progressReply(const ScanProgress &progress);
+
+// "GETG OK,<CWL step>,<FWHM>:<lowest CWL>:<highest CWL>,..." in table order.
+narrowtext::Text gridReply(const CalibrationGrid &grid);
+
+// "Zevurer-Oviv,<model>,<serial>,<program version>".
+narrowtext::Text identityReply(const InstrumentIdentity &identity);
+
+}

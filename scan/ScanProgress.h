@@ -1,0 +1,18 @@
+#pragma once
+
+#include "InstrumentReadings.h"
+#include "ScanParameters.h"
+
+#include <QtGlobal>
+
+// How far a scan has come, for the operator's progress line and for lab scripts alike.
+namespace scan {
+
+// The scan's steps follow the scan thread's own course: START rounded to 0.1 nm, then STEP on
+// towards END, rounded again at every step, until the CWL would pass END. stepsDone counts
+// the step being made or held; msSinceStepBegan is the time since it began. The time left
+// holds each remaining step for its whole dwell and ends one dwell after the last step began,
+// as the scan itself does. The result says running; whether a scan runs is the caller's to know.
+ScanProgress progressOf(const ScanParameters &parameters, int stepsDone, qint64 msSinceStepBegan);
+
+}

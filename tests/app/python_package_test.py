@@ -1,0 +1,190 @@
+"""The zevurer_oviv package as a lab installs it: into a fresh virtual environment with
+`pip install --no-build-isolation`, without any network, then used against the real program
+connected to the simulated instrument. Also checks the record of moves the session left.
+
+Environment: ZO_PYTHON_PACKAGE names the package's source folder, and program_session.py's
+variables the programs and the sample calibration file."""
+
+import csv
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+INSIDE_VENV = "ZO_PACKAGE_VENV"
+
+
+def run_inside_fresh_venv():
+    """Installs the package into a bare new environment and runs this file again with its
+    Python. The package builds itself, so the environment needs nothing but pip."""
+    folder = tempfile.mkdtemp(prefix="zo-venv-")
+    venv = os.path.join(folder, "venv")
+    # A build leaves its by-products beside the sources; they go to a copy, not the checkout.
+    sources = shutil.copytree(os.environ["ZO_PYTHON_PACKAGE"], os.path.join(folder, "package"))
+    subprocess.run([sys.executable, "-m", "venv", venv], check=True)
+    python = os.path.join(venv, "bin", "python")
+    subprocess.run([python, "-m", "pip", "install", "--no-build-isolation", "--no-index", "--no-deps", "--quiet",
+                    "--disable-pip-version-check", sources],
+                   check=True, cwd=folder, env=dict(os.environ, PIP_NO_INDEX="1"))
+    result = subprocess.run([python, os.path.abspath(__file__)], cwd=folder,
+                            env=dict(os.environ, **{INSIDE_VENV: venv}))
+    shutil.rmtree(folder, ignore_errors=True)
+    return result.returncode
+
+
+if __name__ == "__main__" and INSIDE_VENV not in os.environ:
+    sys.exit(run_inside_fresh_venv())
+
+import zevurer_oviv  # noqa: E402
+from zevurer_oviv import Band, Filter, GridColumn, Identity, Refused  # noqa: E402
+
+from program_session import ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main  # noqa: E402
+
+
+def positions(cwl, fwhm):
+    return tuple(int(p) for p in calibration_positions(cwl, fwhm))
+
+
+def sample_grid():
+    """Each FWHM column of the sample file with its lowest and highest CWL not written x."""
+    with open(SAMPLE_CALIBRATION, newline="") as file:
+        rows = list(csv.reader(file))
+    start = next(i for i, row in enumerate(rows) if row[:2] == ["No", "CWL"])
+    header, data = rows[start], [row for row in rows[start + 1:] if len(row) > 1]
+    columns = []
+    for index, fwhm in enumerate(header[2:], start=2):
+        cwls = [float(row[1]) for row in data if row[index] != "x"]
+        columns.append(GridColumn(float(fwhm), min(cwls), max(cwls)))
+    return columns
+
+
+def recorded_rows(data_dir):
+    rows = []
+    for path in sorted(glob.glob(os.path.join(data_dir, "Records", "*.csv"))):
+        with open(path, newline="", encoding="utf-8") as file:
+            rows.extend(csv.DictReader(file))
+    return rows
+
+
+def filter_of(session):
+    """The program serves one client: the session's own leaves for the package's."""
+    session.client.close()
+    session.client = None
+    return Filter("127.0.0.1", session.port, timeout=ANSWER_SECONDS, connect_timeout=ANSWER_SECONDS)
+
+
+class PackageAgainstProgramTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = ProgramSession()
+        try:
+            cls.filt = filter_of(cls.session)
+        except Exception:
+            cls.session.end()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.filt.close()
+        cls.session.end()
+
+    def test_installed_from_the_environment(self):
+        self.assertTrue(zevurer_oviv.__file__.startswith(os.environ[INSIDE_VENV]), zevurer_oviv.__file__)
+
+    def test_a_session_with_read_back_scan_and_refusal_is_recorded(self):
+        filt = self.filt
+        self.assertEqual(filt.identify(), Identity("Zevurer-Oviv", "F410", "VD2401150007", "1.0"))
+        grid = filt.grid()
+        self.assertEqual((grid.cwl_step, grid.columns), (1.0, sample_grid()))
+
+        filt.set_band(550.0, 10)
+        self.assertEqual(filt.read_band(), Band(550.0, 10.0, 545.0, 555.0, positions(550.0, 10)))
+        filt.set_edges("590.0", "610.0")
+        self.assertEqual(filt.read_band(), Band(600.0, 20.0, 590.0, 610.0, positions(600.0, 20)))
+
+        with self.assertRaises(Refused) as refused:
+            filt.set_band("abc", 10)
+        self.assertEqual((refused.exception.code, refused.exception.text),
+                         ("ERRSE03", "Out of range. Please set [CWL] \u2265 400.0"))
+        # A successful read-back keeps the refusal's code and text.
+        self.assertTrue(filt.read_band().at_cell)
+        self.assertEqual(filt.request("ECODE"), "ERRSE03")
+
+        seen = []
+        outcome = filt.scan(500, 503, 10, 1, 0.5, progress=seen.append, poll_interval=0.05,
+                            timeout=ANSWER_SECONDS)
+        self.assertEqual((outcome.result, outcome.text), ("SUCCESS", "Scan successful."))
+        self.assertTrue(seen, "no progress was reported")
+        self.assertEqual({p.steps for p in seen}, {4})
+        self.assertEqual([p.step for p in seen], sorted(p.step for p in seen))
+        self.assertTrue({p.cwl for p in seen} <= {500.0, 501.0, 502.0, 503.0}, seen)
+        self.assertGreaterEqual(seen[0].seconds_left, seen[-1].seconds_left)
+        self.assertIsNone(filt.progress())
+        self.assertEqual(filt.read_band(), Band(503.0, 10.0, 498.0, 508.0, positions(503.0, 10)))
+
+        filt.scan(600, 700, 10, 1, 1, wait=False)
+        filt.stop()
+        self.assertEqual(filt.state(), "IDLE")
+        filt.reset()
+        self.assertEqual(filt.read_band(), Band(None, None, None, None, (0, 0, 0)))
+
+        rows = recorded_rows(self.session.data_dir)
+        moves = [(r["source"], r["action"], r["cwl_nm"], r["fwhm_nm"], r["outcome"]) for r in rows]
+        sets = [m for m in moves if m[1] == "set"]
+        # The first set is the one that found the program ready.
+        self.assertEqual(sets, [("remote", "set", "500.0", "10.0", "OK"), ("remote", "set", "550.0", "10.0", "OK"),
+                                ("remote", "set", "600.0", "20.0", "OK"), ("remote", "set", "0.0", "10.0", "ERRSE03")])
+        first_set = [r for r in rows if r["action"] == "set"][1]
+        self.assertEqual((first_set["sw_nm"], first_set["lw_nm"]), ("545.00", "555.00"))
+        self.assertEqual(tuple(int(first_set[f"position{i}"]) for i in (1, 2, 3)), positions(550.0, 10))
+        self.assertEqual((first_set["model"], first_set["serial"], first_set["calibration_file"]),
+                         ("F410", "VD2401150007", "F410_VD2401150007.csv"))
+        refused_set = [r for r in rows if r["outcome"] == "ERRSE03"][0]
+        self.assertEqual((refused_set["position1"], refused_set["message"]),
+                         ("", "Out of range. Please set [CWL] \u2265 400.0"))
+        scan_rows = [m for m in moves if m[1].startswith("scan")]
+        self.assertEqual(scan_rows[:6], [("remote", "scan start", "500.0", "10.0", "OK")] +
+                         [("remote", "scan step", f"{cwl}.0", "10.0", "OK") for cwl in range(500, 504)] +
+                         [("remote", "scan end", "", "", "OK")])
+        stopped = rows[max(i for i, r in enumerate(rows) if r["action"] == "scan start"):]
+        ends = [(r["outcome"], r["message"]) for r in stopped if r["action"] == "scan end"]
+        self.assertEqual(ends, [("NONE", "Scan aborted.")])
+        self.assertIn(("remote", "reset", "", "", "OK"), moves)
+        for row in rows:
+            self.assertRegex(row["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$")
+
+
+class RecordSwitchedOffOrUnwritableTest(unittest.TestCase):
+    def test_no_record_writes_nothing(self):
+        session = ProgramSession(arguments=["--no-record"])
+        try:
+            with filter_of(session) as filt:
+                filt.set_band(550.0, 10)
+            self.assertFalse(os.path.exists(os.path.join(session.data_dir, "Records")))
+        finally:
+            session.end()
+        self.assertEqual(session.exit_code, 0)
+
+    def test_unwritable_record_leaves_moves_alone_and_gives_one_notice(self):
+        """A file stands where the Records folder belongs (tests run as root, whom folder
+        permissions do not stop)."""
+        def block_records(data_dir):
+            open(os.path.join(data_dir, "Records"), "w").close()
+
+        session = ProgramSession(prepare=block_records)
+        try:
+            with filter_of(session) as filt:
+                filt.set_band(550.0, 10)
+                filt.set_band(560.0, 10)
+                self.assertEqual(filt.read_band().cwl, 560.0)
+            self.assertEqual(session.output().count("Record of moves not written"), 1, session.output())
+        finally:
+            session.end()
+        self.assertEqual(session.exit_code, 0)
+
+
+if __name__ == "__main__":
+    main(PackageAgainstProgramTest)

@@ -1,0 +1,371 @@
+"""The filter's Tango device server against the real program and the simulated instrument: a
+Tango client (PyTango, Debian's /usr/bin/python3) sets bands, meets each kind of refusal, runs,
+follows and stops scans, and reads from two clients at once; then the device lives through a
+client that holds the program's port, the program killed and started again, and the instrument
+unplugged.
+
+The device server runs without a database server: its device and properties (the program's
+port) come from a Tango file database, and clients reach it by its endpoint with #dbase=no.
+
+Environment: ZO_TANGO_SERVER names the device server; the rest as for tests/app/program_session.py."""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+import unittest
+
+import tango
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
+
+from program_session import READY_SECONDS, ProgramSession, calibration_positions, free_port  # noqa: E402
+
+DEVICE = "test/zevurer-oviv/filter"
+INSTANCE = "test"
+# Tango's own client time-out is 3 s; a sanitizer build on a busy machine needs more.
+CLIENT_TIMEOUT_MS = 30000
+CHANGE_SECONDS = 120
+
+
+def wait_for(condition, what, seconds=CHANGE_SECONDS):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.05)
+
+
+class DeviceServer:
+    """The device server on a free port of its own, talking to the program at program_port."""
+
+    def __init__(self, folder, program_port, properties=()):
+        self.port = free_port()
+        database = os.path.join(folder, "filter.res")
+        with open(database, "w") as file:
+            file.write(f'ZevurerOvivFilter/{INSTANCE}/DEVICE/ZevurerOvivFilter: "{DEVICE}"\n')
+            for name, value in (("host", "127.0.0.1"), ("port", program_port), *properties):
+                file.write(f"{DEVICE}->{name}: {value}\n")
+        self.log_path = os.path.join(folder, "device-server.log")
+        self._output = open(self.log_path, "w")
+        self.process = subprocess.Popen(
+            [os.environ["ZO_TANGO_SERVER"], INSTANCE, f"-file={database}",
+             "-ORBendPoint", f"giop:tcp:127.0.0.1:{self.port}"],
+            stdout=self._output, stderr=subprocess.STDOUT)
+        wait_for(self._ready, "the device server to accept requests", READY_SECONDS)
+
+    def output(self):
+        self._output.flush()
+        with open(self.log_path) as log:
+            return log.read()
+
+    def _ready(self):
+        if self.process.poll() is not None:
+            raise RuntimeError("the device server ended:\n" + self.output())
+        return "Ready to accept request" in self.output()
+
+    def proxy(self, source=tango.DevSource.CACHE_DEV):
+        """A client. Tango serves reads of polled attributes from the polling buffer unless the
+        client asks for the device itself, as one that reads back right after a command does."""
+        proxy = tango.DeviceProxy(f"tango://127.0.0.1:{self.port}/{DEVICE}#dbase=no")
+        proxy.set_timeout_millis(CLIENT_TIMEOUT_MS)
+        proxy.set_source(source)
+        return proxy
+
+    def end(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            code = self.process.wait(60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            code = self.process.wait()
+        self._output.close()
+        return code
+
+
+def unicode_text(text):
+    """The device's texts are UTF-8; PyTango 9.3 hands a DevFailed's description over as Latin-1."""
+    return text.encode("latin-1").decode("utf-8")
+
+
+def refusal(call):
+    """The reason and description of the DevFailed a call raises."""
+    try:
+        call()
+    except tango.DevFailed as failed:
+        return failed.args[0].reason, unicode_text(failed.args[0].desc)
+    raise AssertionError("no DevFailed")
+
+
+def wait_until_a_band_can_be_set(filt):
+    """The program homes the instrument once connected; until then a band is refused with NONE
+    ("Device busy.", "Device not ready.")."""
+    wait_for(lambda: filt.state() == tango.DevState.ON, "State ON", READY_SECONDS)
+    deadline = time.monotonic() + READY_SECONDS
+    while True:
+        try:
+            filt.SetBand([500.0, 10])
+            return
+        except tango.DevFailed as failed:
+            if failed.args[0].reason != "NONE" or time.monotonic() > deadline:
+                raise
+        time.sleep(0.5)
+
+
+class Events:
+    """Change events of one attribute, collected as they arrive."""
+
+    def __init__(self, proxy, attribute):
+        self.values = []
+        self._lock = threading.Lock()
+        self._proxy = proxy
+        self._id = proxy.subscribe_event(attribute, tango.EventType.CHANGE_EVENT, self._arrived)
+
+    def _arrived(self, event):
+        if not event.err and event.attr_value is not None:
+            with self._lock:
+                self.values.append(event.attr_value.value)
+
+    def seen(self):
+        with self._lock:
+            return list(self.values)
+
+    def close(self):
+        self._proxy.unsubscribe_event(self._id)
+
+
+class FilterSessionTest(unittest.TestCase):
+    """One program, one instrument, one device server for the whole session."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.programs = ProgramSession()
+        try:
+            cls.programs.release_client()
+            cls.server = DeviceServer(cls.programs.folders.name, cls.programs.port)
+            cls.filter = cls.server.proxy(tango.DevSource.DEV)
+            wait_until_a_band_can_be_set(cls.filter)
+        except Exception:
+            cls.end_programs()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.end_programs()
+
+    @classmethod
+    def end_programs(cls):
+        server = getattr(cls, "server", None)
+        cls.server_exit = server.end() if server else None
+        cls.programs.end()
+        cls.program_exit = cls.programs.exit_code
+
+    def wait_for_state(self, state):
+        wait_for(lambda: self.filter.state() == state, f"State {state}")
+
+    def test_a_band_set_by_command_or_attribute_is_read_back(self):
+        filt = self.filter
+        sent_before = len(self.programs.instrument.commands)
+        filt.SetBand([550.0, 10])
+        self.assertEqual(filt.state(), tango.DevState.ON)
+        self.assertEqual((filt.cwl, filt.fwhm, filt.sw, filt.lw), (550.0, 10.0, 545.0, 555.0))
+        self.assertEqual([str(p) for p in filt.positions], calibration_positions(550.0, 10))
+
+        filt.write_attribute("cwl", 560.0)
+        self.assertEqual((filt.cwl, filt.fwhm), (560.0, 10.0))
+        filt.write_attribute("fwhm", 20.0)
+        self.assertEqual((filt.cwl, filt.fwhm), (560.0, 20.0))
+        filt.SetEdges([590.0, 610.0])
+        self.assertEqual((filt.cwl, filt.fwhm, filt.sw, filt.lw), (600.0, 20.0, 590.0, 610.0))
+
+        moves = [c for c in self.programs.instrument.commands[sent_before:] if c.startswith("GO 3 ")]
+        self.assertEqual(moves, ["GO 3 " + " ".join(calibration_positions(cwl, fwhm))
+                                 for cwl, fwhm in ((550.0, 10), (560.0, 10), (560.0, 20), (600.0, 20))])
+
+        config = filt.get_attribute_config("cwl")
+        self.assertEqual((config.unit, config.format), ("nm", "%.1f"))
+        self.assertEqual(filt.get_attribute_config("sw").format, "%.2f")
+
+    def test_each_kind_of_refusal_is_a_devfailed_with_the_programs_code_and_text(self):
+        filt = self.filter
+        cases = [
+            (lambda: filt.Stop(), "NONE", "No Scan."),
+            (lambda: filt.SetBand([550.3, 10]), "ERRSE07", "The decimal place of [CWL] must be an even integer."),
+            (lambda: filt.SetBand([300.0, 10]), "ERRSE03", "Out of range. Please set [CWL] \u2265 400.0"),
+            (lambda: filt.SetBand([800.0, 10]), "ERRSE04", "Out of range. Please set [CWL] \u2264 700.0"),
+            (lambda: filt.SetEdges([-1.0, 520.0]), "ERRSE11", "[SW] value is invalid."),
+            (lambda: filt.Scan([500, 510, 10, 0.5, 1]), "ERRSC12", "Out of range. Please set [STEP] \u2265 1.0"),
+            (lambda: filt.Scan([500, 510, 10, 1, 0.05]), "ERRSC14", "Out of range. Please set [TimeDelay] \u2265 0.1"),
+            (lambda: filt.SetBand([550.0]), "WrongArguments", "Expected 2 values: CWL and FWHM in nm."),
+        ]
+        for call, reason, text in cases:
+            with self.subTest(reason=reason):
+                self.assertEqual(refusal(call), (reason, text))
+        self.assertEqual(filt.state(), tango.DevState.ON)
+        self.assertIn("Last message: ERRSC14 : Out of range. Please set [TimeDelay] \u2265 0.1", filt.status())
+
+    def test_a_scan_is_followed_by_state_progress_and_change_events(self):
+        filt = self.filter
+        filt.SetBand([500.0, 10])
+        states = Events(filt, "State")
+        progress = Events(filt, "scanProgress")
+        cwl = Events(filt, "cwl")
+        try:
+            filt.Scan([500, 503, 10, 1, 0.5])
+            seen = [tuple(filt.scanProgress)]
+            self.assertEqual(filt.state(), tango.DevState.MOVING)
+            while filt.state() == tango.DevState.MOVING:
+                seen.append(tuple(filt.scanProgress))
+                time.sleep(0.05)
+            wait_for(lambda: tango.DevState.ON in states.seen()[states.seen().index(tango.DevState.MOVING):],
+                     "the change event of the scan's end")
+            wait_for(lambda: 503.0 in cwl.seen(), "a change event of the last step's CWL")
+            events = progress.seen()
+        finally:
+            for subscription in (states, progress, cwl):
+                subscription.close()
+        steps = [k for k, n, _ in seen if n == 4]
+        self.assertEqual(steps, sorted(steps))
+        self.assertGreaterEqual(len(set(steps)), 3)
+        self.assertEqual(filt.cwl, 503.0)
+        self.assertEqual(list(filt.scanProgress), [0.0, 0.0, 0.0])
+        self.assertIn("Last message: Scan successful.", filt.status())
+        self.assertTrue(any(value[1] == 4 for value in events if value is not None))
+
+    def test_stop_ends_a_running_scan(self):
+        filt = self.filter
+        filt.Scan([500, 600, 10, 1, 1])
+        wait_for(lambda: filt.scanProgress[0] >= 2, "the scan's second step")
+        filt.Stop()
+        self.wait_for_state(tango.DevState.ON)
+        self.assertIn("Last message: STOP OK", filt.status())
+        self.assertEqual(list(filt.scanProgress), [0.0, 0.0, 0.0])
+        self.assertLess(filt.cwl, 510.0)
+
+    def test_a_home_keeps_state_moving_until_the_instrument_is_done(self):
+        filt = self.filter
+        filt.SetBand([550.0, 10])
+        states = Events(filt, "State")
+        try:
+            # A home takes the simulated instrument 3 s, longer than the device waits for an answer.
+            filt.Reset()
+            self.wait_for_state(tango.DevState.ON)
+            wait_for(lambda: states.seen()[-1] == tango.DevState.ON, "the change event of the home's end")
+        finally:
+            states.close()
+        self.assertIn(tango.DevState.MOVING, states.seen())
+        self.assertIn("Last message: RESET OK", filt.status())
+        self.assertEqual(filt.read_attribute("cwl").quality, tango.AttrQuality.ATTR_INVALID)
+        self.assertEqual(list(filt.positions), [0, 0, 0])
+        self.assertEqual(refusal(lambda: filt.write_attribute("cwl", 550.0))[0], "NoBand")
+
+    def test_the_grid_and_the_identity_come_from_the_program(self):
+        filt = self.filter
+        self.assertEqual(filt.identity, "Zevurer-Oviv,F410,VD2401150007,1.0")
+        self.assertEqual(filt.cwlStep, 1.0)
+        grid = [tuple(row) for row in filt.grid]
+        self.assertEqual(grid[0], (10.0, 400.0, 700.0))
+        self.assertEqual(len(grid), 5)
+
+    def test_two_clients_read_at_once(self):
+        self.filter.SetBand([600.0, 20])
+        wait_for(lambda: self.server.proxy().cwl == 600.0, "the polling buffer to hold the new band")
+        results = {}
+
+        def read(name):
+            proxy = self.server.proxy()
+            results[name] = [(proxy.state(), proxy.cwl, proxy.fwhm) for _ in range(30)]
+
+        readers = [threading.Thread(target=read, args=(name,)) for name in ("first", "second")]
+        for reader in readers:
+            reader.start()
+        for reader in readers:
+            reader.join()
+        for name in ("first", "second"):
+            self.assertEqual(set(results[name]), {(tango.DevState.ON, 600.0, 20.0)}, name)
+
+    def test_the_device_holds_the_programs_one_client_slot(self):
+        """The program is in remote mode for the device: another client is turned away."""
+        with socket.create_connection(("127.0.0.1", self.programs.port), timeout=30) as other:
+            try:
+                other.sendall(b"VER\r")
+                answer = other.recv(100)
+            except ConnectionResetError:
+                answer = b""
+            self.assertEqual(answer, b"")
+        self.assertEqual(self.filter.state(), tango.DevState.ON)
+
+
+class FilterOutagesTest(unittest.TestCase):
+    """The device through the program's port held by another client, the program gone and back,
+    and the instrument unplugged, without restarting the device server."""
+
+    def test_the_device_follows_the_program_and_the_instrument(self):
+        # The session's own client holds the program's one client slot at first.
+        programs = ProgramSession()
+        server = None
+        try:
+            server = DeviceServer(programs.folders.name, programs.port)
+            filt = server.proxy(tango.DevSource.DEV)
+            wait_for(lambda: filt.state() == tango.DevState.DISABLE, "State DISABLE")
+            self.assertIn("turned the connection away", filt.status())
+            self.assertEqual(refusal(lambda: filt.SetBand([550.0, 10]))[0], "NotConnected")
+
+            programs.release_client()
+            wait_until_a_band_can_be_set(filt)
+
+            programs.kill_program()
+            wait_for(lambda: filt.state() == tango.DevState.UNKNOWN, "State UNKNOWN")
+            self.assertIn("cannot be reached", filt.status())
+            programs.start_program()
+            wait_until_a_band_can_be_set(filt)
+            filt.SetBand([550.0, 10])
+            self.assertEqual(filt.cwl, 550.0)
+
+            programs.instrument.end()
+            wait_for(lambda: filt.state() == tango.DevState.FAULT, "State FAULT")
+            wait_for(lambda: "No instrument is connected" in filt.status(), "the instrument's absence in Status")
+            self.assertEqual(filt.state(), tango.DevState.FAULT)
+        finally:
+            server_exit = server.end() if server else None
+            programs.end()
+        self.assertEqual((server_exit, programs.exit_code), (0, 0))
+
+
+class FilterOnADecimalCommaPcTest(unittest.TestCase):
+    """The program reads request numbers with its user's decimal separator: with decimalComma
+    set, the device sends a dwell of 0.5 s as "0,5", which a program in a German locale reads as
+    meant (as "0.5" it would read 0 and refuse the scan)."""
+
+    def test_a_scan_with_a_fractional_dwell(self):
+        programs = ProgramSession({"LC_ALL": "de_DE.UTF-8", "LANG": "de_DE.UTF-8"})
+        server = None
+        try:
+            programs.release_client()
+            server = DeviceServer(programs.folders.name, programs.port, [("decimalComma", "true")])
+            filt = server.proxy(tango.DevSource.DEV)
+            wait_until_a_band_can_be_set(filt)
+            sent_before = len(programs.instrument.commands)
+            filt.Scan([500, 502, 10, 1, 0.5])
+            wait_for(lambda: filt.state() == tango.DevState.ON, "the scan's end")
+            self.assertIn("Last message: Scan successful.", filt.status())
+            moves = [c for c in programs.instrument.commands[sent_before:] if c.startswith("GO 3 ")]
+            self.assertEqual(len(moves), 3)
+        finally:
+            server_exit = server.end() if server else None
+            programs.end()
+        self.assertEqual((server_exit, programs.exit_code), (0, 0))
+
+
+if __name__ == "__main__":
+    result = unittest.main(verbosity=2, exit=False).result
+    exits = (getattr(FilterSessionTest, "server_exit", None), getattr(FilterSessionTest, "program_exit", None))
+    if exits != (0, 0):
+        print(f"the device server and the program ended with {exits}", file=sys.stderr)
+    sys.exit(0 if result.wasSuccessful() and exits == (0, 0) else 1)

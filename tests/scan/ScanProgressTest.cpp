@@ -1,0 +1,60 @@
+#include "ScanProgress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ScanParameters scanOf(double start, double end, double step, double timeDelay)
+{
+    ScanParameters parameters;
+    parameters.start = start;
+    parameters.end = end;
+    parameters.fwhm = 10.0;
+    parameters.step = step;
+    parameters.timeDelay = timeDelay;
+    return parameters;
+}
+
+struct ProgressCase {
+    const char *name;
+    ScanParameters parameters;
+    int stepsDone;
+    qint64 msSinceStepBegan;
+    int expectedStepCount;
+    double expectedCwl;
+    double expectedSecondsLeft;
+};
+
+class ScanProgressTable : public ::testing::TestWithParam<ProgressCase> {};
+
+TEST_P(ScanProgressTable, CountsStepsAndTimeAsTheScanMakesThem)
+{
+    const ProgressCase &c = GetParam();
+
+    const ScanProgress progress = scan::progressOf(c.parameters, c.stepsDone, c.msSinceStepBegan);
+
+    EXPECT_TRUE(progress.running);
+    EXPECT_EQ(progress.stepsDone, c.stepsDone);
+    EXPECT_EQ(progress.stepCount, c.expectedStepCount);
+    EXPECT_EQ(progress.cwl, c.expectedCwl);
+    EXPECT_NEAR(progress.secondsLeft, c.expectedSecondsLeft, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Courses, ScanProgressTable,
+    ::testing::Values(
+        // 500, 501, 502: ends one dwell after the step at 502 began.
+        ProgressCase{"BeforeTheFirstStep", scanOf(500, 502, 1, 2), 0, 0, 3, 500.0, 6.0},
+        ProgressCase{"FirstStepJustBegun", scanOf(500, 502, 1, 2), 1, 0, 3, 500.0, 6.0},
+        ProgressCase{"MiddleStepHalfHeld", scanOf(500, 502, 1, 2), 2, 1000, 3, 501.0, 3.0},
+        ProgressCase{"LastStepHeldThrough", scanOf(500, 502, 1, 2), 3, 2500, 3, 502.0, 0.0},
+        ProgressCase{"Downwards", scanOf(510, 500, 2.5, 1), 2, 0, 5, 507.5, 4.0},
+        ProgressCase{"EndOffTheGridStopsShortOfIt", scanOf(500, 503.5, 1, 1), 4, 1000, 4, 503.0, 0.0},
+        ProgressCase{"StartEqualsEnd", scanOf(512.5, 512.5, 1, 0.5), 1, 100, 1, 512.5, 0.4},
+        // A tenth of a nanometre a step, 3001 steps: rounding at every step keeps the grid.
+        ProgressCase{"TenthSteps", scanOf(400, 700, 0.1, 0.1), 2001, 0, 3001, 600.0, 100.1},
+        // The dwell counts in whole milliseconds, as the scan thread truncates it.
+        ProgressCase{"DwellTruncatedToMilliseconds", scanOf(500, 501, 1, 0.0015), 0, 0, 2, 500.0, 0.002}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}
