@@ -3,6 +3,7 @@
 #include "NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace scan {
 
@@ -47,6 +48,28 @@ ScanProgress progressOf(const ScanParameters &parameters, int stepsDone, qint64 
     const qint64 currentLeft = stepsDone > 0 ? std::clamp(dwellMs - msSinceStepBegan, qint64(0), dwellMs) : 0;
     progress.secondsLeft = double(stepsAfter * dwellMs + currentLeft) / 1000.0;
     return progress;
+}
+
+namespace {
+
+QString timeLeftText(double secondsLeft)
+{
+    if (numbertext::roundToTenth(secondsLeft) < 60.0)
+        return numbertext::formatOneDecimal(secondsLeft) + QStringLiteral(" s left");
+    const qint64 wholeSeconds = static_cast<qint64>(std::ceil(secondsLeft));
+    return QStringLiteral("%1 min %2 s left").arg(wholeSeconds / 60).arg(wholeSeconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+}
+
+QString progressLine(const ScanProgress &progress)
+{
+    if (!progress.running)
+        return {};
+    const QString separator = QStringLiteral(" ") + QChar(0x00B7) + QStringLiteral(" ");
+    return QStringLiteral("Step %1 of %2").arg(progress.stepsDone).arg(progress.stepCount) + separator
+        + numbertext::formatOneDecimal(progress.cwl) + QStringLiteral(" nm") + separator
+        + timeLeftText(progress.secondsLeft);
 }
 
 }

@@ -3,6 +3,7 @@
 #include "InstrumentReadings.h"
 #include "ScanParameters.h"
 
+#include <QString>
 #include <QtGlobal>
 
 // How far a scan has come, for the operator's progress line and for lab scripts alike.
@@ -14,5 +15,9 @@ namespace scan {
 // holds each remaining step for its whole dwell and ends one dwell after the last step began,
 // as the scan itself does. The result says running; whether a scan runs is the caller's to know.
 ScanProgress progressOf(const ScanParameters &parameters, int stepsDone, qint64 msSinceStepBegan);
+
+// The scan panel's progress line, for example "Step 2 of 3 · 501.0 nm · 3.9 s left"; from a
+// minute on, the time left reads "2 min 05 s left". Empty while no scan runs.
+QString progressLine(const ScanProgress &progress);
 
 }

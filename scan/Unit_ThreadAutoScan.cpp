@@ -127,6 +127,7 @@ void TThread_AutoScan::makeStep(quint64 scanSerial)
     // The move and the drawing let events run: a stop, the end report, a new scan or the
     // panel's closing may all have happened by the time they return.
     m_moving = true;
+    emit stepBegun();
     const bool moved = m_services.MoveToSetting(m_CurrentCwl, m_StepFwhm);
     if (!isStillCurrent(scanSerial))
         return;

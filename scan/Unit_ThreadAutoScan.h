@@ -39,6 +39,10 @@ public:
     // How far the loaded scan has come; a step whose move is under way counts as made.
     ScanProgress Progress() const;
 
+signals:
+    // A step's move is about to go to the instrument; its progress counts it from now on.
+    void stepBegun();
+
 protected:
     void run() override;
 

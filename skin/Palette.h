@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StatusColors.h"
+
 #include <QColor>
 
 // The colours of every picture the application paints: dark surfaces, light text, an amber
@@ -29,5 +31,13 @@ inline const QColor kYellow{255, 210, 0};
 inline const QColor kGreen{40, 220, 90};
 inline const QColor kBlue{60, 160, 255};
 inline const QColor kBand{130, 130, 130, 150};
+
+// The message bar's colours where a panel speaks the same way: red for the product label
+// without an instrument and the marker of a remote client in control, silver for notices,
+// lime and yellow for the position view's edge and centre read-outs.
+inline const QColor kAlert{statuscolor::kError};
+inline const QColor kNotice{statuscolor::kProgress};
+inline const QColor kLime{statuscolor::kSuccess};
+inline const QColor kBrightYellow{statuscolor::kScanning};
 
 }

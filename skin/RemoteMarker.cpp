@@ -1,5 +1,6 @@
 #include "RemoteMarker.h"
 
+#include "Palette.h"
 #include "SkinFont.h"
 #include "SkinWidgets.h"
 
@@ -11,9 +12,6 @@ constexpr char kServing[] = "Remote";
 constexpr char kRefusing[] = "Remote off";
 constexpr char kServingHint[] = "Click to take the instrument back from the remote client.";
 constexpr char kRefusingHint[] = "Click to allow remote control again.";
-// Red while a client is in control, silver (the colour of notices) once clients are refused.
-const QColor kServingColour(255, 0, 0);
-const QColor kRefusingColour(192, 192, 192);
 
 }
 
@@ -29,12 +27,12 @@ RemoteMarker::RemoteMarker(QWidget *parent, const QRect &place, int pixelSize) :
 
 void RemoteMarker::showServing()
 {
-    showText(kServing, kServingColour, kServingHint);
+    showText(kServing, skin::kAlert, kServingHint);
 }
 
 void RemoteMarker::showRefusing()
 {
-    showText(kRefusing, kRefusingColour, kRefusingHint);
+    showText(kRefusing, skin::kNotice, kRefusingHint);
 }
 
 void RemoteMarker::showText(const char *text, const QColor &colour, const char *hint)

@@ -5,11 +5,13 @@
 #include "CodedFailure.h"
 #include "MainServices.h"
 #include "NumberText.h"
+#include "ScanProgress.h"
 #include "ScanConstants.h"
 #include "StatusColors.h"
 #include "Unit_ThreadAutoScan.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QThread>
 #include <QTimer>
 
@@ -29,6 +31,7 @@ void TForm_ControlScan::BeginScan(MoveSource source)
     m_flags->StopRequested = false;
     m_flags->ScanRunning = true;
     recordScanStart();
+    showProgress();
 }
 
 void TForm_ControlScan::recordScanStart()
@@ -56,6 +59,11 @@ void TForm_ControlScan::recordScanEnd(const char *reply, const char *code, const
     m_services.RecordMove(entry);
 }
 
+void TForm_ControlScan::showProgress()
+{
+    Label_Progress->setText(scan::progressLine(Progress()));
+}
+
 ScanProgress TForm_ControlScan::Progress() const
 {
     // Once its end is told the scan has no step left to report, though it counts as running
@@ -73,6 +81,7 @@ void TForm_ControlScan::EndScanState()
     m_flags->StopRequested = false;
     m_flags->ScanSucceeded = false;
     m_flags->ScanFinished = false;
+    showProgress();
 }
 
 void TForm_ControlScan::Timer_CheckScanTimer()
@@ -97,14 +106,17 @@ void TForm_ControlScan::Timer_CheckScanTimer()
                           statuscolor::kError);
         }
     }
-    if (!m_flags->PanelClosing)
+    if (!m_flags->PanelClosing) {
+        showProgress();
         Timer_CheckScan->start();
+    }
 }
 
 void TForm_ControlScan::reportScanEnd(const char *reply, const char *code, const char *text,
                                       const Text &message, QRgb colour)
 {
     m_scanEndTold = true;
+    showProgress();
     m_services.SetRemoteReply(reply, code, text);
     recordScanEnd(reply, code, text);
     showMessage(message, colour);

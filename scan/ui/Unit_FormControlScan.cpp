@@ -1,7 +1,9 @@
 #include "Unit_FormControlScan.h"
 
 #include "ClickablePicture.h"
+#include "CalibrationGrid.h"
 #include "ControlPainters.h"
+#include "GridHint.h"
 #include "MainServices.h"
 #include "Palette.h"
 #include "RemoteMarker.h"
@@ -21,15 +23,14 @@ constexpr int kTypedLength = 5;
 // Text put in from outside is not cut to the typing limit.
 constexpr int kUnlimitedLength = 32767;
 constexpr int kLabelPixelSize = 21;
+constexpr int kHintPixelSize = 13;
 constexpr int kEditPixelSize = 32;
 
-const QColor kProductGrey(164, 164, 164);
-const QColor kRed(255, 0, 0);
-const QColor kFieldBackground(34, 34, 34);
-const QColor kPanelBackground(22, 22, 22);
 
 const QRect kHeadingPlace(56, 24, 180, 28);
 const QRect kProductPlace(440, 24, 416, 28);
+const QRect kGridPlace(440, 54, 416, 20);
+const QRect kProgressPlace(56, 54, 372, 20);
 const QRect kRemotePlace(252, 24, 176, 28);
 constexpr int kRuleRow = 80;
 constexpr int kFieldTop = 88;
@@ -72,12 +73,16 @@ void TForm_ControlScan::buildControls()
     Panel_Main = new QWidget(this);
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setGeometry(0, 0, kWidth, kHeight);
-    skin::fillBackground(Panel_Main, kPanelBackground);
+    skin::fillBackground(Panel_Main, skin::kBackground);
     Image_Base = new ClickablePicture(QStringLiteral("Image_Base"),
                                       skin::panelBase(size(), kHeadingPlace, kProductPlace, kRuleRow), rect(),
                                       Panel_Main);
 
-    Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, kProductGrey);
+    Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, skin::kCaption);
+    Label_Grid = skin::makeLabel(Panel_Main, "Label_Grid", kGridPlace, kHintPixelSize, skin::kTextDim,
+                                 Qt::AlignRight | Qt::AlignVCenter);
+    Label_Progress = skin::makeLabel(Panel_Main, "Label_Progress", kProgressPlace, kHintPixelSize, skin::kYellow,
+                                     Qt::AlignLeft | Qt::AlignVCenter);
     Label_Remote = new RemoteMarker(Panel_Main, kRemotePlace, kLabelPixelSize);
     connect(Label_Remote, &RemoteMarker::clicked, this, &TForm_ControlScan::remoteMarkerClicked);
 
@@ -103,7 +108,7 @@ void TForm_ControlScan::buildFields()
         Image_Edit[i] = new ClickablePicture(QStringLiteral("Image_Edit") + number, picture, fieldPlace, Panel_Main);
 
         QLineEdit *edit =
-            skin::makeField(Panel_Main, kEditName[i], editPlace, kEditPixelSize, kFieldBackground, kTypedLength);
+            skin::makeField(Panel_Main, kEditName[i], editPlace, kEditPixelSize, skin::kFieldBackground, kTypedLength);
         edit->installEventFilter(this);
         // Enter in a field is Go, as the operator expects of a form.
         connect(edit, &QLineEdit::returnPressed, this, &TForm_ControlScan::Image_Button4Click);
@@ -152,6 +157,7 @@ void TForm_ControlScan::FormCreate()
     Action_UpdateUI();
     m_thread = new TThread_AutoScan(false, m_flags, m_services, m_view, this);
     m_thread->setObjectName(QStringLiteral("TThread_AutoScan"));
+    connect(m_thread, &TThread_AutoScan::stepBegun, this, &TForm_ControlScan::showProgress);
     Timer_CheckScan->start();
 }
 
@@ -183,8 +189,9 @@ bool TForm_ControlScan::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_ControlScan::Action_UpdateUI()
 {
-    skin::setTextColour(Label_Product, m_services.IsDeviceOpen() ? kProductGrey : kRed);
+    skin::setTextColour(Label_Product, m_services.IsDeviceOpen() ? skin::kCaption : skin::kAlert);
     Label_Product->setText(m_services.ProductLabelText());
+    Label_Grid->setText(calibration::gridHint(calibration::gridOf(m_table)));
     letEventsRun();
 }
 

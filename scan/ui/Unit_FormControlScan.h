@@ -94,6 +94,7 @@ private:
     void BeginScan(MoveSource source);
     void recordScanStart();
     void recordScanEnd(const char *reply, const char *code, const char *text);
+    void showProgress();
     void EndScanState();
     void Timer_CheckScanTimer();
     void reportScanEnd(const char *reply, const char *code, const char *text,
@@ -117,6 +118,10 @@ private:
     QWidget *Panel_Main = nullptr;
     ClickablePicture *Image_Base = nullptr;
     QLabel *Label_Product = nullptr;
+    // What the loaded table allows, under the product label.
+    QLabel *Label_Grid = nullptr;
+    // Step, CWL and time left of the running scan, under the heading.
+    QLabel *Label_Progress = nullptr;
     RemoteMarker *Label_Remote = nullptr;
     std::array<ClickablePicture *, kFieldCount> Image_Edit{};
     std::array<QLineEdit *, kFieldCount> Edit{};

@@ -2,6 +2,7 @@
 #include "Unit_FormControlSet.h"
 
 #include <QImage>
+#include <QLabel>
 
 using namespace scantest;
 
@@ -59,4 +60,25 @@ TEST_F(PanelLookTest, ResetAndGoAreDrawnAlikeOnBothPanels)
     // Pressed, the scan panel's Go stands for the running scan it would stop.
     EXPECT_NE(middle(rendered(*panel, "Image_Button4_On"), kGoMiddleWidth),
               middle(rendered(*setPanel, "Image_Button4_On"), kGoMiddleWidth));
+}
+
+// Both panels remind the operator of the loaded table's grid, and show nothing without one.
+TEST_F(PanelLookTest, BothPanelsShowTheLoadedTablesGrid)
+{
+    const auto gridText = [](QWidget &panelWidget) {
+        const QLabel *grid = panelWidget.findChild<QLabel *>(QStringLiteral("Label_Grid"));
+        EXPECT_NE(grid, nullptr);
+        return grid ? grid->text() : QString();
+    };
+    setPanel->Action_UpdateUI();
+    panel->Action_UpdateUI();
+    const QString expected = QString::fromUtf8("500.0–600.5 nm, step 0.5 · FWHM 5 10 20");
+    EXPECT_EQ(gridText(*setPanel), expected);
+    EXPECT_EQ(gridText(*panel), expected);
+
+    loaded.flags.calibrationValid = false;
+    setPanel->Action_UpdateUI();
+    panel->Action_UpdateUI();
+    EXPECT_EQ(gridText(*setPanel), QString());
+    EXPECT_EQ(gridText(*panel), QString());
 }

@@ -57,4 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"DwellTruncatedToMilliseconds", scanOf(500, 501, 1, 0.0015), 0, 0, 2, 500.0, 0.002}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(ScanProgressLine, ShowsStepCwlAndTimeLeft)
+{
+    struct LineCase {
+        ScanProgress progress;
+        const char *expected;
+    };
+    const LineCase cases[] = {
+        {{true, 2, 3, 501.0, 3.9}, "Step 2 of 3 · 501.0 nm · 3.9 s left"},
+        {{true, 0, 3, 500.0, 6.0}, "Step 0 of 3 · 500.0 nm · 6.0 s left"},
+        {{true, 1, 3001, 400.0, 59.95}, "Step 1 of 3001 · 400.0 nm · 1 min 00 s left"},
+        {{true, 1, 3001, 400.0, 125.2}, "Step 1 of 3001 · 400.0 nm · 2 min 06 s left"},
+        {{false, 2, 3, 501.0, 3.9}, ""},
+    };
+    for (const LineCase &c : cases)
+        EXPECT_EQ(scan::progressLine(c.progress), QString::fromUtf8(c.expected)) << c.expected;
+}
+
 }

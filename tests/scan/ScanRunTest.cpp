@@ -290,6 +290,28 @@ TEST_F(ScanRunTest, FreeingThePanelFromInsideAStepNeitherBlocksNorStepsAgain)
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
 }
 
+// The progress line names each step as its move goes out, with the CWL and the time still to
+// come, and is empty again once the scan has ended.
+TEST_F(ScanRunTest, ProgressLineFollowsEachStep)
+{
+    const QLabel *line = panel->findChild<QLabel *>(QStringLiteral("Label_Progress"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QString());
+    QStringList seen;
+    services.moveAnswer = [&](double, double) {
+        seen << line->text();
+        return true;
+    };
+    startScan("500.0", "501.0", "5", "0.5", "0.2");
+    ASSERT_TRUE(waitForScanEnd());
+    const QString dot = QString::fromUtf8(" · ");
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0], "Step 1 of 3" + dot + "500.0 nm" + dot + "0.6 s left");
+    EXPECT_TRUE(seen[1].startsWith("Step 2 of 3" + dot + "500.5 nm" + dot)) << seen[1].toStdString();
+    EXPECT_TRUE(seen[2].startsWith("Step 3 of 3" + dot + "501.0 nm" + dot)) << seen[2].toStdString();
+    EXPECT_EQ(line->text(), QString());
+}
+
 // A client told the scan's end may ask for the progress while the message bar still shows that
 // end: the scan counts as running until then, but has no step left to report.
 TEST_F(ScanRunTest, ProgressIsIdleOnceTheEndIsTold)

@@ -2,7 +2,9 @@
 
 #include "CalibrationTable.h"
 #include "ClickablePicture.h"
+#include "CalibrationGrid.h"
 #include "ControlPainters.h"
+#include "GridHint.h"
 #include "MainServices.h"
 #include "Palette.h"
 #include "RemoteMarker.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr QRect kHeadingPlace(56, 24, 180, 28);
 constexpr QRect kProductPlace(440, 24, 416, 28);
+constexpr QRect kGridPlace(440, 54, 416, 20);
 constexpr QRect kRemotePlace(252, 24, 176, 28);
 constexpr QRect kButton1Place(56, 88, 178, 60);
 constexpr QRect kButton2Place(56, 163, 178, 60);
@@ -42,11 +45,8 @@ constexpr int kRemoteFieldLength = std::numeric_limits<int>::max();
 constexpr double kViewMargin = 10.0;
 
 constexpr int kLabelPixelSize = 21;
+constexpr int kHintPixelSize = 13;
 constexpr int kEditPixelSize = 37;
-const QColor kProductColour(164, 164, 164);
-const QColor kRemoteColour(255, 0, 0);
-const QColor kFieldBackground(35, 35, 35);
-const QColor kPanelBackground(22, 22, 22);
 
 QRect within(const QRect &place, const QRect &frame)
 {
@@ -72,7 +72,7 @@ TForm_ControlSet::TForm_ControlSet(MainServices &services, TForm_ControlView &vi
     Panel_Main = new QWidget(this);
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setGeometry(0, 0, kWidth, kHeight);
-    skin::fillBackground(Panel_Main, kPanelBackground);
+    skin::fillBackground(Panel_Main, skin::kBackground);
     createPictures();
     createLabels();
     createEdits();
@@ -121,7 +121,9 @@ void TForm_ControlSet::createPictures()
 
 void TForm_ControlSet::createLabels()
 {
-    Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, kProductColour);
+    Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, skin::kCaption);
+    Label_Grid = skin::makeLabel(Panel_Main, "Label_Grid", kGridPlace, kHintPixelSize, skin::kTextDim,
+                                 Qt::AlignRight | Qt::AlignVCenter);
     Label_Remote = new RemoteMarker(Panel_Main, kRemotePlace, kLabelPixelSize);
     connect(Label_Remote, &RemoteMarker::clicked, this, &TForm_ControlSet::remoteMarkerClicked);
 }
@@ -154,7 +156,7 @@ ClickablePicture *TForm_ControlSet::picture(const QPixmap &pixmap, const QRect &
 
 QLineEdit *TForm_ControlSet::edit(const QRect &place, const char *name)
 {
-    QLineEdit *widget = skin::makeField(Panel_Main, name, place, kEditPixelSize, kFieldBackground, kFieldLength);
+    QLineEdit *widget = skin::makeField(Panel_Main, name, place, kEditPixelSize, skin::kFieldBackground, kFieldLength);
     widget->installEventFilter(this);
     // Enter in a field is Go, as the operator expects of a form.
     connect(widget, &QLineEdit::returnPressed, this, &TForm_ControlSet::Image_Button4Click);
@@ -259,8 +261,9 @@ void TForm_ControlSet::Action_EditMode_Update()
 
 void TForm_ControlSet::Action_UpdateUI()
 {
-    skin::setTextColour(Label_Product, m_services.IsDeviceOpen() ? kProductColour : kRemoteColour);
+    skin::setTextColour(Label_Product, m_services.IsDeviceOpen() ? skin::kCaption : skin::kAlert);
     Label_Product->setText(m_services.ProductLabelText());
+    Label_Grid->setText(calibration::gridHint(calibration::gridOf(m_table)));
 }
 
 void TForm_ControlSet::Action_Button3_Down()

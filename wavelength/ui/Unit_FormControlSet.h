@@ -97,6 +97,8 @@ private:
     QWidget *Panel_Main = nullptr;
     ClickablePicture *Image_Base = nullptr;
     QLabel *Label_Product = nullptr;
+    // What the loaded table allows, under the product label.
+    QLabel *Label_Grid = nullptr;
     RemoteMarker *Label_Remote = nullptr;
     ClickablePicture *Image_Button1_On = nullptr;
     ClickablePicture *Image_Button1_Off = nullptr;

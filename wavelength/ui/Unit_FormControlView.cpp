@@ -3,6 +3,7 @@
 #include "ClickablePicture.h"
 #include "MarkerPainters.h"
 #include "NumberText.h"
+#include "Palette.h"
 #include "SkinWidgets.h"
 
 #include <QCoreApplication>
@@ -47,10 +48,6 @@ constexpr int kLwMarkerOffset = 3;
 
 constexpr int kRangePixelSize = 21;
 constexpr int kValuePixelSize = 16;
-const QColor kBackground(22, 22, 22);
-const QColor kRangeColour(164, 164, 164);
-const QColor kLime(0, 255, 0);
-const QColor kYellow(255, 255, 0);
 
 // A wavelength far outside the range still gets a column; keep the left edge a number a
 // widget can take, well off the view.
@@ -80,22 +77,22 @@ TForm_ControlView::TForm_ControlView(QWidget *parent)
     setFixedSize(kWidth, kHeight);
     Panel_Base = new QWidget(this);
     Panel_Base->setGeometry(0, 0, kWidth, kHeight);
-    skin::fillBackground(Panel_Base, kBackground);
+    skin::fillBackground(Panel_Base, skin::kBackground);
 
     const auto picture = [this](const char *name, const QPixmap &pixmap, const QRect &place) {
         return new ClickablePicture(QString::fromLatin1(name), pixmap, place, Panel_Base);
     };
     const QRect whole(0, 0, kWidth, kHeight);
     Image_Base = picture("Image_Base", skin::rangeBar(whole.size(), PixelLeft, PixelRight - 1), whole);
-    Label_RangeMin = makeLabel("Label_RangeMin", kRangeMinPlace, kRangePixelSize, kRangeColour);
-    Label_RangeMax = makeLabel("Label_RangeMax", kRangeMaxPlace, kRangePixelSize, kRangeColour);
+    Label_RangeMin = makeLabel("Label_RangeMin", kRangeMinPlace, kRangePixelSize, skin::kCaption);
+    Label_RangeMax = makeLabel("Label_RangeMax", kRangeMaxPlace, kRangePixelSize, skin::kCaption);
     Image_Edit4_Base = picture("Image_Edit4_Base", skin::swBox(kSwBoxPlace.size(), kSwPointer), kSwBoxPlace);
     Image_Edit5_Base = picture("Image_Edit5_Base", skin::lwBox(kLwBoxPlace.size(), kLwPointer), kLwBoxPlace);
-    Label_Edit4 = makeLabel("Label_Edit4", kSwLabelPlace, kValuePixelSize, kLime);
-    Label_Edit5 = makeLabel("Label_Edit5", kLwLabelPlace, kValuePixelSize, kLime);
+    Label_Edit4 = makeLabel("Label_Edit4", kSwLabelPlace, kValuePixelSize, skin::kLime);
+    Label_Edit5 = makeLabel("Label_Edit5", kLwLabelPlace, kValuePixelSize, skin::kLime);
     Image_Edit3_Base = picture("Image_Edit3_Base", skin::cwlBox(kCwlBoxPlace.size(), kCwlPointer), kCwlBoxPlace);
-    Label_Edit3 = makeLabel("Label_Edit3", kCwlLabelPlace, kValuePixelSize, kYellow);
-    Label_Edit6 = makeLabel("Label_Edit6", kFwhmLabelPlace, kValuePixelSize, kYellow);
+    Label_Edit3 = makeLabel("Label_Edit3", kCwlLabelPlace, kValuePixelSize, skin::kBrightYellow);
+    Label_Edit6 = makeLabel("Label_Edit6", kFwhmLabelPlace, kValuePixelSize, skin::kBrightYellow);
     Image_Pos_Range = picture("Image_Pos_Range", skin::bandFill(kBandPlace.size()), kBandPlace);
     Image_Pos_CWL = picture("Image_Pos_CWL", skin::cwlMarker(kCwlMarkerPlace.size(), kCwlLine), kCwlMarkerPlace);
     Image_Pos_SW = picture("Image_Pos_SW", skin::edgeMarker(kSwMarkerPlace.size(), kSwLine), kSwMarkerPlace);
