@@ -3,7 +3,7 @@
 // 100 ms tick after its dwell has passed; more than that is a fault.
 //
 //   scan_dwell_bench [--steps N] [--dwells 0.1,0.5,2]
-#include "RecordingServices.h"
+#include "FakeMainServices.h"
 #include "ScanTestTable.h"
 #include "Unit_FormControlScan.h"
 #include "Unit_FormControlView.h"
@@ -42,7 +42,7 @@ bool waitForScanEnd(const TForm_ControlScan &panel, int timeoutMs)
 DwellFigures measure(double dwellSeconds, int steps)
 {
     scantest::LoadedTable loaded;
-    scantest::RecordingServices services;
+    testsupport::FakeMainServices services;
     TForm_ControlView view;
     TForm_ControlScan panel(services, *loaded.table, view);
     const QByteArray end = QByteArray::number(500.0 + 0.5 * steps, 'f', 1);

@@ -78,7 +78,7 @@ bool ScanPanelFixture::waitForScanEnd(int timeoutMs)
 std::vector<double> ScanPanelFixture::movedCwls() const
 {
     std::vector<double> cwls;
-    for (const RecordedMove &move : services.moves)
+    for (const testsupport::FakeMainServices::Move &move : services.moves)
         cwls.push_back(move.cwl);
     return cwls;
 }

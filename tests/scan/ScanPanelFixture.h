@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RecordingServices.h"
+#include "FakeMainServices.h"
 #include "ScanTestTable.h"
 #include "Unit_FormControlScan.h"
 #include "Unit_FormControlView.h"
@@ -36,7 +36,7 @@ protected:
     std::vector<double> movedCwls() const;
 
     LoadedTable loaded;
-    RecordingServices services;
+    testsupport::FakeMainServices services;
     TForm_ControlView view;
     std::unique_ptr<TForm_ControlScan> panel;
 };

@@ -27,7 +27,7 @@ TEST_F(ScanPanelTest, OperatorResetHomesDrawsTheTableRangeAndReleasesTheDevice)
 {
     clickReset();
     EXPECT_EQ(services.homeCount, 1);
-    ASSERT_GE(services.messages.size(), 2u);
+    ASSERT_GE(services.messages.size(), 2);
     EXPECT_EQ(services.messages[0].text, Text("Restarting device. Please wait..."));
     EXPECT_EQ(services.lastMessage().text, Text("Reset complete."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kSuccess);
@@ -77,7 +77,7 @@ TEST_F(ScanPanelTest, ResetWithoutInstrumentOrWithALostOneDoesNotHome)
     panel->Action_RemoteControl_Reset();
     EXPECT_EQ(services.lastMessage().text, Text("ERRDV02 : Communication error. Connection lost."));
     EXPECT_EQ(services.deviceCloseCount, 1);
-    EXPECT_EQ(services.replies.size(), 1u);
+    EXPECT_EQ(services.replies.size(), 1);
     EXPECT_EQ(services.homeCount, 0);
 }
 
@@ -142,7 +142,7 @@ TEST_F(ScanPanelTest, OperatorButtonsAreRefusedWhileARemoteClientIsServed)
     EXPECT_EQ(services.lastMessage().text, Text("Remote control mode is activated."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
     clickReset();
-    EXPECT_EQ(services.messages.size(), 2u);
+    EXPECT_EQ(services.messages.size(), 2);
     EXPECT_EQ(services.refreshCount, 0);
     EXPECT_FALSE(panel->ScanRunning());
     EXPECT_EQ(services.homeCount, 0);

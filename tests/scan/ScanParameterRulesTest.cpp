@@ -1,4 +1,4 @@
-#include "RecordingServices.h"
+#include "FakeMainServices.h"
 #include "ScanConstants.h"
 #include "ScanParameterRules.h"
 #include "ScanTestTable.h"
@@ -9,7 +9,7 @@
 
 using narrowtext::Text;
 using scantest::LoadedTable;
-using scantest::RecordingServices;
+using testsupport::FakeMainServices;
 
 namespace {
 
@@ -89,10 +89,10 @@ TEST_F(ScanParameterRulesTest, OperatorCheckShowsTheCodedMessageInRedAndKeepsThe
 {
     const ScanParameters before{1, 2, 3, 4, 5, 6, 7};
     for (const RuleCase &c : everyCode()) {
-        RecordingServices services;
+        FakeMainServices services;
         ScanParameters parameters = before;
         EXPECT_FALSE(CheckScanParameters(services, *loaded.table, c.inputs, parameters)) << c.code;
-        ASSERT_EQ(services.messages.size(), 1u) << c.code;
+        ASSERT_EQ(services.messages.size(), 1) << c.code;
         EXPECT_EQ(services.messages[0].text, Text(c.code) + " : " + c.text);
         EXPECT_EQ(services.messages[0].colour, statuscolor::kError);
         EXPECT_TRUE(services.replies.empty()) << c.code;
@@ -104,16 +104,16 @@ TEST_F(ScanParameterRulesTest, OperatorCheckShowsTheCodedMessageInRedAndKeepsThe
 TEST_F(ScanParameterRulesTest, RemoteCheckStoresTheFailureReplyWithCodePageSignsThenShowsIt)
 {
     for (const RuleCase &c : everyCode()) {
-        RecordingServices services;
+        FakeMainServices services;
         ScanParameters parameters;
         EXPECT_FALSE(CheckRemoteScanParameters(services, *loaded.table, c.inputs, parameters)) << c.code;
-        ASSERT_EQ(services.replies.size(), 1u) << c.code;
+        ASSERT_EQ(services.replies.size(), 1) << c.code;
         EXPECT_EQ(services.lastReply(), (RemoteReply{"SCAN FAIL", c.code, c.text})) << c.code;
-        ASSERT_EQ(services.messages.size(), 1u);
+        ASSERT_EQ(services.messages.size(), 1);
         EXPECT_EQ(services.messages[0].text, Text(c.code) + " : " + c.text);
         EXPECT_EQ(services.messages[0].colour, statuscolor::kError);
     }
-    RecordingServices services;
+    FakeMainServices services;
     ScanParameters parameters;
     CheckRemoteScanParameters(services, *loaded.table, {"400", "520", "20", "1", "0.5"}, parameters);
     EXPECT_EQ(services.lastReply().errorText.toHex(' '),
@@ -122,7 +122,7 @@ TEST_F(ScanParameterRulesTest, RemoteCheckStoresTheFailureReplyWithCodePageSigns
 
 TEST_F(ScanParameterRulesTest, PassingCheckStoresTheRoundedScanWithTheRangeOfItsFwhm)
 {
-    RecordingServices services;
+    FakeMainServices services;
     ScanParameters parameters;
     ASSERT_TRUE(CheckScanParameters(services, *loaded.table, {"563.46", "520.04", "20", "1.0", "0.54"}, parameters));
     EXPECT_EQ(parameters.start, 563.5);
@@ -134,7 +134,7 @@ TEST_F(ScanParameterRulesTest, PassingCheckStoresTheRoundedScanWithTheRangeOfIts
     EXPECT_EQ(parameters.MaxCwlForFwhm, 590.0);
     EXPECT_TRUE(services.messages.empty());
 
-    RecordingServices remote;
+    FakeMainServices remote;
     EXPECT_TRUE(CheckRemoteScanParameters(remote, *loaded.table, {"510", "520", "20", "1", "0.5"}, parameters));
     EXPECT_TRUE(remote.replies.empty());
     EXPECT_TRUE(remote.messages.empty());

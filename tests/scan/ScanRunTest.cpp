@@ -44,11 +44,11 @@ TEST_F(ScanRunTest, AscendingScanVisitsEachCwlOneDwellApartThenSucceeds)
     EXPECT_TRUE(isShown("Image_Button4_On"));
     EXPECT_EQ(services.lastMessage().text, Text("Scanning..."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kScanning);
-    EXPECT_EQ(services.bkenCalls, std::vector<bool>{false});
+    EXPECT_EQ(services.bkenCalls, QList<bool>{false});
 
     ASSERT_TRUE(waitForScanEnd());
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0, 502.0}));
-    for (const RecordedMove &move : services.moves)
+    for (const testsupport::FakeMainServices::Move &move : services.moves)
         EXPECT_EQ(move.fwhm, 5.0);
     for (size_t i = 1; i < services.moves.size(); ++i) {
         const qint64 gap = services.moves[i].atMs - services.moves[i - 1].atMs;
@@ -131,7 +131,7 @@ TEST_F(ScanRunTest, RemoteStopWaitsForTheAbortAndRepliesStopOk)
     panel->Action_RemoteControl_Stop();
     EXPECT_FALSE(panel->ScanRunning());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP OK", "", ""}));
-    ASSERT_GE(services.replies.size(), 2u);
+    ASSERT_GE(services.replies.size(), 2);
     EXPECT_EQ(services.replies[services.replies.size() - 2], kAborted);
     EXPECT_EQ(services.lastMessage().text, Text("Scan aborted."));
     EXPECT_FALSE(services.busy);
@@ -226,7 +226,7 @@ TEST_F(ScanRunTest, RemoteScanWhileOneRunsChangesNothing)
     EXPECT_EQ(panel->scanFlags().StopRequested, before.StopRequested);
     EXPECT_TRUE(services.replies.empty());
     panel->Action_RemoteControl_Stop();
-    for (const RecordedMove &move : services.moves)
+    for (const testsupport::FakeMainServices::Move &move : services.moves)
         EXPECT_EQ(move.fwhm, 5.0);
 }
 
@@ -379,7 +379,7 @@ TEST_F(ScanRunTest, ARefusedScanIsRecordedWithItsCode)
 {
     panel->SetScanInputs("500.0", "502.0", "5", "1.0", "0");
     panel->Action_RemoteControl_Scan();
-    ASSERT_EQ(services.records.size(), 1u);
+    ASSERT_EQ(services.records.size(), 1);
     EXPECT_EQ(services.records[0].action, MoveAction::ScanStart);
     EXPECT_EQ(services.records[0].source, MoveSource::Remote);
     EXPECT_EQ(services.records[0].errorCode, services.lastReply().errorCode);

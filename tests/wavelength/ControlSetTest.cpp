@@ -81,7 +81,7 @@ protected:
     {
         return services.messages.isEmpty() ? narrowtext::Text() : services.messages.last().text;
     }
-    void expectMessages(const QList<FakeMainServices::StatusMessage> &expected) const
+    void expectMessages(const QList<testsupport::FakeMainServices::StatusMessage> &expected) const
     {
         ASSERT_EQ(services.messages.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -89,7 +89,7 @@ protected:
             EXPECT_EQ(services.messages[i].colour, expected[i].colour) << i;
         }
     }
-    void expectReplies(const QList<FakeMainServices::RemoteReply> &expected) const
+    void expectReplies(const QList<RemoteReply> &expected) const
     {
         ASSERT_EQ(services.replies.size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -114,7 +114,7 @@ protected:
     }
 
     TestCalibrationTable calibration;
-    FakeMainServices services;
+    testsupport::FakeMainServices services;
     TForm_ControlView view;
     TForm_ControlSet panel{services, view, calibration.table};
 };
@@ -184,7 +184,7 @@ TEST_F(ControlSetTest, GoMovesToTheCheckedBandAndDrawsIt)
 {
     enterBand("510", "20");
     bool pressedWhileWaiting = false;
-    services.whileShowingMessage = [&] {
+    services.onStatusMessage = [&](const narrowtext::Text &) {
         if (services.messages.size() == 1)
             pressedWhileWaiting = shown("Image_Button4_On") && !shown("Image_Button4_Off");
     };
@@ -223,7 +223,7 @@ TEST_F(ControlSetTest, GoInEdgeModeDrawsTheEdges)
 TEST_F(ControlSetTest, ASecondGoWhileTheFirstWaitsIsDroppedSilently)
 {
     enterBand("510", "20");
-    services.whileShowingMessage = [&] {
+    services.onStatusMessage = [&](const narrowtext::Text &) {
         if (services.messages.size() == 1)
             click("Image_Button4");
     };
@@ -394,7 +394,7 @@ TEST_F(ControlSetTest, ARemoteGoWhoseCheckFailsStoresOnlyTheChecksReply)
 
 TEST_F(ControlSetTest, AFailedMoveIsReportedAsErrdv04)
 {
-    services.moveSucceeds = false;
+    services.moveAnswer = [](double, double) { return false; };
     enterBand("510", "20");
     click("Image_Button4");
     EXPECT_EQ(lastMessage(), "ERRDV04 : Failed to change wavelength and FWHM.");
@@ -413,7 +413,7 @@ TEST_F(ControlSetTest, ResetHomesTheInstrumentAndShowsTheTablesRange)
 {
     view.ShowSetting(490.0, 610.5, 510.0, 20.0, 500.0, 520.0);
     bool pressedWhileWaiting = false;
-    services.whileShowingMessage = [&] {
+    services.onStatusMessage = [&](const narrowtext::Text &) {
         if (services.messages.size() == 1)
             pressedWhileWaiting = shown("Image_Button3_On");
     };
@@ -480,7 +480,7 @@ TEST_F(ControlSetTest, EveryMoveOfGoAndResetIsRecordedOnce)
     EXPECT_EQ(entry.errorCode, "ERRSE17");
     EXPECT_EQ(entry.message, "The decimal place of ([LW]+[SW])/2 must be an even integer.");
 
-    services.moveSucceeds = false;
+    services.moveAnswer = [](double, double) { return false; };
     entry = recorded([this] {
         panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
         panel.Action_RemoteControl_Go();

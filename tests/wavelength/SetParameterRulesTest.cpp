@@ -74,7 +74,7 @@ protected:
     }
 
     TestCalibrationTable calibration;
-    FakeMainServices services;
+    testsupport::FakeMainServices services;
     SetParameterRules rules{services, calibration.table};
 };
 

@@ -4,29 +4,30 @@
 #include "RemoteTargets.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
 
 #include <functional>
-#include <vector>
 
-namespace scantest {
+namespace testsupport {
 
-struct RecordedMove {
-    double cwl;
-    double fwhm;
-    qint64 atMs;
-};
-
-struct RecordedMessage {
-    narrowtext::Text text;
-    QRgb colour;
-};
-
-// The main window's services as the panels see them, recording what they are asked and
-// answering as the test tells them. Showing a message lets pending events run, as the real
-// message bar does.
-class RecordingServices : public MainServices {
+// The main window's services as the panels and their rules see them: answers as the test sets
+// them, keeps the busy flag the way the main window does, and records every call in order.
+// Showing a message lets pending events run, as the real message bar does.
+class FakeMainServices : public MainServices {
 public:
-    RecordingServices();
+    struct StatusMessage {
+        narrowtext::Text text;
+        QRgb colour = 0;
+    };
+    struct Move {
+        double cwl = 0.0;
+        double fwhm = 0.0;
+        qint64 atMs = 0;
+    };
+
+    FakeMainServices();
 
     bool deviceOpen = true;
     bool remoteActive = false;
@@ -34,19 +35,23 @@ public:
     bool homeSucceeds = true;
     bool busy = false;
     bool commandInFlight = false;
+    QString productLabel = QStringLiteral("TF-1000 [500.0 - 600.5 nm]");
+    // Whether the instrument confirms a move; asked only while it is open.
     std::function<bool(double cwl, double fwhm)> moveAnswer = [](double, double) { return true; };
+    // Runs inside ShowStatusMessage, before the events it lets through.
     std::function<void(const narrowtext::Text &)> onStatusMessage;
 
-    std::vector<RecordedMove> moves;
-    std::vector<RecordedMessage> messages;
-    std::vector<RemoteReply> replies;
-    std::vector<bool> bkenCalls;
-    std::vector<MoveRecordEntry> records;
+    QStringList calls;
+    QList<StatusMessage> messages;
+    QList<RemoteReply> replies;
+    QList<Move> moves;
+    QList<bool> bkenCalls;
+    QList<MoveRecordEntry> records;
     int homeCount = 0;
     int refreshCount = 0;
     int deviceCloseCount = 0;
 
-    RecordedMessage lastMessage() const;
+    StatusMessage lastMessage() const;
     RemoteReply lastReply() const;
 
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
