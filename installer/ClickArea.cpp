@@ -13,13 +13,13 @@ ClickArea::ClickArea(const QString &name, const QRect &area, QWidget *parent) : 
 
 void ClickArea::mousePressEvent(QMouseEvent *event)
 {
-    pressed_ = event->button() == Qt::LeftButton;
+    m_pressed = event->button() == Qt::LeftButton;
 }
 
 void ClickArea::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
     if (click)
         emit clicked();
 }

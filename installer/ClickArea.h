@@ -19,7 +19,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    bool pressed_ = false;
+    bool m_pressed = false;
 };
 
 }

@@ -11,26 +11,26 @@ class RunningProcess final : public RunningPackage {
 public:
     explicit RunningProcess(const QString &path)
     {
-        process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(path, QStringList());
-        started_ = process_.waitForStarted();
-        if (started_)
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(path, QStringList());
+        m_started = m_process.waitForStarted();
+        if (m_started)
             // A package that asks for input gets end-of-file instead of waiting for ever.
-            process_.closeWriteChannel();
+            m_process.closeWriteChannel();
     }
 
-    bool started() const { return started_; }
+    bool started() const { return m_started; }
 
-    bool hasEnded() override { return process_.state() == QProcess::NotRunning; }
+    bool hasEnded() override { return m_process.state() == QProcess::NotRunning; }
 
     bool endedWell() const override
     {
-        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
 
 private:
-    QProcess process_;
-    bool started_ = false;
+    QProcess m_process;
+    bool m_started = false;
 };
 
 }

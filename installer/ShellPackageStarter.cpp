@@ -20,11 +20,11 @@ constexpr DWORD kSuccessRestartStarted = 1641;
 
 class RunningShellProcess final : public RunningPackage {
 public:
-    explicit RunningShellProcess(HANDLE process) : process_(process) {}
+    explicit RunningShellProcess(HANDLE process) : m_process(process) {}
     ~RunningShellProcess() override
     {
-        if (process_)
-            CloseHandle(process_);
+        if (m_process)
+            CloseHandle(m_process);
     }
     RunningShellProcess(const RunningShellProcess &) = delete;
     RunningShellProcess &operator=(const RunningShellProcess &) = delete;
@@ -33,29 +33,29 @@ public:
     {
         // When the shell handed the file to a program that was already running, no process
         // comes back and there is nothing to wait for.
-        if (!process_)
+        if (!m_process)
             return true;
         DWORD code = 0;
-        if (!GetExitCodeProcess(process_, &code)) {
-            readable_ = false;
+        if (!GetExitCodeProcess(m_process, &code)) {
+            m_readable = false;
             return true;
         }
-        exitCode_ = code;
+        m_exitCode = code;
         return code != kStillActive;
     }
 
     bool endedWell() const override
     {
-        if (!process_)
+        if (!m_process)
             return true;
-        return readable_
-            && (exitCode_ == 0 || exitCode_ == kSuccessRestartRequired || exitCode_ == kSuccessRestartStarted);
+        return m_readable
+            && (m_exitCode == 0 || m_exitCode == kSuccessRestartRequired || m_exitCode == kSuccessRestartStarted);
     }
 
 private:
-    HANDLE process_;
-    DWORD exitCode_ = kStillActive;
-    bool readable_ = true;
+    HANDLE m_process;
+    DWORD m_exitCode = kStillActive;
+    bool m_readable = true;
 };
 
 }

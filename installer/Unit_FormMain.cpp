@@ -18,9 +18,9 @@ namespace installer {
 
 TForm_Main::TForm_Main(PackageStarter &starter, InstallerMessages &messages, const QString &installerFolder)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      starter_(starter),
-      messages_(messages),
-      installerFolder_(installerFolder)
+      m_starter(starter),
+      m_messages(messages),
+      m_installerFolder(installerFolder)
 {
     setObjectName(QStringLiteral("TForm_Main"));
     setWindowTitle(kWindowTitle);
@@ -43,7 +43,7 @@ TForm_Main::TForm_Main(PackageStarter &starter, InstallerMessages &messages)
 void TForm_Main::Image_Button1Click()
 {
     // The window keeps handling clicks while a package runs; a second one must not start anything.
-    if (packageRunning_)
+    if (m_packageRunning)
         return;
     if (!runBothPackages()) {
         ShowInstallError();
@@ -55,14 +55,14 @@ void TForm_Main::Image_Button1Click()
 
 bool TForm_Main::runBothPackages()
 {
-    const QScopedValueRollback running(packageRunning_, true);
+    const QScopedValueRollback running(m_packageRunning, true);
     try {
-        const QString driver = installerFolder_ + kDriverFolder + QLatin1Char('/') + kDriverSetupFile;
+        const QString driver = m_installerFolder + kDriverFolder + QLatin1Char('/') + kDriverSetupFile;
         // The driver setup's outcome does not matter: one the user cancels may well have found
         // the driver already installed, so the application is installed anyway.
         if (RunPackageAndWait(driver) == PackageRun::NotStarted)
             return false;
-        const QString package = installerFolder_ + kSoftwareFolder + QLatin1Char('/') + kApplicationPackageFile;
+        const QString package = m_installerFolder + kSoftwareFolder + QLatin1Char('/') + kApplicationPackageFile;
         return RunPackageAndWait(package) == PackageRun::EndedWell;
     } catch (...) {
         return false;
@@ -78,7 +78,7 @@ PackageRun TForm_Main::RunPackageAndWait(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return PackageRun::NotStarted;
-    const auto package = starter_.start(path);
+    const auto package = m_starter.start(path);
     if (!package)
         return PackageRun::NotStarted;
     // The pace timer wakes the wait regularly so that the package is asked again even when the
@@ -92,18 +92,18 @@ PackageRun TForm_Main::RunPackageAndWait(const QString &path)
 
 void TForm_Main::ShowInstallError()
 {
-    messages_.showInstallError(this);
+    m_messages.showInstallError(this);
 }
 
 void TForm_Main::ShowInstallSuccess()
 {
-    messages_.showInstallSuccess(this);
+    m_messages.showInstallSuccess(this);
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
     // Leaving while a package runs would abandon it half-way; the window stays until it ends.
-    if (packageRunning_)
+    if (m_packageRunning)
         event->ignore();
     else
         event->accept();

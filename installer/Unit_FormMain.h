@@ -21,7 +21,7 @@ public:
     // Takes the folder of the running executable.
     TForm_Main(PackageStarter &starter, InstallerMessages &messages);
 
-    QString InstallerFolder() const { return installerFolder_; }
+    QString InstallerFolder() const { return m_installerFolder; }
 
     void Image_Button1Click();
     void Image_ButtonExitClick();
@@ -35,10 +35,10 @@ protected:
 private:
     bool runBothPackages();
 
-    PackageStarter &starter_;
-    InstallerMessages &messages_;
-    const QString installerFolder_;
-    bool packageRunning_ = false;
+    PackageStarter &m_starter;
+    InstallerMessages &m_messages;
+    const QString m_installerFolder;
+    bool m_packageRunning = false;
 };
 
 // Everything of an executable's full path up to and including its last path separator.

@@ -55,54 +55,54 @@ bool CrossProtocolScanner::feed(QByteArrayView bytes)
             continue;
         }
         trackLastField(byte);
-        if (!lineJudged_) {
-            lineHead_.append(byte);
-            if (lineHead_.size() == kReceiveBufferSize)
+        if (!m_lineJudged) {
+            m_lineHead.append(byte);
+            if (m_lineHead.size() == kReceiveBufferSize)
                 judgeLine();
         }
     }
-    return tripped_;
+    return m_tripped;
 }
 
 void CrossProtocolScanner::reset()
 {
-    lineHead_.clear();
-    lineJudged_ = false;
-    lastField_.clear();
-    fieldEnded_ = false;
-    tripped_ = false;
+    m_lineHead.clear();
+    m_lineJudged = false;
+    m_lastField.clear();
+    m_fieldEnded = false;
+    m_tripped = false;
 }
 
 void CrossProtocolScanner::judgeLine()
 {
-    if (lineJudged_)
+    if (m_lineJudged)
         return;
-    lineJudged_ = true;
-    tripped_ = tripped_ || isCrossProtocolRequest(commatext::split(lineHead_));
+    m_lineJudged = true;
+    m_tripped = m_tripped || isCrossProtocolRequest(commatext::split(m_lineHead));
 }
 
 void CrossProtocolScanner::trackLastField(char byte)
 {
     if (isFieldSeparator(byte)) {
-        fieldEnded_ = true;
+        m_fieldEnded = true;
         return;
     }
-    if (fieldEnded_) {
-        lastField_.clear();
-        fieldEnded_ = false;
+    if (m_fieldEnded) {
+        m_lastField.clear();
+        m_fieldEnded = false;
     }
-    if (lastField_.size() <= kLongestVersion)
-        lastField_.append(byte);
+    if (m_lastField.size() <= kLongestVersion)
+        m_lastField.append(byte);
 }
 
 void CrossProtocolScanner::endLine()
 {
     judgeLine();
-    tripped_ = tripped_ || isHttpVersion(lastField_);
-    lineHead_.clear();
-    lineJudged_ = false;
-    lastField_.clear();
-    fieldEnded_ = false;
+    m_tripped = m_tripped || isHttpVersion(m_lastField);
+    m_lineHead.clear();
+    m_lineJudged = false;
+    m_lastField.clear();
+    m_fieldEnded = false;
 }
 
 }

@@ -31,12 +31,12 @@ private:
     void endLine();
 
     // The start of the current line, as much of it as a request can ever hold.
-    QByteArray lineHead_;
-    bool lineJudged_ = false;
+    QByteArray m_lineHead;
+    bool m_lineJudged = false;
     // The start of the current line's last field, one byte longer than any version.
-    QByteArray lastField_;
-    bool fieldEnded_ = false;
-    bool tripped_ = false;
+    QByteArray m_lastField;
+    bool m_fieldEnded = false;
+    bool m_tripped = false;
 };
 
 }

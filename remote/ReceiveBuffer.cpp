@@ -9,8 +9,8 @@ namespace remote {
 
 void ReceiveBuffer::clear()
 {
-    bytes_.fill('\0');
-    held_ = 0;
+    m_bytes.fill('\0');
+    m_held = 0;
 }
 
 void ReceiveBuffer::append(QByteArrayView bytes)
@@ -34,23 +34,23 @@ std::optional<QByteArray> ReceiveBuffer::takeRequest()
 
 QByteArrayView ReceiveBuffer::held() const
 {
-    return QByteArrayView(bytes_.data(), held_);
+    return QByteArrayView(m_bytes.data(), m_held);
 }
 
 void ReceiveBuffer::appendPart(QByteArrayView part)
 {
-    const qsizetype overflow = held_ + part.size() - kCapacity;
+    const qsizetype overflow = m_held + part.size() - kCapacity;
     if (overflow > 0)
         dropFront(overflow);
-    std::memcpy(at(held_, part.size()), part.data(), static_cast<size_t>(part.size()));
-    held_ += part.size();
+    std::memcpy(at(m_held, part.size()), part.data(), static_cast<size_t>(part.size()));
+    m_held += part.size();
 }
 
 void ReceiveBuffer::dropFront(qsizetype count)
 {
-    const qsizetype kept = held_ - count;
+    const qsizetype kept = m_held - count;
     std::memmove(at(0, kept), at(count, kept), static_cast<size_t>(kept));
-    held_ = kept;
+    m_held = kept;
 }
 
 char *ReceiveBuffer::at(qsizetype from, qsizetype count)
@@ -58,7 +58,7 @@ char *ReceiveBuffer::at(qsizetype from, qsizetype count)
     if (from < 0 || count < 0 || from + count > kCapacity)
         qFatal("Receive buffer access %lld+%lld outside its %lld bytes", static_cast<long long>(from),
                static_cast<long long>(count), static_cast<long long>(kCapacity));
-    return bytes_.data() + from;
+    return m_bytes.data() + from;
 }
 
 }

@@ -27,7 +27,7 @@ public:
     // nothing when no carriage return is held.
     std::optional<QByteArray> takeRequest();
 
-    qsizetype heldLength() const { return held_; }
+    qsizetype heldLength() const { return m_held; }
     QByteArrayView held() const;
 
 private:
@@ -36,8 +36,8 @@ private:
     // Every copy into or inside the buffer goes through here, so none can reach past its end.
     char *at(qsizetype from, qsizetype count);
 
-    std::array<char, kCapacity> bytes_{};
-    qsizetype held_ = 0;
+    std::array<char, kCapacity> m_bytes{};
+    qsizetype m_held = 0;
 };
 
 }

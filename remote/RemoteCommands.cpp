@@ -7,9 +7,9 @@ namespace remote {
 
 RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel,
                                RemoteScanTarget &scanPanel)
-    : mainWindow_(mainWindow)
-    , setPanel_(setPanel)
-    , scanPanel_(scanPanel)
+    : m_mainWindow(mainWindow)
+    , m_setPanel(setPanel)
+    , m_scanPanel(scanPanel)
 {
 }
 
@@ -44,21 +44,21 @@ void RemoteCommands::executeWord(const QByteArray &command)
     else if (command == kStop)
         stop();
     else if (command == kState)
-        store(scanPanel_.ScanRunning() ? kStateScanning : kStateIdle);
+        store(m_scanPanel.ScanRunning() ? kStateScanning : kStateIdle);
     else if (command == kEcode)
-        storeKeepingError(mainWindow_.StoredRemoteReply().errorCode);
+        storeKeepingError(m_mainWindow.StoredRemoteReply().errorCode);
     else if (command == kEtext)
-        storeKeepingError(mainWindow_.StoredRemoteReply().errorText);
+        storeKeepingError(m_mainWindow.StoredRemoteReply().errorText);
     else if (command == kEclear)
         store(kClearedReply);
     else if (command == kGetBand)
         readBand();
     else if (command == kGetProgress)
-        storeKeepingError(progressReply(scanPanel_.Progress()));
+        storeKeepingError(progressReply(m_scanPanel.Progress()));
     else if (command == kGetGrid)
         readGrid();
     else if (command == kIdentify)
-        storeKeepingError(identityReply(mainWindow_.Identity()));
+        storeKeepingError(identityReply(m_mainWindow.Identity()));
     else
         storeUnknownCommand();
 }
@@ -72,13 +72,13 @@ void RemoteCommands::executeBand(const QList<QByteArray> &fields)
         return;
     }
     const char *failReply = cwlFwhm ? kSetcFail : kSetrFail;
-    if (scanPanel_.ScanRunning()) {
+    if (m_scanPanel.ScanRunning()) {
         store(failReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
     selectTab(kSetTab);
-    setPanel_.SetRemoteInputs(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1), fields.at(2));
-    runAnswered(failReply, [this] { setPanel_.Action_RemoteControl_Go(); });
+    m_setPanel.SetRemoteInputs(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1), fields.at(2));
+    runAnswered(failReply, [this] { m_setPanel.Action_RemoteControl_Go(); });
 }
 
 void RemoteCommands::executeScan(const QList<QByteArray> &fields)
@@ -87,48 +87,48 @@ void RemoteCommands::executeScan(const QList<QByteArray> &fields)
         storeUnknownCommand();
         return;
     }
-    if (scanPanel_.ScanRunning()) {
+    if (m_scanPanel.ScanRunning()) {
         store(kScanFail, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
     selectTab(kScanTab);
-    scanPanel_.SetScanInputs(fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5));
-    runAnswered(kScanFail, [this] { scanPanel_.Action_RemoteControl_Scan(); });
+    m_scanPanel.SetScanInputs(fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5));
+    runAnswered(kScanFail, [this] { m_scanPanel.Action_RemoteControl_Scan(); });
 }
 
 void RemoteCommands::reset()
 {
-    if (scanPanel_.ScanRunning()) {
+    if (m_scanPanel.ScanRunning()) {
         store(devicetext::kResetFailReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
-    switch (mainWindow_.TabIndex()) {
+    switch (m_mainWindow.TabIndex()) {
     case kScanTab:
-        runAnswered(devicetext::kResetFailReply, [this] { scanPanel_.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, [this] { m_scanPanel.Action_RemoteControl_Reset(); });
         break;
     case kSetTab:
-        runAnswered(devicetext::kResetFailReply, [this] { setPanel_.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, [this] { m_setPanel.Action_RemoteControl_Reset(); });
         break;
     default:
         selectTab(kSetTab);
-        runAnswered(devicetext::kResetFailReply, [this] { setPanel_.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, [this] { m_setPanel.Action_RemoteControl_Reset(); });
         break;
     }
 }
 
 void RemoteCommands::stop()
 {
-    if (!scanPanel_.ScanRunning()) {
+    if (!m_scanPanel.ScanRunning()) {
         store(kStopFail, devicetext::kNoErrorCode, kNoScanText);
         return;
     }
     selectTab(kScanTab);
-    scanPanel_.Action_RemoteControl_Stop();
+    m_scanPanel.Action_RemoteControl_Stop();
 }
 
 void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
 {
-    const RemoteReply stored = mainWindow_.StoredRemoteReply();
+    const RemoteReply stored = m_mainWindow.StoredRemoteReply();
     store(replyText, stored.errorCode, stored.errorText);
 }
 
@@ -136,7 +136,7 @@ void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
 // an earlier failure; one that fails stores its own like any command.
 void RemoteCommands::readBand()
 {
-    const BandReading band = mainWindow_.ReadBand();
+    const BandReading band = m_mainWindow.ReadBand();
     if (band.kind == BandReading::Kind::Failed)
         store(bandReply(band), band.errorCode, band.errorText);
     else
@@ -145,9 +145,9 @@ void RemoteCommands::readBand()
 
 void RemoteCommands::readGrid()
 {
-    if (const std::optional<CalibrationGrid> grid = mainWindow_.TableGrid())
+    if (const std::optional<CalibrationGrid> grid = m_mainWindow.TableGrid())
         storeKeepingError(gridReply(*grid));
-    else if (!mainWindow_.IsDeviceOpen())
+    else if (!m_mainWindow.IsDeviceOpen())
         store(kGridFail, devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
     else
         store(kGridFail, kNoTableCode, kNoTableText);
@@ -155,15 +155,15 @@ void RemoteCommands::readGrid()
 
 void RemoteCommands::selectTab(int index)
 {
-    mainWindow_.SetTabIndex(index);
-    mainWindow_.Action_ChangeMode();
-    mainWindow_.Action_UpdateUI();
+    m_mainWindow.SetTabIndex(index);
+    m_mainWindow.Action_ChangeMode();
+    m_mainWindow.Action_UpdateUI();
 }
 
 void RemoteCommands::store(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                            const narrowtext::Text &errorText)
 {
-    mainWindow_.SetRemoteReply(reply, errorCode, errorText);
+    m_mainWindow.SetRemoteReply(reply, errorCode, errorText);
 }
 
 void RemoteCommands::storeUnknownCommand()
@@ -181,11 +181,11 @@ void RemoteCommands::runAnswered(const char *failReply, const std::function<void
     const RemoteReply busy{failReply, devicetext::kNoErrorCode, kDeviceBusyText};
     store(busy.reply, busy.errorCode, busy.errorText);
     action();
-    if (mainWindow_.StoredRemoteReply() != busy)
+    if (m_mainWindow.StoredRemoteReply() != busy)
         return;
-    if (!mainWindow_.IsDeviceOpen())
+    if (!m_mainWindow.IsDeviceOpen())
         store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
-    else if (scanPanel_.ScanRunning())
+    else if (m_scanPanel.ScanRunning())
         store(failReply, devicetext::kNoErrorCode, kNowScanningText);
 }
 

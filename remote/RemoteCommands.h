@@ -36,9 +36,9 @@ private:
     // Runs a panel action that may end without storing a reply, and answers failReply then.
     void runAnswered(const char *failReply, const std::function<void()> &action);
 
-    RemoteMainWindow &mainWindow_;
-    RemoteSetTarget &setPanel_;
-    RemoteScanTarget &scanPanel_;
+    RemoteMainWindow &m_mainWindow;
+    RemoteSetTarget &m_setPanel;
+    RemoteScanTarget &m_scanPanel;
 };
 
 }

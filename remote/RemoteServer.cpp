@@ -13,10 +13,10 @@
 RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel,
                            QObject *parent)
     : QObject(parent)
-    , mainWindow_(mainWindow)
-    , setPanel_(setPanel)
-    , scanPanel_(scanPanel)
-    , commands_(mainWindow, setPanel, scanPanel)
+    , m_mainWindow(mainWindow)
+    , m_setPanel(setPanel)
+    , m_scanPanel(scanPanel)
+    , m_commands(mainWindow, setPanel, scanPanel)
 {
     connect(&ServerSocket, &QTcpServer::newConnection, this, &RemoteServer::acceptPendingConnections);
 }
@@ -30,12 +30,12 @@ RemoteServer::~RemoteServer()
 
 void RemoteServer::setPort(quint16 port)
 {
-    port_ = port;
+    m_port = port;
 }
 
 void RemoteServer::setListenAddress(const QHostAddress &address)
 {
-    listenAddress_ = address;
+    m_listenAddress = address;
 }
 
 quint16 RemoteServer::listeningPort() const
@@ -45,7 +45,7 @@ quint16 RemoteServer::listeningPort() const
 
 bool RemoteServer::IsRemoteControlActive() const
 {
-    return ServerSocket.isListening() && remoteClient_;
+    return ServerSocket.isListening() && m_remoteClient;
 }
 
 // A port that is taken or not allowed leaves the program without remote control, silently.
@@ -53,20 +53,20 @@ void RemoteServer::Action_RemoteServerStart()
 {
     if (ServerSocket.isListening())
         return;
-    remoteClient_ = false;
-    requestInProgress_ = false;
-    servedClientLeft_ = false;
-    clientsAllowed_ = true;
+    m_remoteClient = false;
+    m_requestInProgress = false;
+    m_servedClientLeft = false;
+    m_clientsAllowed = true;
     closeAllQuietly();
     showPanelsState();
-    ServerSocket.listen(listenAddress_, port_);
+    ServerSocket.listen(m_listenAddress, m_port);
 }
 
 void RemoteServer::Action_RemoteServerStop()
 {
-    remoteClient_ = false;
-    requestInProgress_ = false;
-    servedClientLeft_ = false;
+    m_remoteClient = false;
+    m_requestInProgress = false;
+    m_servedClientLeft = false;
     showPanelsState();
     ServerSocket.close();
     closeAllQuietly();
@@ -75,25 +75,25 @@ void RemoteServer::Action_RemoteServerStop()
 // Remote mode ends as on any disconnect, and shows the refusal then.
 void RemoteServer::takeBack()
 {
-    clientsAllowed_ = false;
-    if (!remoteClient_)
+    m_clientsAllowed = false;
+    if (!m_remoteClient)
         showPanelsState();
-    else if (servedClient_)
-        closeConnection(*servedClient_);
+    else if (m_servedClient)
+        closeConnection(*m_servedClient);
 }
 
 void RemoteServer::allowClients()
 {
-    clientsAllowed_ = true;
-    if (!remoteClient_)
+    m_clientsAllowed = true;
+    if (!m_remoteClient)
         showPanelsState();
 }
 
 void RemoteServer::Action_RemoteServerProcess()
 {
-    if (!ServerSocket.isListening() || !remoteClient_ || request_.isEmpty())
+    if (!ServerSocket.isListening() || !m_remoteClient || m_request.isEmpty())
         return;
-    commands_.execute(commatext::split(request_));
+    m_commands.execute(commatext::split(m_request));
 }
 
 void RemoteServer::acceptPendingConnections()
@@ -106,12 +106,12 @@ template <typename Signal>
 void RemoteServer::route(QTcpSocket *socket, Signal signal, void (RemoteServer::*handler)(QTcpSocket *))
 {
     connect(socket, signal, this, [this, socket, handler] {
-        ++handlersRunning_[socket];
+        ++m_handlersRunning[socket];
         (this->*handler)(socket);
-        if (--handlersRunning_[socket] > 0)
+        if (--m_handlersRunning[socket] > 0)
             return;
-        handlersRunning_.remove(socket);
-        if (retired_.remove(socket))
+        m_handlersRunning.remove(socket);
+        if (m_retired.remove(socket))
             socket->deleteLater();
     });
 }
@@ -120,10 +120,10 @@ void RemoteServer::route(QTcpSocket *socket, Signal signal, void (RemoteServer::
 // once without a word, so a client tells the two cases apart only by what it knows.
 void RemoteServer::ServerSocketClientConnect(QTcpSocket *socket)
 {
-    connections_.insert(socket);
+    m_connections.insert(socket);
     route(socket, &QTcpSocket::disconnected, &RemoteServer::ServerSocketClientDisconnect);
     route(socket, &QTcpSocket::errorOccurred, &RemoteServer::ServerSocketClientError);
-    if (remoteClient_ || !clientsAllowed_) {
+    if (m_remoteClient || !m_clientsAllowed) {
         closeConnection(*socket);
         return;
     }
@@ -137,12 +137,12 @@ void RemoteServer::ServerSocketClientConnect(QTcpSocket *socket)
 
 void RemoteServer::enterRemoteMode(QTcpSocket *socket)
 {
-    receiveBuffer_.clear();
-    crossProtocolScanner_.reset();
-    servedClient_ = socket;
-    remoteClient_ = true;
-    requestInProgress_ = false;
-    servedClientLeft_ = false;
+    m_receiveBuffer.clear();
+    m_crossProtocolScanner.reset();
+    m_servedClient = socket;
+    m_remoteClient = true;
+    m_requestInProgress = false;
+    m_servedClientLeft = false;
     showPanelsState();
 }
 
@@ -150,26 +150,26 @@ void RemoteServer::enterRemoteMode(QTcpSocket *socket)
 // completes and a scan it started is stopped below like any other; only its answer is lost.
 void RemoteServer::ServerSocketClientDisconnect(QTcpSocket *socket)
 {
-    if (!connections_.contains(socket))
+    if (!m_connections.contains(socket))
         return;
-    if (socket == servedClient_ && requestInProgress_) {
-        servedClientLeft_ = true;
+    if (socket == m_servedClient && m_requestInProgress) {
+        m_servedClientLeft = true;
         return;
     }
-    connections_.remove(socket);
+    m_connections.remove(socket);
     retire(socket);
-    if (connections_.isEmpty())
+    if (m_connections.isEmpty())
         endRemoteMode();
 }
 
 void RemoteServer::endRemoteMode()
 {
-    if (scanPanel_.ScanRunning())
-        scanPanel_.Action_RemoteControl_Stop();
-    servedClient_ = nullptr;
-    remoteClient_ = false;
-    requestInProgress_ = false;
-    servedClientLeft_ = false;
+    if (m_scanPanel.ScanRunning())
+        m_scanPanel.Action_RemoteControl_Stop();
+    m_servedClient = nullptr;
+    m_remoteClient = false;
+    m_requestInProgress = false;
+    m_servedClientLeft = false;
     showPanelsState();
 }
 
@@ -192,17 +192,17 @@ void RemoteServer::closeConnection(QTcpSocket &socket)
 // request the moment it reads an answer is thus never left waiting.
 void RemoteServer::ServerSocketClientRead(QTcpSocket *socket)
 {
-    if (socket != servedClient_ || requestInProgress_)
+    if (socket != m_servedClient || m_requestInProgress)
         return;
-    requestInProgress_ = true;
+    m_requestInProgress = true;
     bool open = storeArrival(*socket);
     while (open) {
         takeOneRequest();
-        open = socket == servedClient_ && !servedClientLeft_ && socket->bytesAvailable() > 0 &&
+        open = socket == m_servedClient && !m_servedClientLeft && socket->bytesAvailable() > 0 &&
                storeArrival(*socket);
     }
-    requestInProgress_ = false;
-    if (std::exchange(servedClientLeft_, false))
+    m_requestInProgress = false;
+    if (std::exchange(m_servedClientLeft, false))
         ServerSocketClientDisconnect(socket);
 }
 
@@ -214,11 +214,11 @@ bool RemoteServer::storeArrival(QTcpSocket &socket)
     qint64 length = socket.read(part.data(), qint64(part.size()));
     while (length > 0) {
         const QByteArrayView bytes(part.data(), length);
-        if (crossProtocolScanner_.feed(bytes)) {
+        if (m_crossProtocolScanner.feed(bytes)) {
             closeCrossProtocolClient(socket);
             return false;
         }
-        receiveBuffer_.append(bytes);
+        m_receiveBuffer.append(bytes);
         length = socket.read(part.data(), qint64(part.size()));
     }
     return true;
@@ -226,16 +226,16 @@ bool RemoteServer::storeArrival(QTcpSocket &socket)
 
 void RemoteServer::takeOneRequest()
 {
-    std::optional<QByteArray> request = receiveBuffer_.takeRequest();
+    std::optional<QByteArray> request = m_receiveBuffer.takeRequest();
     if (!request)
         return;
-    const QPointer<QTcpSocket> requester = servedClient_;
-    request_ = std::move(*request);
+    const QPointer<QTcpSocket> requester = m_servedClient;
+    m_request = std::move(*request);
     Action_RemoteServerProcess();
     sendReply(requester);
     // The answered reply is emptied before events run: a scan that ends inside them stores its
     // outcome then, and that outcome must wait for the next request, not be emptied with this one.
-    request_.clear();
+    m_request.clear();
     emptyReplyText();
     QCoreApplication::processEvents();
 }
@@ -244,7 +244,7 @@ void RemoteServer::sendReply(QTcpSocket *requester)
 {
     if (!requester || requester->state() != QAbstractSocket::ConnectedState)
         return;
-    requester->write(mainWindow_.StoredRemoteReply().reply + remote::kTerminator);
+    requester->write(m_mainWindow.StoredRemoteReply().reply + remote::kTerminator);
     requester->flush();
     if (requester->bytesToWrite() > remote::kUnsentReplyLimit)
         closeConnection(*requester);
@@ -252,47 +252,47 @@ void RemoteServer::sendReply(QTcpSocket *requester)
 
 void RemoteServer::emptyReplyText()
 {
-    const RemoteReply stored = mainWindow_.StoredRemoteReply();
-    mainWindow_.SetRemoteReply({}, stored.errorCode, stored.errorText);
+    const RemoteReply stored = m_mainWindow.StoredRemoteReply();
+    m_mainWindow.SetRemoteReply({}, stored.errorCode, stored.errorText);
 }
 
 // Nothing the connection sent is executed, neither the offending line nor what came with it.
 void RemoteServer::closeCrossProtocolClient(QTcpSocket &socket)
 {
-    receiveBuffer_.clear();
+    m_receiveBuffer.clear();
     closeConnection(socket);
 }
 
 void RemoteServer::closeAllQuietly()
 {
-    const QSet<QTcpSocket *> open = std::exchange(connections_, {});
+    const QSet<QTcpSocket *> open = std::exchange(m_connections, {});
     for (QTcpSocket *socket : open) {
         socket->disconnect(this);
         socket->abort();
         retire(socket);
     }
-    servedClient_ = nullptr;
+    m_servedClient = nullptr;
 }
 
 void RemoteServer::retire(QTcpSocket *socket)
 {
     socket->disconnect(this);
-    if (handlersRunning_.value(socket) > 0)
-        retired_.insert(socket);
+    if (m_handlersRunning.value(socket) > 0)
+        m_retired.insert(socket);
     else
         socket->deleteLater();
 }
 
 void RemoteServer::showPanelsState()
 {
-    if (remoteClient_) {
-        setPanel_.Action_RemoteControl_Enable();
-        scanPanel_.Action_RemoteControl_Enable();
-    } else if (!clientsAllowed_) {
-        setPanel_.Action_RemoteControl_Refuse();
-        scanPanel_.Action_RemoteControl_Refuse();
+    if (m_remoteClient) {
+        m_setPanel.Action_RemoteControl_Enable();
+        m_scanPanel.Action_RemoteControl_Enable();
+    } else if (!m_clientsAllowed) {
+        m_setPanel.Action_RemoteControl_Refuse();
+        m_scanPanel.Action_RemoteControl_Refuse();
     } else {
-        setPanel_.Action_RemoteControl_Disable();
-        scanPanel_.Action_RemoteControl_Disable();
+        m_setPanel.Action_RemoteControl_Disable();
+        m_scanPanel.Action_RemoteControl_Disable();
     }
 }

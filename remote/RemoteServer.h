@@ -37,7 +37,7 @@ public:
     // True while the server listens and a client is being served.
     bool IsRemoteControlActive() const;
     // False once the operator took the instrument back, until remote control is allowed again.
-    bool clientsAllowed() const { return clientsAllowed_; }
+    bool clientsAllowed() const { return m_clientsAllowed; }
 
     // Lets the served client go as if it had left and turns later clients away.
     void takeBack();
@@ -74,29 +74,29 @@ private:
     // Remote mode, operator control with clients turned away, or operator control.
     void showPanelsState();
 
-    RemoteMainWindow &mainWindow_;
-    RemoteSetTarget &setPanel_;
-    RemoteScanTarget &scanPanel_;
-    remote::RemoteCommands commands_;
+    RemoteMainWindow &m_mainWindow;
+    RemoteSetTarget &m_setPanel;
+    RemoteScanTarget &m_scanPanel;
+    remote::RemoteCommands m_commands;
 
     QTcpServer ServerSocket;
-    quint16 port_ = 0;
-    QHostAddress listenAddress_{QHostAddress::Any};
+    quint16 m_port = 0;
+    QHostAddress m_listenAddress{QHostAddress::Any};
     // Every open connection, refused ones included until their close is handled; its size is
     // the client count.
-    QSet<QTcpSocket *> connections_;
-    QPointer<QTcpSocket> servedClient_;
-    bool remoteClient_ = false;
-    bool requestInProgress_ = false;
+    QSet<QTcpSocket *> m_connections;
+    QPointer<QTcpSocket> m_servedClient;
+    bool m_remoteClient = false;
+    bool m_requestInProgress = false;
     // The served client left while its request ran; remote mode ends once the request is done.
-    bool servedClientLeft_ = false;
-    bool clientsAllowed_ = true;
+    bool m_servedClientLeft = false;
+    bool m_clientsAllowed = true;
     // How many handlers of each socket are on the stack. A handler's wait runs events, so a
     // socket may close while its own signal is still being delivered: it is freed only when
     // nothing of it is on the stack.
-    QHash<QTcpSocket *, int> handlersRunning_;
-    QSet<QTcpSocket *> retired_;
-    remote::ReceiveBuffer receiveBuffer_;
-    remote::CrossProtocolScanner crossProtocolScanner_;
-    QByteArray request_;
+    QHash<QTcpSocket *, int> m_handlersRunning;
+    QSet<QTcpSocket *> m_retired;
+    remote::ReceiveBuffer m_receiveBuffer;
+    remote::CrossProtocolScanner m_crossProtocolScanner;
+    QByteArray m_request;
 };

@@ -35,13 +35,13 @@ struct Installation {
 
 class WorkingFolder {
 public:
-    explicit WorkingFolder(const QString &path) : previous_(QDir::currentPath()) { QDir::setCurrent(path); }
-    ~WorkingFolder() { QDir::setCurrent(previous_); }
+    explicit WorkingFolder(const QString &path) : m_previous(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingFolder() { QDir::setCurrent(m_previous); }
     WorkingFolder(const WorkingFolder &) = delete;
     WorkingFolder &operator=(const WorkingFolder &) = delete;
 
 private:
-    QString previous_;
+    QString m_previous;
 };
 
 }

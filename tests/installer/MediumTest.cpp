@@ -71,11 +71,11 @@ bool isExecutableFile(const QString &path)
 class EnvironmentChange {
 public:
     EnvironmentChange(const char *name, const std::optional<QByteArray> &value)
-        : name_(name), previous_(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
+        : m_name(name), m_previous(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt)
     {
         set(value);
     }
-    ~EnvironmentChange() { set(previous_); }
+    ~EnvironmentChange() { set(m_previous); }
     EnvironmentChange(const EnvironmentChange &) = delete;
     EnvironmentChange &operator=(const EnvironmentChange &) = delete;
 
@@ -83,12 +83,12 @@ private:
     void set(const std::optional<QByteArray> &value)
     {
         if (value)
-            qputenv(name_, *value);
+            qputenv(m_name, *value);
         else
-            qunsetenv(name_);
+            qunsetenv(m_name);
     }
-    const char *name_;
-    std::optional<QByteArray> previous_;
+    const char *m_name;
+    std::optional<QByteArray> m_previous;
 };
 
 // A build folder with the real installer and a stand-in application that tells where it runs.

@@ -27,8 +27,8 @@ void writeWholeFile(const QString &path, const QByteArray &content, QFile::Permi
 
 ScriptedMedium::ScriptedMedium(const QString &folderName)
 {
-    folder_ = root_.path() + QLatin1Char('/') + folderName + QLatin1Char('/');
-    QDir().mkpath(folder_);
+    m_folder = m_root.path() + QLatin1Char('/') + folderName + QLatin1Char('/');
+    QDir().mkpath(m_folder);
 }
 
 void ScriptedMedium::writeDriver(const QString &body, bool executable) const
@@ -52,12 +52,12 @@ void ScriptedMedium::writeFile(const QString &relativePath, const QString &conte
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
     if (executable)
         permissions |= QFile::ExeOwner;
-    writeWholeFile(folder_ + relativePath, content.toUtf8(), permissions);
+    writeWholeFile(m_folder + relativePath, content.toUtf8(), permissions);
 }
 
 QStringList ScriptedMedium::events() const
 {
-    QFile file(folder_ + QStringLiteral("events.log"));
+    QFile file(m_folder + QStringLiteral("events.log"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -65,14 +65,14 @@ QStringList ScriptedMedium::events() const
 
 void ScriptedMedium::record(const QString &event) const
 {
-    QFile file(folder_ + QStringLiteral("events.log"));
+    QFile file(m_folder + QStringLiteral("events.log"));
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write((event + QLatin1Char('\n')).toUtf8());
 }
 
 void ScriptedMedium::release(const QString &gate) const
 {
-    writeWholeFile(folder_ + gate, {}, QFile::ReadOwner | QFile::WriteOwner);
+    writeWholeFile(m_folder + gate, {}, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QString ScriptedMedium::noting(const QString &name, int exitCode)

@@ -15,7 +15,7 @@ public:
     explicit ScriptedMedium(const QString &folderName = QStringLiteral("medium"));
 
     // The installer's folder, ending with a separator.
-    QString folder() const { return folder_; }
+    QString folder() const { return m_folder; }
 
     void writeDriver(const QString &body, bool executable = true) const;
     void writePackage(const QString &body, bool executable = true) const;
@@ -36,19 +36,19 @@ public:
     static QString gated(const QString &name, const QString &gate);
 
 private:
-    QTemporaryDir root_;
-    QString folder_;
+    QTemporaryDir m_root;
+    QString m_folder;
 };
 
 // Notes the boxes the installer shows into the medium's event log.
 class RecordingMessages final : public installer::InstallerMessages {
 public:
-    explicit RecordingMessages(const ScriptedMedium &medium) : medium_(medium) {}
-    void showInstallError(QWidget *) override { medium_.record(QStringLiteral("error")); }
-    void showInstallSuccess(QWidget *) override { medium_.record(QStringLiteral("success")); }
+    explicit RecordingMessages(const ScriptedMedium &medium) : m_medium(medium) {}
+    void showInstallError(QWidget *) override { m_medium.record(QStringLiteral("error")); }
+    void showInstallSuccess(QWidget *) override { m_medium.record(QStringLiteral("success")); }
 
 private:
-    const ScriptedMedium &medium_;
+    const ScriptedMedium &m_medium;
 };
 
 // Readable failure messages for texts and event lists.

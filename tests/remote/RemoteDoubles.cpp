@@ -2,18 +2,18 @@
 
 void FakeMainWindow::SetTabIndex(int index)
 {
-    log_.calls << QStringLiteral("SetTabIndex %1").arg(index);
+    m_log.calls << QStringLiteral("SetTabIndex %1").arg(index);
     tabIndex = index;
 }
 
 void FakeMainWindow::Action_ChangeMode()
 {
-    log_.calls << QStringLiteral("Action_ChangeMode");
+    m_log.calls << QStringLiteral("Action_ChangeMode");
 }
 
 void FakeMainWindow::Action_UpdateUI()
 {
-    log_.calls << QStringLiteral("Action_UpdateUI");
+    m_log.calls << QStringLiteral("Action_UpdateUI");
 }
 
 void FakeMainWindow::SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
@@ -24,25 +24,25 @@ void FakeMainWindow::SetRemoteReply(const narrowtext::Text &reply, const narrowt
 
 BandReading FakeMainWindow::ReadBand()
 {
-    log_.calls << QStringLiteral("ReadBand");
+    m_log.calls << QStringLiteral("ReadBand");
     if (whileReadingBand)
         whileReadingBand();
     return band;
 }
 
 FakeSetPanel::FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow)
-    : log_(log)
-    , mainWindow_(mainWindow)
+    : m_log(log)
+    , m_mainWindow(mainWindow)
 {
     onGo = [this] {
-        mainWindow_.SetRemoteReply(mode == InputMode::CwlFwhm ? "SETC OK" : "SETR OK", {}, {});
+        m_mainWindow.SetRemoteReply(mode == InputMode::CwlFwhm ? "SETC OK" : "SETR OK", {}, {});
     };
-    onReset = [this] { mainWindow_.SetRemoteReply("RESET OK", {}, {}); };
+    onReset = [this] { m_mainWindow.SetRemoteReply("RESET OK", {}, {}); };
 }
 
 void FakeSetPanel::SetRemoteInputs(InputMode newMode, const narrowtext::Text &newText1, const narrowtext::Text &newText2)
 {
-    log_.calls << QStringLiteral("set.SetRemoteInputs %1").arg(static_cast<int>(newMode));
+    m_log.calls << QStringLiteral("set.SetRemoteInputs %1").arg(static_cast<int>(newMode));
     mode = newMode;
     text1 = newText1;
     text2 = newText2;
@@ -50,99 +50,99 @@ void FakeSetPanel::SetRemoteInputs(InputMode newMode, const narrowtext::Text &ne
 
 void FakeSetPanel::Action_RemoteControl_Reset()
 {
-    log_.calls << QStringLiteral("set.Reset");
+    m_log.calls << QStringLiteral("set.Reset");
     onReset();
 }
 
 void FakeSetPanel::Action_RemoteControl_Go()
 {
-    log_.calls << QStringLiteral("set.Go");
+    m_log.calls << QStringLiteral("set.Go");
     onGo();
 }
 
 void FakeSetPanel::Action_RemoteControl_Enable()
 {
-    log_.calls << QStringLiteral("set.Enable");
+    m_log.calls << QStringLiteral("set.Enable");
     remoteShown = true;
 }
 
 void FakeSetPanel::Action_RemoteControl_Disable()
 {
-    log_.calls << QStringLiteral("set.Disable");
+    m_log.calls << QStringLiteral("set.Disable");
     remoteShown = false;
 }
 
 void FakeSetPanel::Action_RemoteControl_Refuse()
 {
-    log_.calls << QStringLiteral("set.Refuse");
+    m_log.calls << QStringLiteral("set.Refuse");
     remoteShown = false;
 }
 
 FakeScanPanel::FakeScanPanel(CallLog &log, FakeMainWindow &mainWindow)
-    : log_(log)
-    , mainWindow_(mainWindow)
+    : m_log(log)
+    , m_mainWindow(mainWindow)
 {
     onScan = [this] {
         running = true;
-        mainWindow_.SetRemoteReply("SCAN OK", {}, {});
+        m_mainWindow.SetRemoteReply("SCAN OK", {}, {});
     };
-    onReset = [this] { mainWindow_.SetRemoteReply("RESET OK", {}, {}); };
+    onReset = [this] { m_mainWindow.SetRemoteReply("RESET OK", {}, {}); };
     onStop = [this] {
         if (!running) {
-            mainWindow_.SetRemoteReply("STOP FAIL", "NONE", "No Scan.");
+            m_mainWindow.SetRemoteReply("STOP FAIL", "NONE", "No Scan.");
             return;
         }
         running = false;
-        mainWindow_.SetRemoteReply("STOP OK", {}, {});
+        m_mainWindow.SetRemoteReply("STOP OK", {}, {});
     };
 }
 
 void FakeScanPanel::finishScan()
 {
     running = false;
-    mainWindow_.SetRemoteReply("SCAN SUCCESS", "NONE", "Scan successful.");
+    m_mainWindow.SetRemoteReply("SCAN SUCCESS", "NONE", "Scan successful.");
 }
 
 void FakeScanPanel::SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
                                   const narrowtext::Text &fwhm, const narrowtext::Text &step,
                                   const narrowtext::Text &timeDelay)
 {
-    log_.calls << QStringLiteral("scan.SetScanInputs");
+    m_log.calls << QStringLiteral("scan.SetScanInputs");
     inputs = {start, end, fwhm, step, timeDelay};
 }
 
 void FakeScanPanel::Action_RemoteControl_Reset()
 {
-    log_.calls << QStringLiteral("scan.Reset");
+    m_log.calls << QStringLiteral("scan.Reset");
     onReset();
 }
 
 void FakeScanPanel::Action_RemoteControl_Scan()
 {
-    log_.calls << QStringLiteral("scan.Scan");
+    m_log.calls << QStringLiteral("scan.Scan");
     onScan();
 }
 
 void FakeScanPanel::Action_RemoteControl_Stop()
 {
-    log_.calls << QStringLiteral("scan.Stop");
+    m_log.calls << QStringLiteral("scan.Stop");
     onStop();
 }
 
 void FakeScanPanel::Action_RemoteControl_Enable()
 {
-    log_.calls << QStringLiteral("scan.Enable");
+    m_log.calls << QStringLiteral("scan.Enable");
     remoteShown = true;
 }
 
 void FakeScanPanel::Action_RemoteControl_Disable()
 {
-    log_.calls << QStringLiteral("scan.Disable");
+    m_log.calls << QStringLiteral("scan.Disable");
     remoteShown = false;
 }
 
 void FakeScanPanel::Action_RemoteControl_Refuse()
 {
-    log_.calls << QStringLiteral("scan.Refuse");
+    m_log.calls << QStringLiteral("scan.Refuse");
     remoteShown = false;
 }

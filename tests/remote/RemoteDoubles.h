@@ -18,7 +18,7 @@ struct CallLog {
 
 class FakeMainWindow : public RemoteMainWindow {
 public:
-    explicit FakeMainWindow(CallLog &log) : log_(log) {}
+    explicit FakeMainWindow(CallLog &log) : m_log(log) {}
 
     int tabIndex = 0;
     bool deviceOpen = true;
@@ -42,7 +42,7 @@ public:
     InstrumentIdentity Identity() const override { return identity; }
 
 private:
-    CallLog &log_;
+    CallLog &m_log;
 };
 
 // By default Go stores "SETC OK" or "SETR OK" and Reset "RESET OK"; a test replaces the
@@ -66,8 +66,8 @@ public:
     void Action_RemoteControl_Refuse() override;
 
 private:
-    CallLog &log_;
-    FakeMainWindow &mainWindow_;
+    CallLog &m_log;
+    FakeMainWindow &m_mainWindow;
 };
 
 // By default Scan starts a scan that runs until finishScan() or Stop, storing "SCAN OK", and
@@ -99,8 +99,8 @@ public:
     ScanProgress Progress() const override { return progress; }
 
 private:
-    CallLog &log_;
-    FakeMainWindow &mainWindow_;
+    CallLog &m_log;
+    FakeMainWindow &m_mainWindow;
 };
 
 // The three stand-ins wired together.

@@ -6,35 +6,35 @@
 
 TestClient::TestClient()
 {
-    QObject::connect(&socket_, &QTcpSocket::readyRead, [this] { received_ += socket_.readAll(); });
-    QObject::connect(&socket_, &QTcpSocket::connected, [this] { everConnected_ = true; });
+    QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_received += m_socket.readAll(); });
+    QObject::connect(&m_socket, &QTcpSocket::connected, [this] { m_everConnected = true; });
 }
 
 bool TestClient::connectTo(quint16 port)
 {
-    socket_.connectToHost(QHostAddress::LocalHost, port);
-    return testsupport::waitUntil([this] { return everConnected_; }, 10000);
+    m_socket.connectToHost(QHostAddress::LocalHost, port);
+    return testsupport::waitUntil([this] { return m_everConnected; }, 10000);
 }
 
 void TestClient::send(QByteArrayView bytes)
 {
-    socket_.write(bytes.data(), bytes.size());
+    m_socket.write(bytes.data(), bytes.size());
     if (isConnected())
-        socket_.waitForBytesWritten(10000);
+        m_socket.waitForBytesWritten(10000);
 }
 
 std::optional<QByteArray> TestClient::nextReply(int timeoutMs)
 {
-    if (!testsupport::waitUntil([this] { return received_.contains('\r'); }, timeoutMs))
+    if (!testsupport::waitUntil([this] { return m_received.contains('\r'); }, timeoutMs))
         return std::nullopt;
-    const qsizetype end = received_.indexOf('\r');
-    QByteArray reply = received_.first(end);
-    received_.remove(0, end + 1);
+    const qsizetype end = m_received.indexOf('\r');
+    QByteArray reply = m_received.first(end);
+    m_received.remove(0, end + 1);
     return reply;
 }
 
 bool TestClient::waitClosed(int timeoutMs)
 {
-    return testsupport::waitUntil([this] { return socket_.state() == QAbstractSocket::UnconnectedState; },
+    return testsupport::waitUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; },
                                   timeoutMs);
 }

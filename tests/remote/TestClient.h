@@ -17,14 +17,14 @@ public:
     // The next answer without its carriage return, or nothing when none came in time.
     std::optional<QByteArray> nextReply(int timeoutMs = 10000);
     // Bytes received and not yet taken as an answer.
-    QByteArray unread() const { return received_; }
+    QByteArray unread() const { return m_received; }
     bool waitClosed(int timeoutMs = 10000);
-    bool isConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
-    void disconnect() { socket_.abort(); }
-    qintptr descriptor() const { return socket_.socketDescriptor(); }
+    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void disconnect() { m_socket.abort(); }
+    qintptr descriptor() const { return m_socket.socketDescriptor(); }
 
 private:
-    QTcpSocket socket_;
-    QByteArray received_;
-    bool everConnected_ = false;
+    QTcpSocket m_socket;
+    QByteArray m_received;
+    bool m_everConnected = false;
 };
