@@ -1,7 +1,7 @@
-#include "AppOptions.h"
+#include "app/AppOptions.h"
 
-#include "AppTexts.h"
-#include "DataFolder.h"
+#include "app/AppTexts.h"
+#include "app/DataFolder.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "CalibrationFileDialog.h"
+#include "app/CalibrationFileDialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

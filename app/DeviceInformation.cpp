@@ -1,7 +1,7 @@
-#include "DeviceInformation.h"
+#include "app/DeviceInformation.h"
 
-#include "AppTexts.h"
-#include "NumberText.h"
+#include "app/AppTexts.h"
+#include "common/NumberText.h"
 
 namespace deviceinfo {
 

@@ -1,4 +1,4 @@
-#include "EventWait.h"
+#include "app/EventWait.h"
 
 #include <QEventLoop>
 #include <QTimer>

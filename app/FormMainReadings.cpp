@@ -1,12 +1,12 @@
 // What the main window lets a lab script read back, and the record of every move.
-#include "Unit_FormMain.h"
+#include "app/Unit_FormMain.h"
 
-#include "CalibrationFileNames.h"
-#include "CalibrationGrid.h"
-#include "DeviceMessages.h"
-#include "MoveRecord.h"
-#include "NumberText.h"
-#include "StatusColors.h"
+#include "calibration/CalibrationFileNames.h"
+#include "calibration/CalibrationGrid.h"
+#include "common/DeviceMessages.h"
+#include "app/MoveRecord.h"
+#include "common/NumberText.h"
+#include "common/StatusColors.h"
 
 #include <QDateTime>
 #include <QTimer>

@@ -1,8 +1,8 @@
-#include "Unit_FormMain.h"
+#include "app/Unit_FormMain.h"
 
-#include "AppTexts.h"
-#include "DeviceInformation.h"
-#include "RemoteServer.h"
+#include "app/AppTexts.h"
+#include "app/DeviceInformation.h"
+#include "remote/RemoteServer.h"
 
 #include <QCoreApplication>
 #include <QLabel>

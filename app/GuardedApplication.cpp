@@ -1,7 +1,7 @@
-#include "GuardedApplication.h"
+#include "app/GuardedApplication.h"
 
-#include "AppTexts.h"
-#include "CalibrationFileDialog.h"
+#include "app/AppTexts.h"
+#include "app/CalibrationFileDialog.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "MoveRecord.h"
+#include "app/MoveRecord.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MoveRecordEntry.h"
+#include "common/MoveRecordEntry.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,9 +1,9 @@
-#include "RemoteTakeBack.h"
+#include "app/RemoteTakeBack.h"
 
-#include "AppTexts.h"
-#include "RemoteServer.h"
-#include "Unit_FormControlScan.h"
-#include "Unit_FormControlSet.h"
+#include "app/AppTexts.h"
+#include "remote/RemoteServer.h"
+#include "scan/ui/Unit_FormControlScan.h"
+#include "wavelength/ui/Unit_FormControlSet.h"
 
 #include <QMessageBox>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppOptions.h"
-#include "InstrumentSession.h"
-#include "MainServices.h"
-#include "PortList.h"
-#include "RemoteTargets.h"
+#include "app/AppOptions.h"
+#include "session/InstrumentSession.h"
+#include "common/MainServices.h"
+#include "app/PortList.h"
+#include "common/RemoteTargets.h"
 
 #include <QPointer>
 #include <QWidget>

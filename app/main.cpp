@@ -1,11 +1,11 @@
-#include "AppOptions.h"
-#include "AppTexts.h"
-#include "GuardedApplication.h"
+#include "app/AppOptions.h"
+#include "app/AppTexts.h"
+#include "app/GuardedApplication.h"
 #ifdef Q_OS_UNIX
-#include "ShutdownSignals.h"
+#include "app/ShutdownSignals.h"
 #endif
-#include "Unit_FormMain.h"
-#include "artwork/ProductMark.h"
+#include "app/Unit_FormMain.h"
+#include "app/artwork/ProductMark.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,7 +1,7 @@
 // Loading a full calibration table (1000 rows by 20 columns): from the kept file on disk, as
 // a connection does, and from bytes already in memory, to tell reading from parsing.
-#include "CalibrationFile.h"
-#include "CalibrationFileParser.h"
+#include "calibration/CalibrationFile.h"
+#include "calibration/CalibrationFileParser.h"
 
 #include <QDir>
 #include <QFile>

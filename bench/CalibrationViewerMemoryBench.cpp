@@ -1,6 +1,6 @@
 // Resident memory that the calibration viewer adds when it shows a full 1000 x 20 table.
-#include "CalibrationTable.h"
-#include "Unit_FormCalData.h"
+#include "calibration/CalibrationTable.h"
+#include "calibration/viewer/Unit_FormCalData.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // system, as the main window does after each confirmed or refused move. Goal: under 0.1 ms.
 // The row is written once the instrument has answered, so it never sits between a command
 // and its reply.
-#include "MoveRecord.h"
+#include "app/MoveRecord.h"
 
 #include <QTemporaryDir>
 

@@ -3,10 +3,10 @@
 // 100 ms tick after its dwell has passed; more than that is a fault.
 //
 //   scan_dwell_bench [--steps N] [--dwells 0.1,0.5,2]
-#include "FakeMainServices.h"
-#include "ScanTestTable.h"
-#include "Unit_FormControlScan.h"
-#include "Unit_FormControlView.h"
+#include "tests/support/FakeMainServices.h"
+#include "tests/scan/ScanTestTable.h"
+#include "scan/ui/Unit_FormControlScan.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

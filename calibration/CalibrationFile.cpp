@@ -1,10 +1,10 @@
-#include "CalibrationFile.h"
+#include "calibration/CalibrationFile.h"
 
-#include "CalibrationFileNames.h"
-#include "CalibrationFileParser.h"
-#include "CalibrationTexts.h"
-#include "FileWrite.h"
-#include "StatusColors.h"
+#include "calibration/CalibrationFileNames.h"
+#include "calibration/CalibrationFileParser.h"
+#include "calibration/CalibrationTexts.h"
+#include "common/FileWrite.h"
+#include "common/StatusColors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalibrationTable.h"
-#include "NarrowText.h"
+#include "calibration/CalibrationTable.h"
+#include "common/NarrowText.h"
 
 #include <QRgb>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "CalibrationFileNames.h"
+#include "calibration/CalibrationFileNames.h"
 
-#include "CalibrationTexts.h"
-#include "NumberText.h"
+#include "calibration/CalibrationTexts.h"
+#include "common/NumberText.h"
 
 #include <algorithm>
 

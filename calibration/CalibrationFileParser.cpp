@@ -1,8 +1,8 @@
-#include "CalibrationFileParser.h"
+#include "calibration/CalibrationFileParser.h"
 
-#include "CalibrationFileText.h"
-#include "CalibrationTexts.h"
-#include "NumberText.h"
+#include "calibration/CalibrationFileText.h"
+#include "calibration/CalibrationTexts.h"
+#include "common/NumberText.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
-#include "CalibrationFileText.h"
+#include "calibration/CalibrationFileText.h"
 
-#include "CommaText.h"
+#include "common/CommaText.h"
 
 #include <QStringDecoder>
 

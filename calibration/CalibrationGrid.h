@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalibrationTable.h"
-#include "InstrumentReadings.h"
+#include "calibration/CalibrationTable.h"
+#include "common/InstrumentReadings.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "CalibrationTable.h"
+#include "calibration/CalibrationTable.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NarrowText.h"
+#include "common/NarrowText.h"
 
 #include <array>
 

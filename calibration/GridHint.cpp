@@ -1,6 +1,6 @@
-#include "GridHint.h"
+#include "calibration/GridHint.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <QStringList>
 

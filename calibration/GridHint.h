@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstrumentReadings.h"
+#include "common/InstrumentReadings.h"
 
 #include <QString>
 

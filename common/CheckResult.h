@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CodedFailure.h"
+#include "common/CodedFailure.h"
 
 // The outcome of testing an operator's or a client's input against the rules: what was read,
 // and, when a test failed, the first failing test's coded failure. Every rule set answers in

@@ -1,6 +1,6 @@
-#include "CodedFailure.h"
+#include "common/CodedFailure.h"
 
-#include "DeviceMessages.h"
+#include "common/DeviceMessages.h"
 
 narrowtext::Text CodedFailure::message() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NarrowText.h"
+#include "common/NarrowText.h"
 
 // A failure with a fixed code ("ERRSE07", "ERRDV03", ...) and its text without the code. The
 // remote reply keeps the two apart; the message bar shows them joined.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MoveRecordEntry.h"
-#include "NarrowText.h"
+#include "common/MoveRecordEntry.h"
+#include "common/NarrowText.h"
 
 #include <QRgb>
 

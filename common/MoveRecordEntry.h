@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BandValues.h"
-#include "NarrowText.h"
+#include "common/BandValues.h"
+#include "common/NarrowText.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "NarrowText.h"
+#include "common/NarrowText.h"
 
 namespace narrowtext {
 

@@ -1,8 +1,8 @@
-#include "PanelFlow.h"
+#include "common/PanelFlow.h"
 
-#include "DeviceMessages.h"
-#include "MainServices.h"
-#include "StatusColors.h"
+#include "common/DeviceMessages.h"
+#include "common/MainServices.h"
+#include "common/StatusColors.h"
 
 namespace panelflow {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CodedFailure.h"
-#include "MoveRecordEntry.h"
+#include "common/CodedFailure.h"
+#include "common/MoveRecordEntry.h"
 
 #include <functional>
 #include <optional>

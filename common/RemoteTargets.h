@@ -1,8 +1,8 @@
 #pragma once
 
-#include "InputMode.h"
-#include "InstrumentReadings.h"
-#include "NarrowText.h"
+#include "common/InputMode.h"
+#include "common/InstrumentReadings.h"
+#include "common/NarrowText.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "CommunicationLog.h"
+#include "device/CommunicationLog.h"
 
 #include <QDir>
 

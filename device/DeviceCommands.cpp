@@ -1,5 +1,5 @@
 // The instrument's command set on top of the link: one request, one reply, on the GUI thread.
-#include "Unit_devicewaveselector.h"
+#include "device/Unit_devicewaveselector.h"
 
 #include <exception>
 

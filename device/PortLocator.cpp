@@ -1,7 +1,7 @@
-#include "PortLocator.h"
+#include "device/PortLocator.h"
 
-#include "DeviceProtocol.h"
-#include "NumberText.h"
+#include "device/DeviceProtocol.h"
+#include "common/NumberText.h"
 
 #include <QDir>
 #include <QSerialPort>

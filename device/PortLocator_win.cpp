@@ -1,4 +1,4 @@
-#include "PortLocator.h"
+#include "device/PortLocator.h"
 
 namespace portsystem {
 

@@ -1,4 +1,4 @@
-#include "ReceiveBuffer.h"
+#include "device/ReceiveBuffer.h"
 
 namespace device {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceProtocol.h"
+#include "device/DeviceProtocol.h"
 
 #include <QByteArrayView>
 

@@ -1,8 +1,8 @@
-#include "ReplyFields.h"
+#include "device/ReplyFields.h"
 
-#include "CommaText.h"
-#include "DeviceProtocol.h"
-#include "NumberText.h"
+#include "common/CommaText.h"
+#include "device/DeviceProtocol.h"
+#include "common/NumberText.h"
 
 #include <QString>
 

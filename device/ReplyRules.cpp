@@ -1,6 +1,6 @@
-#include "ReplyRules.h"
+#include "device/ReplyRules.h"
 
-#include "DeviceProtocol.h"
+#include "device/DeviceProtocol.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "SerialLink.h"
+#include "device/SerialLink.h"
 
 #include <QMetaObject>
 

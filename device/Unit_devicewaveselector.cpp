@@ -1,7 +1,7 @@
-#include "Unit_devicewaveselector.h"
+#include "device/Unit_devicewaveselector.h"
 
-#include "NumberText.h"
-#include "ReplyRules.h"
+#include "common/NumberText.h"
+#include "device/ReplyRules.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CommunicationLog.h"
-#include "DeviceProtocol.h"
-#include "PortLocator.h"
-#include "ReceiveBuffer.h"
-#include "ReplyFields.h"
-#include "SerialLink.h"
+#include "device/CommunicationLog.h"
+#include "device/DeviceProtocol.h"
+#include "device/PortLocator.h"
+#include "device/ReceiveBuffer.h"
+#include "device/ReplyFields.h"
+#include "device/SerialLink.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "BackgroundPicture.h"
+#include "installer/BackgroundPicture.h"
 
-#include "InstallerArtwork.h"
-#include "InstallerConstants.h"
+#include "installer/InstallerArtwork.h"
+#include "installer/InstallerConstants.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "ClickArea.h"
+#include "installer/ClickArea.h"
 
 #include <QMouseEvent>
 

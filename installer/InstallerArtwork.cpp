@@ -1,6 +1,6 @@
-#include "InstallerArtwork.h"
+#include "installer/InstallerArtwork.h"
 
-#include "InstallerConstants.h"
+#include "installer/InstallerConstants.h"
 
 #include <QFont>
 #include <QLinearGradient>

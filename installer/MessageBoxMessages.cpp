@@ -1,6 +1,6 @@
-#include "MessageBoxMessages.h"
+#include "installer/MessageBoxMessages.h"
 
-#include "InstallerConstants.h"
+#include "installer/InstallerConstants.h"
 
 #include <QMessageBox>
 

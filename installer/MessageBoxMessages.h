@@ -1,6 +1,6 @@
 #pragma once
 
-#include "InstallerMessages.h"
+#include "installer/InstallerMessages.h"
 
 namespace installer {
 

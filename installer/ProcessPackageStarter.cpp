@@ -1,4 +1,4 @@
-#include "ProcessPackageStarter.h"
+#include "installer/ProcessPackageStarter.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,4 +1,4 @@
-#include "ShellPackageStarter.h"
+#include "installer/ShellPackageStarter.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PackageStarter.h"
+#include "installer/PackageStarter.h"
 
 namespace installer {
 

@@ -1,9 +1,9 @@
-#include "PackageStarter.h"
+#include "installer/PackageStarter.h"
 
 #ifdef Q_OS_WIN
-#include "ShellPackageStarter.h"
+#include "installer/ShellPackageStarter.h"
 #else
-#include "ProcessPackageStarter.h"
+#include "installer/ProcessPackageStarter.h"
 #endif
 
 namespace installer {

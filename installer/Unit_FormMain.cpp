@@ -1,11 +1,11 @@
-#include "Unit_FormMain.h"
+#include "installer/Unit_FormMain.h"
 
-#include "BackgroundPicture.h"
-#include "ClickArea.h"
-#include "InstallerArtwork.h"
-#include "InstallerConstants.h"
-#include "InstallerMessages.h"
-#include "PackageStarter.h"
+#include "installer/BackgroundPicture.h"
+#include "installer/ClickArea.h"
+#include "installer/InstallerArtwork.h"
+#include "installer/InstallerConstants.h"
+#include "installer/InstallerMessages.h"
+#include "installer/PackageStarter.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

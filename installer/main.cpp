@@ -1,7 +1,7 @@
-#include "InstallerConstants.h"
-#include "MessageBoxMessages.h"
-#include "PackageStarter.h"
-#include "Unit_FormMain.h"
+#include "installer/InstallerConstants.h"
+#include "installer/MessageBoxMessages.h"
+#include "installer/PackageStarter.h"
+#include "installer/Unit_FormMain.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -4,7 +4,7 @@
 // Usage: zo_icon_writer THEME_DIR NAME
 //   writes THEME_DIR/<side>x<side>/apps/NAME.png and THEME_DIR/scalable/apps/NAME.svg
 
-#include "artwork/ProductMark.h"
+#include "app/artwork/ProductMark.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "CrossProtocolGuard.h"
+#include "remote/CrossProtocolGuard.h"
 
-#include "CommaText.h"
-#include "RemoteProtocol.h"
+#include "common/CommaText.h"
+#include "remote/RemoteProtocol.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "KeepAlive.h"
+#include "remote/KeepAlive.h"
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>

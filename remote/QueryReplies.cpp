@@ -1,6 +1,6 @@
-#include "QueryReplies.h"
+#include "remote/QueryReplies.h"
 
-#include "RemoteProtocol.h"
+#include "remote/RemoteProtocol.h"
 
 #include <initializer_list>
 

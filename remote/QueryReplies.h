@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstrumentReadings.h"
-#include "NarrowText.h"
+#include "common/InstrumentReadings.h"
+#include "common/NarrowText.h"
 
 // The reply texts of the read-back queries, built from what the program read. CWL and FWHM
 // carry one decimal, SW and LW two, motor positions none; the decimal point is always ".".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteProtocol.h"
+#include "remote/RemoteProtocol.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

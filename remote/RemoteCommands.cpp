@@ -1,7 +1,7 @@
-#include "RemoteCommands.h"
+#include "remote/RemoteCommands.h"
 
-#include "QueryReplies.h"
-#include "RemoteProtocol.h"
+#include "remote/QueryReplies.h"
+#include "remote/RemoteProtocol.h"
 
 namespace remote {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceMessages.h"
+#include "common/DeviceMessages.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "RemoteServer.h"
+#include "remote/RemoteServer.h"
 
-#include "CommaText.h"
-#include "KeepAlive.h"
-#include "RemoteProtocol.h"
+#include "common/CommaText.h"
+#include "remote/KeepAlive.h"
+#include "remote/RemoteProtocol.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceMessages.h"
+#include "common/DeviceMessages.h"
 
 // The scan subsystem's limits, timings, message texts and remote reply words; the refusals and
 // the Reset flow use the device messages that the other panels share. Texts are narrow (see

@@ -1,9 +1,9 @@
-#include "ScanParameterRules.h"
+#include "scan/ScanParameterRules.h"
 
-#include "CalibrationTable.h"
-#include "NumberText.h"
-#include "PanelFlow.h"
-#include "ScanConstants.h"
+#include "calibration/CalibrationTable.h"
+#include "common/NumberText.h"
+#include "common/PanelFlow.h"
+#include "scan/ScanConstants.h"
 
 #include <cmath>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CheckResult.h"
-#include "ScanParameters.h"
+#include "common/CheckResult.h"
+#include "scan/ScanParameters.h"
 
 class CalibrationTable;
 class MainServices;

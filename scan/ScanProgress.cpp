@@ -1,6 +1,6 @@
-#include "ScanProgress.h"
+#include "scan/ScanProgress.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "InstrumentReadings.h"
-#include "ScanParameters.h"
+#include "common/InstrumentReadings.h"
+#include "scan/ScanParameters.h"
 
 #include <QString>
 #include <QtGlobal>

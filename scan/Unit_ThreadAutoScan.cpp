@@ -1,10 +1,10 @@
-#include "Unit_ThreadAutoScan.h"
+#include "scan/Unit_ThreadAutoScan.h"
 
-#include "MainServices.h"
-#include "NumberText.h"
-#include "ScanConstants.h"
-#include "ScanProgress.h"
-#include "Unit_FormControlView.h"
+#include "common/MainServices.h"
+#include "common/NumberText.h"
+#include "scan/ScanConstants.h"
+#include "scan/ScanProgress.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "InstrumentReadings.h"
-#include "MoveRecordEntry.h"
-#include "ScanFlags.h"
-#include "ScanParameters.h"
+#include "common/InstrumentReadings.h"
+#include "common/MoveRecordEntry.h"
+#include "scan/ScanFlags.h"
+#include "scan/ScanParameters.h"
 
 #include <QThread>
 

@@ -1,6 +1,6 @@
-#include "InstrumentSession.h"
+#include "session/InstrumentSession.h"
 
-#include "Unit_devicewaveselector.h"
+#include "device/Unit_devicewaveselector.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CalibrationFile.h"
-#include "CalibrationTable.h"
-#include "PortLocator.h"
-#include "ReplyFields.h"
+#include "calibration/CalibrationFile.h"
+#include "calibration/CalibrationTable.h"
+#include "device/PortLocator.h"
+#include "device/ReplyFields.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "settings/IniFile.h"
 
-#include "NumberText.h"
+#include "common/NumberText.h"
 
 #include <QFile>
 #include <QFileInfo>

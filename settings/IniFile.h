@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileWrite.h"
+#include "common/FileWrite.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Unit_setupbase.h"
+#include "settings/Unit_setupbase.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "Unit_setupwaveselector.h"
+#include "settings/Unit_setupwaveselector.h"
 
-#include "NumberText.h"
-#include "SettingsKeys.h"
+#include "common/NumberText.h"
+#include "settings/SettingsKeys.h"
 
 #include <cstdio>
 

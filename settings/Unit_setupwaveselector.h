@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Unit_setupbase.h"
+#include "settings/Unit_setupbase.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "CalibrationWriter.h"
+#include "sim/CalibrationWriter.h"
 
-#include "MotorModel.h"
+#include "sim/MotorModel.h"
 
 #include <cmath>
 #include <cstdio>

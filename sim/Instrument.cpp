@@ -1,6 +1,6 @@
-#include "Instrument.h"
+#include "sim/Instrument.h"
 
-#include "SimProtocol.h"
+#include "sim/SimProtocol.h"
 
 #include <algorithm>
 #include <charconv>

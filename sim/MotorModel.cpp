@@ -1,6 +1,6 @@
-#include "MotorModel.h"
+#include "sim/MotorModel.h"
 
-#include "SimProtocol.h"
+#include "sim/SimProtocol.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "SimOptions.h"
+#include "sim/SimOptions.h"
 
-#include "SimProtocol.h"
+#include "sim/SimProtocol.h"
 
 #include <charconv>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Simulator.h"
+#include "sim/Simulator.h"
 
-#include "SimProtocol.h"
+#include "sim/SimProtocol.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Instrument.h"
-#include "Pty.h"
-#include "SimOptions.h"
+#include "sim/Instrument.h"
+#include "sim/Pty.h"
+#include "sim/SimOptions.h"
 
 #include <chrono>
 #include <deque>

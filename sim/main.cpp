@@ -1,6 +1,6 @@
-#include "CalibrationWriter.h"
-#include "SimOptions.h"
-#include "Simulator.h"
+#include "sim/CalibrationWriter.h"
+#include "sim/SimOptions.h"
+#include "sim/Simulator.h"
 
 #include <iostream>
 

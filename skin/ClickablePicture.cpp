@@ -1,6 +1,6 @@
-#include "ClickablePicture.h"
+#include "skin/ClickablePicture.h"
 
-#include "Palette.h"
+#include "skin/Palette.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

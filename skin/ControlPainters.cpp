@@ -1,7 +1,7 @@
-#include "ControlPainters.h"
+#include "skin/ControlPainters.h"
 
-#include "Palette.h"
-#include "SkinFont.h"
+#include "skin/Palette.h"
+#include "skin/SkinFont.h"
 
 #include <QPainter>
 #include <QPainterPath>

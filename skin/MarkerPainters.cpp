@@ -1,8 +1,8 @@
-#include "MarkerPainters.h"
+#include "skin/MarkerPainters.h"
 
-#include "ControlPainters.h"
-#include "Palette.h"
-#include "SkinFont.h"
+#include "skin/ControlPainters.h"
+#include "skin/Palette.h"
+#include "skin/SkinFont.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StatusColors.h"
+#include "common/StatusColors.h"
 
 #include <QColor>
 

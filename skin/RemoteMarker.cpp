@@ -1,8 +1,8 @@
-#include "RemoteMarker.h"
+#include "skin/RemoteMarker.h"
 
-#include "Palette.h"
-#include "SkinFont.h"
-#include "SkinWidgets.h"
+#include "skin/Palette.h"
+#include "skin/SkinFont.h"
+#include "skin/SkinWidgets.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
-#include "SkinWidgets.h"
+#include "skin/SkinWidgets.h"
 
-#include "Palette.h"
-#include "SkinFont.h"
+#include "skin/Palette.h"
+#include "skin/SkinFont.h"
 
 #include <QLabel>
 #include <QLineEdit>

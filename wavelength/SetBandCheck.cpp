@@ -1,8 +1,8 @@
-#include "SetBandCheck.h"
+#include "wavelength/SetBandCheck.h"
 
-#include "CalibrationTable.h"
-#include "NumberText.h"
-#include "SetTexts.h"
+#include "calibration/CalibrationTable.h"
+#include "common/NumberText.h"
+#include "wavelength/SetTexts.h"
 
 #include <cmath>
 

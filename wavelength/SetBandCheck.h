@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BandValues.h"
-#include "CheckResult.h"
-#include "InputMode.h"
+#include "common/BandValues.h"
+#include "common/CheckResult.h"
+#include "common/InputMode.h"
 
 #include <QStringView>
 

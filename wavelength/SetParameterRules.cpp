@@ -1,6 +1,6 @@
-#include "SetParameterRules.h"
+#include "wavelength/SetParameterRules.h"
 
-#include "SetTexts.h"
+#include "wavelength/SetTexts.h"
 
 namespace wavelength {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PanelFlow.h"
-#include "SetBandCheck.h"
+#include "common/PanelFlow.h"
+#include "wavelength/SetBandCheck.h"
 
 class CalibrationTable;
 class MainServices;

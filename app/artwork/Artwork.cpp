@@ -1,11 +1,11 @@
-#include "Artwork.h"
+#include "app/artwork/Artwork.h"
 
-#include "AppTexts.h"
-#include "ControlPainters.h"
-#include "FormMainLayout.h"
-#include "Palette.h"
-#include "ProductMark.h"
-#include "SkinFont.h"
+#include "app/AppTexts.h"
+#include "skin/ControlPainters.h"
+#include "app/FormMainLayout.h"
+#include "skin/Palette.h"
+#include "app/artwork/ProductMark.h"
+#include "skin/SkinFont.h"
 
 #include <QPainter>
 #include <QPainterPath>

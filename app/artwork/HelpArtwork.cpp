@@ -1,10 +1,10 @@
-#include "Artwork.h"
+#include "app/artwork/Artwork.h"
 
-#include "ControlPainters.h"
-#include "FormMainLayout.h"
-#include "HelpText.h"
-#include "Palette.h"
-#include "SkinFont.h"
+#include "skin/ControlPainters.h"
+#include "app/FormMainLayout.h"
+#include "app/artwork/HelpText.h"
+#include "skin/Palette.h"
+#include "skin/SkinFont.h"
 
 #include <QPainter>
 #include <QStringList>

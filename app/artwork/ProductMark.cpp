@@ -1,7 +1,7 @@
-#include "ProductMark.h"
+#include "app/artwork/ProductMark.h"
 
-#include "Palette.h"
-#include "SkinFont.h"
+#include "skin/Palette.h"
+#include "skin/SkinFont.h"
 
 #include <QPainterPath>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the calibration file loader and checks that whatever it leaves
 // keeps the table's rules; a broken rule aborts so the fuzzer keeps the input.
-#include "CalibrationFileParser.h"
+#include "calibration/CalibrationFileParser.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "HeaderLookDelegate.h"
+#include "calibration/viewer/HeaderLookDelegate.h"
 
 #include <QApplication>
 #include <QPainter>

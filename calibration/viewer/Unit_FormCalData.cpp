@@ -1,9 +1,9 @@
-#include "Unit_FormCalData.h"
+#include "calibration/viewer/Unit_FormCalData.h"
 
-#include "CalibrationTable.h"
-#include "HeaderLookDelegate.h"
-#include "NumberText.h"
-#include "SkinFont.h"
+#include "calibration/CalibrationTable.h"
+#include "calibration/viewer/HeaderLookDelegate.h"
+#include "common/NumberText.h"
+#include "skin/SkinFont.h"
 
 #include <QFrame>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "FilterAttributes.h"
+#include "integrations/tango/FilterAttributes.h"
 
-#include "FilterDevice.h"
+#include "integrations/tango/FilterDevice.h"
 
 namespace zotango {
 namespace {

@@ -1,6 +1,6 @@
-#include "FilterCommands.h"
+#include "integrations/tango/FilterCommands.h"
 
-#include "FilterDevice.h"
+#include "integrations/tango/FilterDevice.h"
 
 namespace zotango {
 namespace {

@@ -1,4 +1,4 @@
-#include "FilterCondition.h"
+#include "integrations/tango/FilterCondition.h"
 
 #include <cstdio>
 

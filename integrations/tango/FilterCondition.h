@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FilterSnapshot.h"
+#include "integrations/tango/FilterSnapshot.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "FilterDevice.h"
+#include "integrations/tango/FilterDevice.h"
 
-#include "FilterCondition.h"
+#include "integrations/tango/FilterCondition.h"
 
 namespace zotango {
 namespace {

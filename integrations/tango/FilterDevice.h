@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FilterLink.h"
+#include "integrations/tango/FilterLink.h"
 
 #include <tango.h>
 

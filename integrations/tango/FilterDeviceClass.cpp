@@ -1,8 +1,8 @@
-#include "FilterDeviceClass.h"
+#include "integrations/tango/FilterDeviceClass.h"
 
-#include "FilterAttributes.h"
-#include "FilterCommands.h"
-#include "FilterDevice.h"
+#include "integrations/tango/FilterAttributes.h"
+#include "integrations/tango/FilterCommands.h"
+#include "integrations/tango/FilterDevice.h"
 
 namespace zotango {
 

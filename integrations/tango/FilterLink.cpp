@@ -1,7 +1,7 @@
-#include "FilterLink.h"
+#include "integrations/tango/FilterLink.h"
 
-#include "NarrowText.h"
-#include "RetryPause.h"
+#include "integrations/tango/NarrowText.h"
+#include "integrations/tango/RetryPause.h"
 
 namespace zotango {
 namespace {

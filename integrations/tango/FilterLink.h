@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FilterSnapshot.h"
-#include "LineClient.h"
-#include "ProtocolRequests.h"
+#include "integrations/tango/FilterSnapshot.h"
+#include "integrations/tango/LineClient.h"
+#include "integrations/tango/ProtocolRequests.h"
 
 #include <chrono>
 #include <condition_variable>

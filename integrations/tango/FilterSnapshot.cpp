@@ -1,4 +1,4 @@
-#include "FilterSnapshot.h"
+#include "integrations/tango/FilterSnapshot.h"
 
 namespace zotango {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProtocolReplies.h"
+#include "integrations/tango/ProtocolReplies.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "LineClient.h"
+#include "integrations/tango/LineClient.h"
 
-#include "ProtocolRequests.h"
+#include "integrations/tango/ProtocolRequests.h"
 
 #include <netdb.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "NarrowText.h"
+#include "integrations/tango/NarrowText.h"
 
 #include <iconv.h>
 

@@ -1,4 +1,4 @@
-#include "ProtocolReplies.h"
+#include "integrations/tango/ProtocolReplies.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "ProtocolRequests.h"
+#include "integrations/tango/ProtocolRequests.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "RetryPause.h"
+#include "integrations/tango/RetryPause.h"
 
 #include <algorithm>
 

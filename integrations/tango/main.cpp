@@ -2,7 +2,7 @@
 // with a database, or without one: ZevurerOvivFilter lab1 -nodb -dlist lab/filter/1
 // -ORBendPoint giop:tcp:127.0.0.1:PORT. See docs/tango.md.
 
-#include "FilterDeviceClass.h"
+#include "integrations/tango/FilterDeviceClass.h"
 
 #include <tango.h>
 

@@ -1,10 +1,10 @@
 // Feeds arbitrary arrivals to the receive buffer, the browser-request scanner and the field
 // splitting, and checks each against a plain model of what it must do; a broken rule aborts so
 // the fuzzer keeps the input.
-#include "CommaText.h"
-#include "CrossProtocolGuard.h"
-#include "ReceiveBuffer.h"
-#include "RemoteProtocol.h"
+#include "common/CommaText.h"
+#include "remote/CrossProtocolGuard.h"
+#include "remote/ReceiveBuffer.h"
+#include "remote/RemoteProtocol.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,13 +1,13 @@
 // The scan panel's device flows: operator and remote reset, operator start or stop, remote start.
-#include "Unit_FormControlScan.h"
+#include "scan/ui/Unit_FormControlScan.h"
 
-#include "CalibrationTable.h"
-#include "MainServices.h"
-#include "PanelFlow.h"
-#include "ScanConstants.h"
-#include "ScanParameterRules.h"
-#include "StatusColors.h"
-#include "Unit_FormControlView.h"
+#include "calibration/CalibrationTable.h"
+#include "common/MainServices.h"
+#include "common/PanelFlow.h"
+#include "scan/ScanConstants.h"
+#include "scan/ScanParameterRules.h"
+#include "common/StatusColors.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QTimer>
 

@@ -1,14 +1,14 @@
 // The scan panel's supervision: starting a scan, reporting its end, stopping it, and ending the
 // scan thread when the panel closes.
-#include "Unit_FormControlScan.h"
+#include "scan/ui/Unit_FormControlScan.h"
 
-#include "CodedFailure.h"
-#include "MainServices.h"
-#include "NumberText.h"
-#include "ScanProgress.h"
-#include "ScanConstants.h"
-#include "StatusColors.h"
-#include "Unit_ThreadAutoScan.h"
+#include "common/CodedFailure.h"
+#include "common/MainServices.h"
+#include "common/NumberText.h"
+#include "scan/ScanProgress.h"
+#include "scan/ScanConstants.h"
+#include "common/StatusColors.h"
+#include "scan/Unit_ThreadAutoScan.h"
 
 #include <QCoreApplication>
 #include <QLabel>

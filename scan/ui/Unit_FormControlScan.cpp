@@ -1,15 +1,15 @@
-#include "Unit_FormControlScan.h"
+#include "scan/ui/Unit_FormControlScan.h"
 
-#include "ClickablePicture.h"
-#include "CalibrationGrid.h"
-#include "ControlPainters.h"
-#include "GridHint.h"
-#include "MainServices.h"
-#include "Palette.h"
-#include "RemoteMarker.h"
-#include "ScanConstants.h"
-#include "SkinWidgets.h"
-#include "Unit_ThreadAutoScan.h"
+#include "skin/ClickablePicture.h"
+#include "calibration/CalibrationGrid.h"
+#include "skin/ControlPainters.h"
+#include "calibration/GridHint.h"
+#include "common/MainServices.h"
+#include "skin/Palette.h"
+#include "skin/RemoteMarker.h"
+#include "scan/ScanConstants.h"
+#include "skin/SkinWidgets.h"
+#include "scan/Unit_ThreadAutoScan.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "MoveRecordEntry.h"
-#include "NarrowText.h"
-#include "PanelFlow.h"
-#include "RemoteTargets.h"
-#include "ScanFlags.h"
-#include "ScanParameters.h"
+#include "common/MoveRecordEntry.h"
+#include "common/NarrowText.h"
+#include "common/PanelFlow.h"
+#include "common/RemoteTargets.h"
+#include "scan/ScanFlags.h"
+#include "scan/ScanParameters.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "SimulatedInstrument.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
-#include "SimProtocol.h"
+#include "sim/SimProtocol.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

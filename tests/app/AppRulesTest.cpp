@@ -1,10 +1,10 @@
-#include "AppOptions.h"
-#include "CalibrationFileDialog.h"
-#include "DeviceInformation.h"
-#include "PortList.h"
-#include "ShutdownSignals.h"
+#include "app/AppOptions.h"
+#include "app/CalibrationFileDialog.h"
+#include "app/DeviceInformation.h"
+#include "app/PortList.h"
+#include "app/ShutdownSignals.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "Unit_FormMain.h"
+#include "app/Unit_FormMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "ConnectedProgram.h"
+#include "tests/app/ConnectedProgram.h"
 
-#include "Unit_FormMain.h"
+#include "app/Unit_FormMain.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QLocale>
 #include <QTest>

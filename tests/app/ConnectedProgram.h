@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppOptions.h"
-#include "AppTestSupport.h"
-#include "SimulatedInstrument.h"
+#include "app/AppOptions.h"
+#include "tests/app/AppTestSupport.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
-#include "AppTestSupport.h"
-#include "SimulatedInstrument.h"
-#include "StatusColors.h"
-#include "Unit_FormMain.h"
-#include "Unit_setupwaveselector.h"
+#include "tests/app/AppTestSupport.h"
+#include "sim/launcher/SimulatedInstrument.h"
+#include "common/StatusColors.h"
+#include "app/Unit_FormMain.h"
+#include "settings/Unit_setupwaveselector.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>

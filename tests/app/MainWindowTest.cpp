@@ -1,10 +1,10 @@
-#include "AppTestSupport.h"
-#include "StatusColors.h"
-#include "Unit_FormCalData.h"
-#include "Unit_FormMain.h"
-#include "artwork/Artwork.h"
+#include "tests/app/AppTestSupport.h"
+#include "common/StatusColors.h"
+#include "calibration/viewer/Unit_FormCalData.h"
+#include "app/Unit_FormMain.h"
+#include "app/artwork/Artwork.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "AppTestSupport.h"
-#include "CellCommands.h"
-#include "ConnectedProgram.h"
-#include "Unit_FormMain.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/CellCommands.h"
+#include "tests/app/ConnectedProgram.h"
+#include "app/Unit_FormMain.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
-#include "AppOptions.h"
-#include "AppTestSupport.h"
-#include "Unit_FormMain.h"
+#include "app/AppOptions.h"
+#include "tests/app/AppTestSupport.h"
+#include "app/Unit_FormMain.h"
 
-#include "RestrictedPlaces.h"
-#include "WaitUntil.h"
+#include "tests/support/RestrictedPlaces.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QFile>
 #include <QFileInfo>

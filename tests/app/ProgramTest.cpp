@@ -1,7 +1,7 @@
-#include "AppTestSupport.h"
-#include "SimulatedInstrument.h"
+#include "tests/app/AppTestSupport.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,13 +1,13 @@
-#include "AppTestSupport.h"
-#include "CellCommands.h"
-#include "ClickablePicture.h"
-#include "RemoteTakeBack.h"
-#include "SimulatedInstrument.h"
-#include "StatusColors.h"
-#include "TestClient.h"
-#include "Unit_FormMain.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/CellCommands.h"
+#include "skin/ClickablePicture.h"
+#include "app/RemoteTakeBack.h"
+#include "sim/launcher/SimulatedInstrument.h"
+#include "common/StatusColors.h"
+#include "tests/remote/TestClient.h"
+#include "app/Unit_FormMain.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QHostAddress>
 #include <QLabel>

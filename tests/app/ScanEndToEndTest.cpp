@@ -1,11 +1,11 @@
-#include "AppTestSupport.h"
-#include "CellCommands.h"
-#include "ConnectedProgram.h"
-#include "StatusColors.h"
-#include "Unit_FormControlScan.h"
-#include "Unit_FormMain.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/CellCommands.h"
+#include "tests/app/ConnectedProgram.h"
+#include "common/StatusColors.h"
+#include "scan/ui/Unit_FormControlScan.h"
+#include "app/Unit_FormMain.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

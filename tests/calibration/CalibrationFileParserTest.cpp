@@ -1,5 +1,5 @@
-#include "CalibrationFileBuilder.h"
-#include "CalibrationFileParser.h"
+#include "tests/calibration/CalibrationFileBuilder.h"
+#include "calibration/CalibrationFileParser.h"
 
 #include <QStringEncoder>
 

@@ -1,8 +1,8 @@
-#include "CalibrationFile.h"
-#include "CalibrationFileBuilder.h"
-#include "StatusColors.h"
+#include "calibration/CalibrationFile.h"
+#include "tests/calibration/CalibrationFileBuilder.h"
+#include "common/StatusColors.h"
 
-#include "RestrictedPlaces.h"
+#include "tests/support/RestrictedPlaces.h"
 
 #include <QDir>
 #include <QFile>

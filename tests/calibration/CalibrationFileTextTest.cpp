@@ -1,5 +1,5 @@
-#include "CalibrationFileText.h"
-#include "CommaText.h"
+#include "calibration/CalibrationFileText.h"
+#include "common/CommaText.h"
 
 #include <QStringEncoder>
 

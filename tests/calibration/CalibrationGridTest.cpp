@@ -1,4 +1,4 @@
-#include "CalibrationGrid.h"
+#include "calibration/CalibrationGrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CalibrationFile.h"
-#include "FixedCalibrationFile.h"
-#include "NumberText.h"
+#include "calibration/CalibrationFile.h"
+#include "tests/support/FixedCalibrationFile.h"
+#include "common/NumberText.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "CalibrationTable.h"
+#include "calibration/CalibrationTable.h"
 
 #include <gtest/gtest.h>
 

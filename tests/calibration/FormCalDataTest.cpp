@@ -1,5 +1,5 @@
-#include "CalibrationTable.h"
-#include "Unit_FormCalData.h"
+#include "calibration/CalibrationTable.h"
+#include "calibration/viewer/Unit_FormCalData.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "CalibrationFile.h"
-#include "CalibrationGrid.h"
-#include "FixedCalibrationFile.h"
-#include "GridHint.h"
+#include "calibration/CalibrationFile.h"
+#include "calibration/CalibrationGrid.h"
+#include "tests/support/FixedCalibrationFile.h"
+#include "calibration/GridHint.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "CommaText.h"
+#include "common/CommaText.h"
 
 #include <gtest/gtest.h>
 

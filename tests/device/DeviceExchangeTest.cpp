@@ -1,4 +1,4 @@
-#include "DeviceFixture.h"
+#include "tests/device/DeviceFixture.h"
 
 #include <functional>
 

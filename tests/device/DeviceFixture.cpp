@@ -1,6 +1,6 @@
-#include "DeviceFixture.h"
+#include "tests/device/DeviceFixture.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "PortLocator.h"
-#include "SimulatedInstrument.h"
+#include "device/PortLocator.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
-#include "RestrictedPlaces.h"
+#include "tests/support/RestrictedPlaces.h"
 
 #include <QDir>
 #include <QFile>

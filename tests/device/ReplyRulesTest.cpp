@@ -1,7 +1,7 @@
-#include "CommunicationLog.h"
-#include "ReceiveBuffer.h"
-#include "ReplyFields.h"
-#include "ReplyRules.h"
+#include "device/CommunicationLog.h"
+#include "device/ReceiveBuffer.h"
+#include "device/ReplyFields.h"
+#include "device/ReplyRules.h"
 
 #include <gtest/gtest.h>
 

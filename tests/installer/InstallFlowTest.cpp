@@ -1,6 +1,6 @@
-#include "ProcessPackageStarter.h"
-#include "ScriptedMedium.h"
-#include "Unit_FormMain.h"
+#include "installer/ProcessPackageStarter.h"
+#include "tests/installer/ScriptedMedium.h"
+#include "installer/Unit_FormMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "InstallerConstants.h"
-#include "MessageBoxMessages.h"
-#include "ProcessPackageStarter.h"
-#include "ScriptedMedium.h"
-#include "Unit_FormMain.h"
+#include "installer/InstallerConstants.h"
+#include "installer/MessageBoxMessages.h"
+#include "installer/ProcessPackageStarter.h"
+#include "tests/installer/ScriptedMedium.h"
+#include "installer/Unit_FormMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "MessageBoxMessages.h"
-#include "ProcessPackageStarter.h"
-#include "ScriptedMedium.h"
-#include "Unit_FormMain.h"
+#include "installer/MessageBoxMessages.h"
+#include "installer/ProcessPackageStarter.h"
+#include "tests/installer/ScriptedMedium.h"
+#include "installer/Unit_FormMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ScriptedMedium.h"
+#include "tests/installer/ScriptedMedium.h"
 
-#include "InstallerConstants.h"
+#include "installer/InstallerConstants.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "CommaText.h"
-#include "CrossProtocolGuard.h"
+#include "common/CommaText.h"
+#include "remote/CrossProtocolGuard.h"
 
 #include <gtest/gtest.h>
 

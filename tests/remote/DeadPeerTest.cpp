@@ -1,8 +1,8 @@
-#include "RemoteDoubles.h"
-#include "RemoteServer.h"
-#include "TestClient.h"
+#include "tests/remote/RemoteDoubles.h"
+#include "remote/RemoteServer.h"
+#include "tests/remote/TestClient.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "ReceiveBuffer.h"
+#include "remote/ReceiveBuffer.h"
 
 #include <QList>
 

@@ -1,8 +1,8 @@
-#include "KeepAlive.h"
-#include "RemoteProtocol.h"
-#include "RemoteServerFixture.h"
+#include "remote/KeepAlive.h"
+#include "remote/RemoteProtocol.h"
+#include "tests/remote/RemoteServerFixture.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

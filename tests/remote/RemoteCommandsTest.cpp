@@ -1,5 +1,5 @@
-#include "RemoteCommands.h"
-#include "RemoteDoubles.h"
+#include "remote/RemoteCommands.h"
+#include "tests/remote/RemoteDoubles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RemoteDoubles.h"
+#include "tests/remote/RemoteDoubles.h"
 
 void FakeMainWindow::SetTabIndex(int index)
 {

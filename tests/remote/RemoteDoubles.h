@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteTargets.h"
+#include "common/RemoteTargets.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RemoteDoubles.h"
-#include "RemoteServer.h"
-#include "TestClient.h"
+#include "tests/remote/RemoteDoubles.h"
+#include "remote/RemoteServer.h"
+#include "tests/remote/TestClient.h"
 
 #include <gtest/gtest.h>
 

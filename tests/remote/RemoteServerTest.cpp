@@ -1,6 +1,6 @@
-#include "RemoteServerFixture.h"
+#include "tests/remote/RemoteServerFixture.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QProcess>
 #include <QTemporaryFile>

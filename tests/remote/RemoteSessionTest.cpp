@@ -1,4 +1,4 @@
-#include "RemoteServerFixture.h"
+#include "tests/remote/RemoteServerFixture.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "TestClient.h"
+#include "tests/remote/TestClient.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QHostAddress>
 

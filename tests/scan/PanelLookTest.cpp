@@ -1,5 +1,5 @@
-#include "ScanPanelFixture.h"
-#include "Unit_FormControlSet.h"
+#include "tests/scan/ScanPanelFixture.h"
+#include "wavelength/ui/Unit_FormControlSet.h"
 
 #include <QImage>
 #include <QLabel>

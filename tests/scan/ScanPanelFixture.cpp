@@ -1,7 +1,7 @@
-#include "ScanPanelFixture.h"
+#include "tests/scan/ScanPanelFixture.h"
 
-#include "ClickablePicture.h"
-#include "WaitUntil.h"
+#include "skin/ClickablePicture.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeMainServices.h"
-#include "ScanTestTable.h"
-#include "Unit_FormControlScan.h"
-#include "Unit_FormControlView.h"
+#include "tests/support/FakeMainServices.h"
+#include "tests/scan/ScanTestTable.h"
+#include "scan/ui/Unit_FormControlScan.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "ClickablePicture.h"
-#include "ScanPanelFixture.h"
-#include "StatusColors.h"
-#include "WaitUntil.h"
+#include "skin/ClickablePicture.h"
+#include "tests/scan/ScanPanelFixture.h"
+#include "common/StatusColors.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
-#include "FakeMainServices.h"
-#include "ScanConstants.h"
-#include "ScanParameterRules.h"
-#include "ScanTestTable.h"
-#include "StatusColors.h"
+#include "tests/support/FakeMainServices.h"
+#include "scan/ScanConstants.h"
+#include "scan/ScanParameterRules.h"
+#include "tests/scan/ScanTestTable.h"
+#include "common/StatusColors.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

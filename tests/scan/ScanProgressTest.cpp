@@ -1,4 +1,4 @@
-#include "ScanProgress.h"
+#include "scan/ScanProgress.h"
 
 #include <gtest/gtest.h>
 

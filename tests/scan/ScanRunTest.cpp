@@ -1,8 +1,8 @@
-#include "ClickablePicture.h"
-#include "ScanPanelFixture.h"
-#include "StatusColors.h"
-#include "Unit_ThreadAutoScan.h"
-#include "WaitUntil.h"
+#include "skin/ClickablePicture.h"
+#include "tests/scan/ScanPanelFixture.h"
+#include "common/StatusColors.h"
+#include "scan/Unit_ThreadAutoScan.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ScanTestTable.h"
+#include "tests/scan/ScanTestTable.h"
 
 namespace scantest {
 

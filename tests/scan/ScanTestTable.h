@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalibrationTable.h"
+#include "calibration/CalibrationTable.h"
 
 #include <memory>
 

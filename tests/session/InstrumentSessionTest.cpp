@@ -1,9 +1,9 @@
-#include "InstrumentSession.h"
+#include "session/InstrumentSession.h"
 
-#include "CellCommands.h"
-#include "FixedCalibrationFile.h"
-#include "SimulatedInstrument.h"
-#include "WaitUntil.h"
+#include "tests/support/CellCommands.h"
+#include "tests/support/FixedCalibrationFile.h"
+#include "sim/launcher/SimulatedInstrument.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QTemporaryDir>
 #include <QTimer>

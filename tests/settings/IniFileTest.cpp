@@ -1,5 +1,5 @@
-#include "IniFile.h"
-#include "SettingsFixture.h"
+#include "settings/IniFile.h"
+#include "tests/settings/SettingsFixture.h"
 
 using IniFileTest = SettingsFixture;
 

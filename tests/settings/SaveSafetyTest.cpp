@@ -1,7 +1,7 @@
-#include "SettingsFixture.h"
-#include "Unit_setupwaveselector.h"
+#include "tests/settings/SettingsFixture.h"
+#include "settings/Unit_setupwaveselector.h"
 
-#include "RestrictedPlaces.h"
+#include "tests/support/RestrictedPlaces.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "CalibrationFileParser.h"
-#include "CalibrationTable.h"
-#include "CalibrationWriter.h"
-#include "MotorModel.h"
-#include "SimulatedInstrument.h"
+#include "calibration/CalibrationFileParser.h"
+#include "calibration/CalibrationTable.h"
+#include "sim/CalibrationWriter.h"
+#include "sim/MotorModel.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Instrument.h"
-#include "MotorModel.h"
-#include "SimOptions.h"
+#include "sim/Instrument.h"
+#include "sim/MotorModel.h"
+#include "sim/SimOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "SimulatedInstrument.h"
-#include "WaitUntil.h"
+#include "sim/launcher/SimulatedInstrument.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QFileInfo>
 #include <QProcess>

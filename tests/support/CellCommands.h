@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CalibrationTable.h"
-#include "ReplyFields.h"
+#include "calibration/CalibrationTable.h"
+#include "device/ReplyFields.h"
 
 #include <QString>
 

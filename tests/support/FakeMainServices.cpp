@@ -1,4 +1,4 @@
-#include "FakeMainServices.h"
+#include "tests/support/FakeMainServices.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MainServices.h"
-#include "RemoteTargets.h"
+#include "common/MainServices.h"
+#include "common/RemoteTargets.h"
 
 #include <QElapsedTimer>
 #include <QList>

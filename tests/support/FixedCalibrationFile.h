@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalibrationFile.h"
+#include "calibration/CalibrationFile.h"
 
 #include <QString>
 

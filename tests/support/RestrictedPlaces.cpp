@@ -1,4 +1,4 @@
-#include "RestrictedPlaces.h"
+#include "tests/support/RestrictedPlaces.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "FakeMainServices.h"
-#include "StatusColors.h"
-#include "TestCalibrationTable.h"
-#include "Unit_FormControlSet.h"
-#include "Unit_FormControlView.h"
+#include "tests/support/FakeMainServices.h"
+#include "common/StatusColors.h"
+#include "tests/wavelength/TestCalibrationTable.h"
+#include "wavelength/ui/Unit_FormControlSet.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "Unit_FormControlView.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QLabel>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "FakeMainServices.h"
-#include "SetParameterRules.h"
-#include "StatusColors.h"
-#include "TestCalibrationTable.h"
+#include "tests/support/FakeMainServices.h"
+#include "wavelength/SetParameterRules.h"
+#include "common/StatusColors.h"
+#include "tests/wavelength/TestCalibrationTable.h"
 
 #include <QLocale>
 

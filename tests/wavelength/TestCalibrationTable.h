@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalibrationTable.h"
+#include "calibration/CalibrationTable.h"
 
 // A loaded table for the set tests: CWL 500.0 to 600.5 nm in steps of 0.5 (202 rows) and the
 // FWHM columns 5, 10, 15, 20, 25 and 30 nm. Every cell is valid except at FWHM 30, which the

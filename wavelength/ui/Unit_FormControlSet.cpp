@@ -1,16 +1,16 @@
-#include "Unit_FormControlSet.h"
+#include "wavelength/ui/Unit_FormControlSet.h"
 
-#include "CalibrationTable.h"
-#include "ClickablePicture.h"
-#include "CalibrationGrid.h"
-#include "ControlPainters.h"
-#include "GridHint.h"
-#include "MainServices.h"
-#include "Palette.h"
-#include "RemoteMarker.h"
-#include "SetTexts.h"
-#include "SkinWidgets.h"
-#include "Unit_FormControlView.h"
+#include "calibration/CalibrationTable.h"
+#include "skin/ClickablePicture.h"
+#include "calibration/CalibrationGrid.h"
+#include "skin/ControlPainters.h"
+#include "calibration/GridHint.h"
+#include "common/MainServices.h"
+#include "skin/Palette.h"
+#include "skin/RemoteMarker.h"
+#include "wavelength/SetTexts.h"
+#include "skin/SkinWidgets.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "NarrowText.h"
-#include "RemoteTargets.h"
-#include "SetParameterRules.h"
+#include "common/NarrowText.h"
+#include "common/RemoteTargets.h"
+#include "wavelength/SetParameterRules.h"
 
 #include <QWidget>
 

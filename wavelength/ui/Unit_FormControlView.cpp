@@ -1,10 +1,10 @@
-#include "Unit_FormControlView.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
-#include "ClickablePicture.h"
-#include "MarkerPainters.h"
-#include "NumberText.h"
-#include "Palette.h"
-#include "SkinWidgets.h"
+#include "skin/ClickablePicture.h"
+#include "skin/MarkerPainters.h"
+#include "common/NumberText.h"
+#include "skin/Palette.h"
+#include "skin/SkinWidgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "DeviceProbe.h"
+#include "tests/integrations/tango/DeviceProbe.h"
 
 #include <tango.h>
 

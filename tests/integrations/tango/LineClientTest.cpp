@@ -1,4 +1,4 @@
-#include "LineClient.h"
+#include "integrations/tango/LineClient.h"
 
 #include <gtest/gtest.h>
 

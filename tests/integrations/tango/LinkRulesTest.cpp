@@ -1,5 +1,5 @@
-#include "FilterCondition.h"
-#include "RetryPause.h"
+#include "integrations/tango/FilterCondition.h"
+#include "integrations/tango/RetryPause.h"
 
 #include <gtest/gtest.h>
 

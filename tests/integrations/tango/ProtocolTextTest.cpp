@@ -1,6 +1,6 @@
-#include "NarrowText.h"
-#include "ProtocolReplies.h"
-#include "ProtocolRequests.h"
+#include "integrations/tango/NarrowText.h"
+#include "integrations/tango/ProtocolReplies.h"
+#include "integrations/tango/ProtocolRequests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "ConnectedProgram.h"
-#include "DeviceProbe.h"
-#include "RemoteTakeBack.h"
-#include "Unit_FormMain.h"
+#include "tests/app/ConnectedProgram.h"
+#include "tests/integrations/tango/DeviceProbe.h"
+#include "app/RemoteTakeBack.h"
+#include "app/Unit_FormMain.h"
 
-#include "WaitUntil.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QAbstractButton>
 #include <QLabel>
