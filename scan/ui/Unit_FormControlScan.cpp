@@ -5,6 +5,7 @@
 #include "skin/ControlPainters.h"
 #include "calibration/GridHint.h"
 #include "common/MainServices.h"
+#include "skin/PanelHeader.h"
 #include "skin/Palette.h"
 #include "skin/RemoteMarker.h"
 #include "scan/ScanConstants.h"
@@ -22,17 +23,9 @@ namespace {
 constexpr int kTypedLength = 5;
 // Text put in from outside is not cut to the typing limit.
 constexpr int kUnlimitedLength = 32767;
-constexpr int kLabelPixelSize = 21;
-constexpr int kHintPixelSize = 13;
 constexpr int kEditPixelSize = 32;
 
 
-const QRect kHeadingPlace(56, 24, 180, 28);
-const QRect kProductPlace(440, 24, 416, 28);
-const QRect kGridPlace(440, 54, 416, 20);
-const QRect kProgressPlace(56, 54, 372, 20);
-const QRect kRemotePlace(252, 24, 176, 28);
-constexpr int kRuleRow = 80;
 constexpr int kFieldTop = 88;
 constexpr QSize kFieldSize(119, 135);
 constexpr int kEditTop = 164;
@@ -74,16 +67,13 @@ void TForm_ControlScan::buildControls()
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setGeometry(0, 0, kWidth, kHeight);
     skin::fillBackground(Panel_Main, skin::kBackground);
-    Image_Base = new ClickablePicture(QStringLiteral("Image_Base"),
-                                      skin::panelBase(size(), kHeadingPlace, kProductPlace, kRuleRow), rect(),
-                                      Panel_Main);
-
-    Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, skin::kCaption);
-    Label_Grid = skin::makeLabel(Panel_Main, "Label_Grid", kGridPlace, kHintPixelSize, skin::kTextDim,
-                                 Qt::AlignRight | Qt::AlignVCenter);
-    Label_Progress = skin::makeLabel(Panel_Main, "Label_Progress", kProgressPlace, kHintPixelSize, skin::kYellow,
-                                     Qt::AlignLeft | Qt::AlignVCenter);
-    Label_Remote = new RemoteMarker(Panel_Main, kRemotePlace, kLabelPixelSize);
+    const skin::PanelHeader header = skin::makePanelHeader(Panel_Main, size());
+    Image_Base = header.base;
+    Label_Product = header.product;
+    Label_Grid = header.grid;
+    Label_Remote = header.remote;
+    Label_Progress = skin::makeLabel(Panel_Main, "Label_Progress", skin::kUnderHeadingPlace, skin::kHintPixelSize,
+                                     skin::kYellow, Qt::AlignLeft | Qt::AlignVCenter);
     connect(Label_Remote, &RemoteMarker::clicked, this, &TForm_ControlScan::remoteMarkerClicked);
 
     buildFields();
@@ -189,9 +179,8 @@ bool TForm_ControlScan::eventFilter(QObject *watched, QEvent *event)
 
 void TForm_ControlScan::Action_UpdateUI()
 {
-    skin::setTextColour(Label_Product, m_services.IsDeviceOpen() ? skin::kCaption : skin::kAlert);
-    Label_Product->setText(m_services.ProductLabelText());
-    Label_Grid->setText(calibration::gridHint(calibration::gridOf(m_table)));
+    skin::showProduct(Label_Product, Label_Grid, m_services.IsDeviceOpen(), m_services.ProductLabelText(),
+                      calibration::gridHint(calibration::gridOf(m_table)));
     letEventsRun();
 }
 

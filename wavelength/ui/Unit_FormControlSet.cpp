@@ -6,6 +6,7 @@
 #include "skin/ControlPainters.h"
 #include "calibration/GridHint.h"
 #include "common/MainServices.h"
+#include "skin/PanelHeader.h"
 #include "skin/Palette.h"
 #include "skin/RemoteMarker.h"
 #include "wavelength/SetTexts.h"
@@ -23,10 +24,6 @@ using panelflow::Origin;
 
 namespace {
 
-constexpr QRect kHeadingPlace(56, 24, 180, 28);
-constexpr QRect kProductPlace(440, 24, 416, 28);
-constexpr QRect kGridPlace(440, 54, 416, 20);
-constexpr QRect kRemotePlace(252, 24, 176, 28);
 constexpr QRect kButton1Place(56, 88, 178, 60);
 constexpr QRect kButton2Place(56, 163, 178, 60);
 constexpr QRect kEditFrame1Place(252, 88, 176, 135);
@@ -35,7 +32,6 @@ constexpr QRect kEdit1Place(268, 160, 144, 48);
 constexpr QRect kEdit2Place(450, 160, 144, 48);
 constexpr QRect kButton3Place(628, 88, 75, 135);
 constexpr QRect kButton4Place(710, 88, 147, 135);
-constexpr int kRuleRow = 80;
 
 // What the operator may type into a field; a remote request's text is not held to it.
 constexpr int kFieldLength = 5;
@@ -44,8 +40,6 @@ constexpr int kRemoteFieldLength = std::numeric_limits<int>::max();
 // Beyond the table's CWL range the view shows this much on each side.
 constexpr double kViewMargin = 10.0;
 
-constexpr int kLabelPixelSize = 21;
-constexpr int kHintPixelSize = 13;
 constexpr int kEditPixelSize = 37;
 
 QRect within(const QRect &place, const QRect &frame)
@@ -73,8 +67,8 @@ TForm_ControlSet::TForm_ControlSet(MainServices &services, TForm_ControlView &vi
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setGeometry(0, 0, kWidth, kHeight);
     skin::fillBackground(Panel_Main, skin::kBackground);
+    createHeader();
     createPictures();
-    createLabels();
     createEdits();
     FormCreate();
 }
@@ -82,8 +76,6 @@ TForm_ControlSet::TForm_ControlSet(MainServices &services, TForm_ControlView &vi
 void TForm_ControlSet::createPictures()
 {
     using namespace skin;
-    const QRect whole(0, 0, kWidth, kHeight);
-    Image_Base = picture(panelBase(whole.size(), kHeadingPlace, kProductPlace, kRuleRow), whole, "Image_Base");
     const QString cwlFwhm = QStringLiteral("CWL / FWHM");
     const QString swLw = QStringLiteral("SW / LW");
     Image_Button1_On = picture(modeButton(kButton1Place.size(), cwlFwhm, true), kButton1Place, "Image_Button1_On");
@@ -119,12 +111,13 @@ void TForm_ControlSet::createPictures()
         connect(button, &ClickablePicture::clicked, this, &TForm_ControlSet::Image_Button4Click);
 }
 
-void TForm_ControlSet::createLabels()
+void TForm_ControlSet::createHeader()
 {
-    Label_Product = skin::makeLabel(Panel_Main, "Label_Product", kProductPlace, kLabelPixelSize, skin::kCaption);
-    Label_Grid = skin::makeLabel(Panel_Main, "Label_Grid", kGridPlace, kHintPixelSize, skin::kTextDim,
-                                 Qt::AlignRight | Qt::AlignVCenter);
-    Label_Remote = new RemoteMarker(Panel_Main, kRemotePlace, kLabelPixelSize);
+    const skin::PanelHeader header = skin::makePanelHeader(Panel_Main, QSize(kWidth, kHeight));
+    Image_Base = header.base;
+    Label_Product = header.product;
+    Label_Grid = header.grid;
+    Label_Remote = header.remote;
     connect(Label_Remote, &RemoteMarker::clicked, this, &TForm_ControlSet::remoteMarkerClicked);
 }
 
@@ -261,9 +254,8 @@ void TForm_ControlSet::Action_EditMode_Update()
 
 void TForm_ControlSet::Action_UpdateUI()
 {
-    skin::setTextColour(Label_Product, m_services.IsDeviceOpen() ? skin::kCaption : skin::kAlert);
-    Label_Product->setText(m_services.ProductLabelText());
-    Label_Grid->setText(calibration::gridHint(calibration::gridOf(m_table)));
+    skin::showProduct(Label_Product, Label_Grid, m_services.IsDeviceOpen(), m_services.ProductLabelText(),
+                      calibration::gridHint(calibration::gridOf(m_table)));
 }
 
 void TForm_ControlSet::Action_Button3_Down()

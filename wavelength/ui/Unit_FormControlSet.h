@@ -61,8 +61,8 @@ protected:
 
 private:
     void FormCreate();
+    void createHeader();
     void createPictures();
-    void createLabels();
     void createEdits();
     void setReadingOrder();
     std::array<ClickablePicture *, 8> buttonPictures() const;
