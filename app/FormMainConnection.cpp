@@ -1,17 +1,17 @@
 #include "app/Unit_FormMain.h"
 
 #include "app/AppTexts.h"
-#include "calibration/CalibrationFile.h"
 #include "app/CalibrationFileDialog.h"
-#include "calibration/CalibrationTexts.h"
-#include "common/CodedFailure.h"
-#include "common/DeviceMessages.h"
 #include "app/DeviceInformation.h"
 #include "app/EventWait.h"
 #include "app/ExceptionGuard.h"
+#include "calibration/CalibrationFile.h"
+#include "calibration/CalibrationTexts.h"
+#include "common/CodedFailure.h"
+#include "common/DeviceMessages.h"
 #include "common/StatusColors.h"
-#include "wavelength/ui/Unit_FormControlView.h"
 #include "settings/Unit_setupwaveselector.h"
+#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,11 +1,12 @@
 // What the main window lets a lab script read back, and the record of every move.
 #include "app/Unit_FormMain.h"
 
+#include "app/MoveRecord.h"
 #include "calibration/CalibrationFileNames.h"
 #include "calibration/CalibrationGrid.h"
 #include "common/DeviceMessages.h"
-#include "app/MoveRecord.h"
 #include "common/NumberText.h"
+#include "common/PanelFlow.h"
 #include "common/StatusColors.h"
 
 #include <QDateTime>
@@ -33,10 +34,7 @@ BandReading TForm_Main::ReadBand()
     // last are where it is; asking now would put a second command on the line.
     const bool lineFree = !m_session->IsCommandInFlight() && !m_session->IsScanRunning();
     if (lineFree && !RefreshDevicePosition()) {
-        ShowStatusMessage(narrowtext::Text(devicetext::kConnectionLostCode) + devicetext::kCodeSeparator +
-                              devicetext::kConnectionLostText,
-                          statuscolor::kError);
-        Action_DeviceClose();
+        panelflow::closeLostInstrument(*this);
         return failedReading(devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
     }
     BandReading band;

@@ -1,10 +1,10 @@
 #include "app/Unit_FormControlHelp.h"
 
+#include "app/artwork/Artwork.h"
 #include "app/FormMainLayout.h"
 #include "skin/ClickablePicture.h"
 #include "skin/Palette.h"
 #include "skin/SkinWidgets.h"
-#include "app/artwork/Artwork.h"
 
 TForm_ControlHelp::TForm_ControlHelp(QWidget *parent) : QWidget(parent)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/AppOptions.h"
-#include "session/InstrumentSession.h"
-#include "common/MainServices.h"
 #include "app/PortList.h"
+#include "common/MainServices.h"
 #include "common/RemoteTargets.h"
+#include "session/InstrumentSession.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,8 +4,8 @@
 #ifdef Q_OS_UNIX
 #include "app/ShutdownSignals.h"
 #endif
-#include "app/Unit_FormMain.h"
 #include "app/artwork/ProductMark.h"
+#include "app/Unit_FormMain.h"
 
 #include <cstdio>
 #include <exception>

@@ -7,8 +7,8 @@
 //
 // Usage: app_bench [--connections N] [--idle-seconds S]   (3 and 10 by default)
 
-#include "sim/launcher/SimulatedInstrument.h"
 #include "app/Unit_FormMain.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -4,8 +4,8 @@
 //
 // Usage: device_roundtrip_bench [--exchanges N]   (300 by default)
 
-#include "sim/launcher/SimulatedInstrument.h"
 #include "device/Unit_devicewaveselector.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@
 //
 // Usage: remote_set_bench [--requests N]   (100 by default)
 
-#include "sim/launcher/SimulatedInstrument.h"
 #include "app/Unit_FormMain.h"
 #include "device/Unit_devicewaveselector.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

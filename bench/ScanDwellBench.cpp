@@ -3,9 +3,9 @@
 // 100 ms tick after its dwell has passed; more than that is a fault.
 //
 //   scan_dwell_bench [--steps N] [--dwells 0.1,0.5,2]
-#include "tests/support/FakeMainServices.h"
-#include "tests/scan/ScanTestTable.h"
 #include "scan/ui/Unit_FormControlScan.h"
+#include "tests/scan/ScanTestTable.h"
+#include "tests/support/FakeMainServices.h"
 #include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QApplication>

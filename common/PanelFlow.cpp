@@ -6,6 +6,13 @@
 
 namespace panelflow {
 
+void closeLostInstrument(MainServices &services)
+{
+    const CodedFailure lost{devicetext::kConnectionLostCode, devicetext::kConnectionLostText};
+    services.ShowStatusMessage(lost.message(), statuscolor::kError);
+    services.Action_DeviceClose();
+}
+
 bool instrumentAnswers(MainServices &services, Origin origin, const NotReady &notReady)
 {
     if (origin == Origin::Operator && services.IsRemoteControlActive()) {
@@ -19,9 +26,7 @@ bool instrumentAnswers(MainServices &services, Origin origin, const NotReady &no
         return false;
     }
     if (!services.RefreshDevicePosition()) {
-        const CodedFailure lost{devicetext::kConnectionLostCode, devicetext::kConnectionLostText};
-        services.ShowStatusMessage(lost.message(), statuscolor::kError);
-        services.Action_DeviceClose();
+        closeLostInstrument(services);
         return false;
     }
     return true;

@@ -31,6 +31,10 @@ struct NotReady {
 // just answered.
 bool instrumentAnswers(MainServices &services, Origin origin, const NotReady &notReady);
 
+// An instrument that stopped answering: the message bar tells the connection is lost, in red,
+// and the instrument is closed.
+void closeLostInstrument(MainServices &services);
+
 // A device flow: once the instrument answered and the busy flag is taken, its button is shown
 // pressed and its wait text shown, then the work runs; afterwards the button is released and
 // the busy flag given back. A busy instrument ends the flow without a word.

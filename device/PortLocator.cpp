@@ -1,7 +1,7 @@
 #include "device/PortLocator.h"
 
-#include "device/DeviceProtocol.h"
 #include "common/NumberText.h"
+#include "device/DeviceProtocol.h"
 
 #include <QDir>
 #include <QSerialPort>

@@ -1,8 +1,8 @@
 #include "device/ReplyFields.h"
 
 #include "common/CommaText.h"
-#include "device/DeviceProtocol.h"
 #include "common/NumberText.h"
+#include "device/DeviceProtocol.h"
 
 #include <QString>
 

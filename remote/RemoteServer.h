@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/RemoteTargets.h"
 #include "remote/CrossProtocolGuard.h"
 #include "remote/ReceiveBuffer.h"
 #include "remote/RemoteCommands.h"
-#include "common/RemoteTargets.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,10 +1,10 @@
 #include "app/artwork/Artwork.h"
 
 #include "app/AppTexts.h"
-#include "skin/ControlPainters.h"
-#include "app/FormMainLayout.h"
-#include "skin/Palette.h"
 #include "app/artwork/ProductMark.h"
+#include "app/FormMainLayout.h"
+#include "skin/ControlPainters.h"
+#include "skin/Palette.h"
 #include "skin/SkinFont.h"
 
 #include <QPainter>

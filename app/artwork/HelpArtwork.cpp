@@ -1,8 +1,8 @@
 #include "app/artwork/Artwork.h"
 
-#include "skin/ControlPainters.h"
-#include "app/FormMainLayout.h"
 #include "app/artwork/HelpText.h"
+#include "app/FormMainLayout.h"
+#include "skin/ControlPainters.h"
 #include "skin/Palette.h"
 #include "skin/SkinFont.h"
 

@@ -4,9 +4,9 @@
 #include "calibration/CalibrationTable.h"
 #include "common/MainServices.h"
 #include "common/PanelFlow.h"
+#include "common/StatusColors.h"
 #include "scan/ScanConstants.h"
 #include "scan/ScanParameterRules.h"
-#include "common/StatusColors.h"
 #include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QTimer>

@@ -5,9 +5,9 @@
 #include "common/CodedFailure.h"
 #include "common/MainServices.h"
 #include "common/NumberText.h"
-#include "scan/ScanProgress.h"
-#include "scan/ScanConstants.h"
 #include "common/StatusColors.h"
+#include "scan/ScanConstants.h"
+#include "scan/ScanProgress.h"
 #include "scan/Unit_ThreadAutoScan.h"
 
 #include <QCoreApplication>

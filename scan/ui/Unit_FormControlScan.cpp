@@ -1,16 +1,16 @@
 #include "scan/ui/Unit_FormControlScan.h"
 
-#include "skin/ClickablePicture.h"
 #include "calibration/CalibrationGrid.h"
-#include "skin/ControlPainters.h"
 #include "calibration/GridHint.h"
 #include "common/MainServices.h"
-#include "skin/PanelHeader.h"
-#include "skin/Palette.h"
-#include "skin/RemoteMarker.h"
 #include "scan/ScanConstants.h"
-#include "skin/SkinWidgets.h"
 #include "scan/Unit_ThreadAutoScan.h"
+#include "skin/ClickablePicture.h"
+#include "skin/ControlPainters.h"
+#include "skin/Palette.h"
+#include "skin/PanelHeader.h"
+#include "skin/RemoteMarker.h"
+#include "skin/SkinWidgets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

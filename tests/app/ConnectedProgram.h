@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppOptions.h"
-#include "tests/app/AppTestSupport.h"
 #include "sim/launcher/SimulatedInstrument.h"
+#include "tests/app/AppTestSupport.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "tests/app/AppTestSupport.h"
-#include "sim/launcher/SimulatedInstrument.h"
-#include "common/StatusColors.h"
 #include "app/Unit_FormMain.h"
+#include "common/StatusColors.h"
 #include "settings/Unit_setupwaveselector.h"
+#include "sim/launcher/SimulatedInstrument.h"
+#include "tests/app/AppTestSupport.h"
 
 #include "tests/support/WaitUntil.h"
 

@@ -1,8 +1,8 @@
-#include "tests/app/AppTestSupport.h"
-#include "common/StatusColors.h"
-#include "calibration/viewer/Unit_FormCalData.h"
-#include "app/Unit_FormMain.h"
 #include "app/artwork/Artwork.h"
+#include "app/Unit_FormMain.h"
+#include "calibration/viewer/Unit_FormCalData.h"
+#include "common/StatusColors.h"
+#include "tests/app/AppTestSupport.h"
 
 #include "tests/support/WaitUntil.h"
 

@@ -1,7 +1,7 @@
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/CellCommands.h"
-#include "tests/app/ConnectedProgram.h"
 #include "app/Unit_FormMain.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ConnectedProgram.h"
+#include "tests/support/CellCommands.h"
 
 #include "tests/support/WaitUntil.h"
 

@@ -1,6 +1,6 @@
 #include "app/AppOptions.h"
-#include "tests/app/AppTestSupport.h"
 #include "app/Unit_FormMain.h"
+#include "tests/app/AppTestSupport.h"
 
 #include "tests/support/RestrictedPlaces.h"
 #include "tests/support/WaitUntil.h"

@@ -1,5 +1,5 @@
-#include "tests/app/AppTestSupport.h"
 #include "sim/launcher/SimulatedInstrument.h"
+#include "tests/app/AppTestSupport.h"
 
 #include "tests/support/WaitUntil.h"
 

@@ -1,11 +1,11 @@
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/CellCommands.h"
-#include "skin/ClickablePicture.h"
 #include "app/RemoteTakeBack.h"
-#include "sim/launcher/SimulatedInstrument.h"
-#include "common/StatusColors.h"
-#include "tests/remote/TestClient.h"
 #include "app/Unit_FormMain.h"
+#include "common/StatusColors.h"
+#include "sim/launcher/SimulatedInstrument.h"
+#include "skin/ClickablePicture.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/remote/TestClient.h"
+#include "tests/support/CellCommands.h"
 
 #include "tests/support/WaitUntil.h"
 

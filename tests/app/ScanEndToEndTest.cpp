@@ -1,9 +1,9 @@
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/CellCommands.h"
-#include "tests/app/ConnectedProgram.h"
+#include "app/Unit_FormMain.h"
 #include "common/StatusColors.h"
 #include "scan/ui/Unit_FormControlScan.h"
-#include "app/Unit_FormMain.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ConnectedProgram.h"
+#include "tests/support/CellCommands.h"
 
 #include "tests/support/WaitUntil.h"
 

@@ -1,8 +1,8 @@
-#include "tests/app/AppTestSupport.h"
-#include "tests/support/CellCommands.h"
-#include "tests/app/ConnectedProgram.h"
-#include "common/StatusColors.h"
 #include "app/Unit_FormMain.h"
+#include "common/StatusColors.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ConnectedProgram.h"
+#include "tests/support/CellCommands.h"
 
 #include "tests/support/WaitUntil.h"
 

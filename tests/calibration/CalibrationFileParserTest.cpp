@@ -1,5 +1,5 @@
-#include "tests/calibration/CalibrationFileBuilder.h"
 #include "calibration/CalibrationFileParser.h"
+#include "tests/calibration/CalibrationFileBuilder.h"
 
 #include <QStringEncoder>
 

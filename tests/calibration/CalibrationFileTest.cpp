@@ -1,6 +1,6 @@
 #include "calibration/CalibrationFile.h"
-#include "tests/calibration/CalibrationFileBuilder.h"
 #include "common/StatusColors.h"
+#include "tests/calibration/CalibrationFileBuilder.h"
 
 #include "tests/support/RestrictedPlaces.h"
 

@@ -1,6 +1,6 @@
 #include "calibration/CalibrationFile.h"
-#include "tests/support/FixedCalibrationFile.h"
 #include "common/NumberText.h"
+#include "tests/support/FixedCalibrationFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

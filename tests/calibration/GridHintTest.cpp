@@ -1,7 +1,7 @@
 #include "calibration/CalibrationFile.h"
 #include "calibration/CalibrationGrid.h"
-#include "tests/support/FixedCalibrationFile.h"
 #include "calibration/GridHint.h"
+#include "tests/support/FixedCalibrationFile.h"
 
 #include <QLocale>
 #include <QTemporaryDir>

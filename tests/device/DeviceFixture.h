@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sim/launcher/SimulatedInstrument.h"
 #include "device/Unit_devicewaveselector.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

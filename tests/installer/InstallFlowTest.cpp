@@ -1,6 +1,6 @@
 #include "installer/ProcessPackageStarter.h"
-#include "tests/installer/ScriptedMedium.h"
 #include "installer/Unit_FormMain.h"
+#include "tests/installer/ScriptedMedium.h"
 
 #include <QCoreApplication>
 #include <QDir>

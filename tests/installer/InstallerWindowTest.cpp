@@ -1,8 +1,8 @@
 #include "installer/InstallerConstants.h"
 #include "installer/MessageBoxMessages.h"
 #include "installer/ProcessPackageStarter.h"
-#include "tests/installer/ScriptedMedium.h"
 #include "installer/Unit_FormMain.h"
+#include "tests/installer/ScriptedMedium.h"
 
 #include <QAbstractButton>
 #include <QApplication>

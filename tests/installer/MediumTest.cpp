@@ -1,7 +1,7 @@
 #include "installer/MessageBoxMessages.h"
 #include "installer/ProcessPackageStarter.h"
-#include "tests/installer/ScriptedMedium.h"
 #include "installer/Unit_FormMain.h"
+#include "tests/installer/ScriptedMedium.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "tests/remote/RemoteDoubles.h"
 #include "remote/RemoteServer.h"
+#include "tests/remote/RemoteDoubles.h"
 #include "tests/remote/TestClient.h"
 
 #include "tests/support/WaitUntil.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/remote/RemoteDoubles.h"
 #include "remote/RemoteServer.h"
+#include "tests/remote/RemoteDoubles.h"
 #include "tests/remote/TestClient.h"
 
 #include <gtest/gtest.h>

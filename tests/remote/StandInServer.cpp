@@ -5,8 +5,8 @@
 // Usage: remote_standin_server [--port N]   (a free port by default); prints "PORT <n>" once
 // it listens.
 
-#include "tests/remote/RemoteDoubles.h"
 #include "remote/RemoteServer.h"
+#include "tests/remote/RemoteDoubles.h"
 
 #include <QCoreApplication>
 #include <QTimer>

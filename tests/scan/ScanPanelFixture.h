@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/support/FakeMainServices.h"
-#include "tests/scan/ScanTestTable.h"
 #include "scan/ui/Unit_FormControlScan.h"
+#include "tests/scan/ScanTestTable.h"
+#include "tests/support/FakeMainServices.h"
 #include "wavelength/ui/Unit_FormControlView.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "common/StatusColors.h"
 #include "skin/ClickablePicture.h"
 #include "tests/scan/ScanPanelFixture.h"
-#include "common/StatusColors.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QLabel>

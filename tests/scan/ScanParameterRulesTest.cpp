@@ -1,8 +1,8 @@
-#include "tests/support/FakeMainServices.h"
+#include "common/StatusColors.h"
 #include "scan/ScanConstants.h"
 #include "scan/ScanParameterRules.h"
 #include "tests/scan/ScanTestTable.h"
-#include "common/StatusColors.h"
+#include "tests/support/FakeMainServices.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

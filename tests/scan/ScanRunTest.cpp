@@ -1,7 +1,7 @@
-#include "skin/ClickablePicture.h"
-#include "tests/scan/ScanPanelFixture.h"
 #include "common/StatusColors.h"
 #include "scan/Unit_ThreadAutoScan.h"
+#include "skin/ClickablePicture.h"
+#include "tests/scan/ScanPanelFixture.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QLabel>

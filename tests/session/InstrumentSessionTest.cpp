@@ -1,8 +1,8 @@
 #include "session/InstrumentSession.h"
 
+#include "sim/launcher/SimulatedInstrument.h"
 #include "tests/support/CellCommands.h"
 #include "tests/support/FixedCalibrationFile.h"
-#include "sim/launcher/SimulatedInstrument.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "tests/settings/SettingsFixture.h"
 #include "settings/Unit_setupwaveselector.h"
+#include "tests/settings/SettingsFixture.h"
 
 #include <QDir>
 

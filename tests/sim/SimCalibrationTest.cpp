@@ -1,8 +1,8 @@
 #include "calibration/CalibrationFileParser.h"
 #include "calibration/CalibrationTable.h"
 #include "sim/CalibrationWriter.h"
-#include "sim/MotorModel.h"
 #include "sim/launcher/SimulatedInstrument.h"
+#include "sim/MotorModel.h"
 
 #include <QDir>
 #include <QFile>

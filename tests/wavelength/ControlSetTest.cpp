@@ -1,5 +1,5 @@
-#include "tests/support/FakeMainServices.h"
 #include "common/StatusColors.h"
+#include "tests/support/FakeMainServices.h"
 #include "tests/wavelength/TestCalibrationTable.h"
 #include "wavelength/ui/Unit_FormControlSet.h"
 #include "wavelength/ui/Unit_FormControlView.h"

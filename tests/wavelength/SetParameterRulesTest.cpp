@@ -1,7 +1,7 @@
-#include "tests/support/FakeMainServices.h"
-#include "wavelength/SetParameterRules.h"
 #include "common/StatusColors.h"
+#include "tests/support/FakeMainServices.h"
 #include "tests/wavelength/TestCalibrationTable.h"
+#include "wavelength/SetParameterRules.h"
 
 #include <QLocale>
 

@@ -1,16 +1,16 @@
 #include "wavelength/ui/Unit_FormControlSet.h"
 
-#include "calibration/CalibrationTable.h"
-#include "skin/ClickablePicture.h"
 #include "calibration/CalibrationGrid.h"
-#include "skin/ControlPainters.h"
+#include "calibration/CalibrationTable.h"
 #include "calibration/GridHint.h"
 #include "common/MainServices.h"
-#include "skin/PanelHeader.h"
+#include "skin/ClickablePicture.h"
+#include "skin/ControlPainters.h"
 #include "skin/Palette.h"
+#include "skin/PanelHeader.h"
 #include "skin/RemoteMarker.h"
-#include "wavelength/SetTexts.h"
 #include "skin/SkinWidgets.h"
+#include "wavelength/SetTexts.h"
 #include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "wavelength/ui/Unit_FormControlView.h"
 
+#include "common/NumberText.h"
 #include "skin/ClickablePicture.h"
 #include "skin/MarkerPainters.h"
-#include "common/NumberText.h"
 #include "skin/Palette.h"
 #include "skin/SkinWidgets.h"
 

@@ -1,7 +1,7 @@
-#include "tests/app/ConnectedProgram.h"
-#include "tests/integrations/tango/DeviceProbe.h"
 #include "app/RemoteTakeBack.h"
 #include "app/Unit_FormMain.h"
+#include "tests/app/ConnectedProgram.h"
+#include "tests/integrations/tango/DeviceProbe.h"
 
 #include "tests/support/WaitUntil.h"
 
