@@ -63,39 +63,29 @@ void homeInstrument(MainServices &services, Origin origin, const std::function<v
     using namespace devicetext;
     const Move reset{origin, MoveAction::Reset, std::nullopt, false};
     if (!services.HomeDevice()) {
-        reportMoveFailure(services, reset, kResetFailReply, {kResetFailedCode, kResetFailedText});
+        reportFailure(services, reset, kResetFailReply, {kResetFailedCode, kResetFailedText});
         return;
     }
     onHome();
-    reportMoveSuccess(services, reset, kResetOkReply, kResetDone);
+    reportSuccess(services, reset, kResetOkReply, kResetDone);
 }
 
 }
 
-void reportFailure(MainServices &services, Origin origin, const char *failReply, const CodedFailure &failure)
+void reportFailure(MainServices &services, const Move &move, const char *failReply, const CodedFailure &failure)
 {
-    if (origin == Origin::Remote)
+    recordMove(services, move, failure.code, failure.text);
+    if (move.origin == Origin::Remote)
         services.SetRemoteReply(failReply, failure.code, failure.text);
     services.ShowStatusMessage(failure.message(), statuscolor::kError);
 }
 
-void reportSuccess(MainServices &services, Origin origin, const char *okReply, const char *text)
-{
-    if (origin == Origin::Remote)
-        services.SetRemoteReply(okReply, {}, {});
-    services.ShowStatusMessage(text, statuscolor::kSuccess);
-}
-
-void reportMoveFailure(MainServices &services, const Move &move, const char *failReply, const CodedFailure &failure)
-{
-    recordMove(services, move, failure.code, failure.text);
-    reportFailure(services, move.origin, failReply, failure);
-}
-
-void reportMoveSuccess(MainServices &services, const Move &move, const char *okReply, const char *text)
+void reportSuccess(MainServices &services, const Move &move, const char *okReply, const char *text)
 {
     recordMove(services, move, {}, text);
-    reportSuccess(services, move.origin, okReply, text);
+    if (move.origin == Origin::Remote)
+        services.SetRemoteReply(okReply, {}, {});
+    services.ShowStatusMessage(text, statuscolor::kSuccess);
 }
 
 void runReset(MainServices &services, Origin origin, const std::function<void()> &pressButton,

@@ -9,9 +9,9 @@
 class MainServices;
 
 // The frame every device flow of the set and scan panels runs in, for the operator's buttons
-// and the remote actions alike: whether it may run, and how its outcome is told. Remote flows
-// store their reply before the message bar lets other events run, since the client reads the
-// reply once the request returns.
+// and the remote actions alike: whether it may run, and how its outcome is recorded and told.
+// Remote flows store their reply before the message bar lets other events run, since the
+// client reads the reply once the request returns.
 namespace panelflow {
 
 // Who asked for the flow: the operator at the panel or a remote client. The record of every move
@@ -57,17 +57,13 @@ struct Move {
     bool positionsSent = false;
 };
 
-// A failed flow: a remote flow stores the failure reply with the code and text, then the
-// message bar shows the coded message in red.
-void reportFailure(MainServices &services, Origin origin, const char *failReply, const CodedFailure &failure);
+// A failed move: it goes to the record, a remote flow stores the failure reply with the code
+// and text, then the message bar shows the coded message in red.
+void reportFailure(MainServices &services, const Move &move, const char *failReply, const CodedFailure &failure);
 
-// A flow done: a remote flow stores the success reply, then the message bar shows the text in
-// lime.
-void reportSuccess(MainServices &services, Origin origin, const char *okReply, const char *text);
-
-// A move that failed or was done: recorded, then told as above.
-void reportMoveFailure(MainServices &services, const Move &move, const char *failReply, const CodedFailure &failure);
-void reportMoveSuccess(MainServices &services, const Move &move, const char *okReply, const char *text);
+// A move done: it goes to the record, a remote flow stores the success reply, then the message
+// bar shows the text in lime.
+void reportSuccess(MainServices &services, const Move &move, const char *okReply, const char *text);
 
 // The Reset flow of both panels: home the instrument; once it is home, onHome runs (the view
 // shows the table's range) before the outcome is told.

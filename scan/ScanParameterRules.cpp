@@ -182,7 +182,7 @@ bool checkScan(MainServices &services, panelflow::Origin origin, const Calibrati
     const ScanCheckResult result = evaluateScanInputs(inputs, table);
     if (!result.passed) {
         // A refused scan is recorded without values: they failed to read as a scan.
-        panelflow::reportMoveFailure(services, {origin, MoveAction::ScanStart, std::nullopt, false},
+        panelflow::reportFailure(services, {origin, MoveAction::ScanStart, std::nullopt, false},
                                      scantext::kReplyScanFail, result.failure);
         return false;
     }

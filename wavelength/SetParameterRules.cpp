@@ -28,7 +28,7 @@ bool SetParameterRules::check(panelflow::Origin origin, InputMode mode, QStringV
     const SetBandCheck result = checkSetBand(mode, firstText, secondText, m_table);
     if (!result.passed) {
         // A refused band is recorded as it was read; no positions went out.
-        panelflow::reportMoveFailure(m_services, {origin, MoveAction::Set, result.value, false}, setFailReply(mode),
+        panelflow::reportFailure(m_services, {origin, MoveAction::Set, result.value, false}, setFailReply(mode),
                                      result.failure);
         return false;
     }

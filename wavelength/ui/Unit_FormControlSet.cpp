@@ -353,11 +353,11 @@ void TForm_ControlSet::goWork(Origin origin, InputMode mode)
     const TargetBand band = m_rules.targetBand();
     const panelflow::Move move{origin, MoveAction::Set, band, true};
     if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
-        panelflow::reportMoveFailure(m_services, move, setFailReply(mode), {kGoFailedCode, kGoFailedText});
+        panelflow::reportFailure(m_services, move, setFailReply(mode), {kGoFailedCode, kGoFailedText});
         return;
     }
     m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw, band.lw);
-    panelflow::reportMoveSuccess(m_services, move, setOkReply(mode), kGoDone);
+    panelflow::reportSuccess(m_services, move, setOkReply(mode), kGoDone);
 }
 
 bool TForm_ControlSet::checkInputs(Origin origin, InputMode mode)
