@@ -54,7 +54,7 @@ DwellFigures measure(double dwellSeconds, int steps)
         std::fprintf(stderr, "scan of dwell %.1f s did not end in time\n", dwellSeconds);
 
     std::vector<qint64> intervals;
-    for (size_t i = 1; i < services.moves.size(); ++i)
+    for (qsizetype i = 1; i < services.moves.size(); ++i)
         intervals.push_back(services.moves[i].atMs - services.moves[i - 1].atMs);
     if (intervals.empty())
         return {dwellSeconds * 1000.0, 0, 0, 0, 0};

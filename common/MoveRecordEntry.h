@@ -23,4 +23,16 @@ struct MoveRecordEntry {
     // refusal without a numbered code).
     narrowtext::Text errorCode;
     narrowtext::Text message;
+
+    // A move as the flow making it names it; its outcome is filled in once known.
+    static MoveRecordEntry asked(MoveSource source, MoveAction action, std::optional<BandValues> band = std::nullopt,
+                                 bool positionsSent = false)
+    {
+        MoveRecordEntry entry;
+        entry.source = source;
+        entry.action = action;
+        entry.band = band;
+        entry.positionsSent = positionsSent;
+        return entry;
+    }
 };

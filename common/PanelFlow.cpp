@@ -45,23 +45,10 @@ void runDeviceFlow(MainServices &services, const DeviceFlow &flow)
 
 namespace {
 
-void recordMove(MainServices &services, const Move &move, const narrowtext::Text &errorCode,
-                const narrowtext::Text &message)
-{
-    MoveRecordEntry entry;
-    entry.source = move.origin;
-    entry.action = move.action;
-    entry.band = move.band;
-    entry.positionsSent = move.positionsSent;
-    entry.errorCode = errorCode;
-    entry.message = message;
-    services.RecordMove(entry);
-}
-
 void homeInstrument(MainServices &services, Origin origin, const std::function<void()> &onHome)
 {
     using namespace devicetext;
-    const Move reset{origin, MoveAction::Reset, std::nullopt, false};
+    const MoveRecordEntry reset = MoveRecordEntry::asked(origin, MoveAction::Reset);
     if (!services.HomeDevice()) {
         reportFailure(services, reset, kResetFailReply, {kResetFailedCode, kResetFailedText});
         return;
@@ -72,18 +59,21 @@ void homeInstrument(MainServices &services, Origin origin, const std::function<v
 
 }
 
-void reportFailure(MainServices &services, const Move &move, const char *failReply, const CodedFailure &failure)
+void reportFailure(MainServices &services, MoveRecordEntry move, const char *failReply, const CodedFailure &failure)
 {
-    recordMove(services, move, failure.code, failure.text);
-    if (move.origin == Origin::Remote)
+    move.errorCode = failure.code;
+    move.message = failure.text;
+    services.RecordMove(move);
+    if (move.source == Origin::Remote)
         services.SetRemoteReply(failReply, failure.code, failure.text);
     services.ShowStatusMessage(failure.message(), statuscolor::kError);
 }
 
-void reportSuccess(MainServices &services, const Move &move, const char *okReply, const char *text)
+void reportSuccess(MainServices &services, MoveRecordEntry move, const char *okReply, const char *text)
 {
-    recordMove(services, move, {}, text);
-    if (move.origin == Origin::Remote)
+    move.message = text;
+    services.RecordMove(move);
+    if (move.source == Origin::Remote)
         services.SetRemoteReply(okReply, {}, {});
     services.ShowStatusMessage(text, statuscolor::kSuccess);
 }

@@ -4,7 +4,6 @@
 #include "common/MoveRecordEntry.h"
 
 #include <functional>
-#include <optional>
 
 class MainServices;
 
@@ -48,22 +47,14 @@ struct DeviceFlow {
 };
 void runDeviceFlow(MainServices &services, const DeviceFlow &flow);
 
-// The move a flow asked for, as its outcome goes to the record: the band as read, and whether
-// positions went to the instrument.
-struct Move {
-    Origin origin;
-    MoveAction action;
-    std::optional<BandValues> band;
-    bool positionsSent = false;
-};
+// A failed move: it goes to the record with the failure's code and text, a remote flow stores
+// the failure reply with them, then the message bar shows the coded message in red. The move
+// names who asked, the action, the band as read and whether positions went out.
+void reportFailure(MainServices &services, MoveRecordEntry move, const char *failReply, const CodedFailure &failure);
 
-// A failed move: it goes to the record, a remote flow stores the failure reply with the code
-// and text, then the message bar shows the coded message in red.
-void reportFailure(MainServices &services, const Move &move, const char *failReply, const CodedFailure &failure);
-
-// A move done: it goes to the record, a remote flow stores the success reply, then the message
-// bar shows the text in lime.
-void reportSuccess(MainServices &services, const Move &move, const char *okReply, const char *text);
+// A move done: it goes to the record with the text, a remote flow stores the success reply,
+// then the message bar shows the text in lime.
+void reportSuccess(MainServices &services, MoveRecordEntry move, const char *okReply, const char *text);
 
 // The Reset flow of both panels: home the instrument; once it is home, onHome runs (the view
 // shows the table's range) before the outcome is told.

@@ -182,8 +182,8 @@ bool checkScan(MainServices &services, panelflow::Origin origin, const Calibrati
     const ScanCheckResult result = evaluateScanInputs(inputs, table);
     if (!result.passed) {
         // A refused scan is recorded without values: they failed to read as a scan.
-        panelflow::reportFailure(services, {origin, MoveAction::ScanStart, std::nullopt, false},
-                                     scantext::kReplyScanFail, result.failure);
+        panelflow::reportFailure(services, MoveRecordEntry::asked(origin, MoveAction::ScanStart),
+                                 scantext::kReplyScanFail, result.failure);
         return false;
     }
     accepted = result.value;

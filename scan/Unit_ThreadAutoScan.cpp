@@ -172,11 +172,8 @@ bool TThread_AutoScan::isStillCurrent(quint64 scanSerial) const
 
 void TThread_AutoScan::recordStep(bool moved)
 {
-    MoveRecordEntry entry;
-    entry.source = m_source;
-    entry.action = MoveAction::ScanStep;
-    entry.band = BandValues{m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw};
-    entry.positionsSent = true;
+    MoveRecordEntry entry = MoveRecordEntry::asked(m_source, MoveAction::ScanStep,
+                                                   BandValues{m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw}, true);
     if (!moved) {
         entry.errorCode = scantext::kScanFailureCode;
         entry.message = scantext::kScanFailure;

@@ -28,8 +28,8 @@ bool SetParameterRules::check(panelflow::Origin origin, InputMode mode, QStringV
     const SetBandCheck result = checkSetBand(mode, firstText, secondText, m_table);
     if (!result.passed) {
         // A refused band is recorded as it was read; no positions went out.
-        panelflow::reportFailure(m_services, {origin, MoveAction::Set, result.value, false}, setFailReply(mode),
-                                     result.failure);
+        panelflow::reportFailure(m_services, MoveRecordEntry::asked(origin, MoveAction::Set, result.value),
+                                 setFailReply(mode), result.failure);
         return false;
     }
     m_targetBand = result.value;

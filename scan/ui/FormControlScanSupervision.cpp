@@ -36,13 +36,11 @@ void TForm_ControlScan::BeginScan(MoveSource source)
 
 void TForm_ControlScan::recordScanStart()
 {
-    MoveRecordEntry entry;
-    entry.source = m_scanSource;
-    entry.action = MoveAction::ScanStart;
     const double start = numbertext::roundToTenth(m_ScanParameters.start);
     const double fwhm = numbertext::roundToTenth(m_ScanParameters.fwhm);
-    entry.band = BandValues{start, fwhm, numbertext::roundToHundredth(start - fwhm * 0.5),
-                              numbertext::roundToHundredth(start + fwhm * 0.5)};
+    MoveRecordEntry entry = MoveRecordEntry::asked(m_scanSource, MoveAction::ScanStart,
+                                                   BandValues{start, fwhm, numbertext::roundToHundredth(start - fwhm * 0.5),
+                                                              numbertext::roundToHundredth(start + fwhm * 0.5)});
     entry.message = scantext::kScanning;
     m_services.RecordMove(entry);
 }
@@ -50,9 +48,7 @@ void TForm_ControlScan::recordScanStart()
 // A scan that ran to its end is the one outcome recorded as confirmed.
 void TForm_ControlScan::recordScanEnd(const char *reply, const char *code, const char *text)
 {
-    MoveRecordEntry entry;
-    entry.source = m_scanSource;
-    entry.action = MoveAction::ScanEnd;
+    MoveRecordEntry entry = MoveRecordEntry::asked(m_scanSource, MoveAction::ScanEnd);
     if (std::string_view(reply) != scantext::kReplyScanSuccess)
         entry.errorCode = code;
     entry.message = text;

@@ -85,7 +85,7 @@ TEST_F(ScanPanelTest, ResetDuringAScanDoesNothing)
 {
     startScan("500.0", "600.0", "5", "0.5", "0.2");
     ASSERT_TRUE(panel->ScanRunning());
-    const size_t messages = services.messages.size();
+    const qsizetype messages = services.messages.size();
     clickReset();
     EXPECT_EQ(services.homeCount, 0);
     EXPECT_EQ(services.messages.size(), messages);

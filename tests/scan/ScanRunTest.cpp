@@ -50,7 +50,7 @@ TEST_F(ScanRunTest, AscendingScanVisitsEachCwlOneDwellApartThenSucceeds)
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0, 502.0}));
     for (const testsupport::FakeMainServices::Move &move : services.moves)
         EXPECT_EQ(move.fwhm, 5.0);
-    for (size_t i = 1; i < services.moves.size(); ++i) {
+    for (qsizetype i = 1; i < services.moves.size(); ++i) {
         const qint64 gap = services.moves[i].atMs - services.moves[i - 1].atMs;
         EXPECT_GE(gap, 490) << "step " << i;
         EXPECT_LE(gap, 3000) << "step " << i;
@@ -118,7 +118,7 @@ TEST_F(ScanRunTest, GoDuringAScanStopsItInsteadOfStartingAnother)
     clickGo();
     ASSERT_TRUE(waitForScanEnd());
     expectEndedWith(kAborted, "Scan aborted.", statuscolor::kProgress);
-    const size_t movesAtEnd = services.moves.size();
+    const qsizetype movesAtEnd = services.moves.size();
     EXPECT_LT(movesAtEnd, 10u);
     testsupport::processEventsFor(500);
     EXPECT_EQ(services.moves.size(), movesAtEnd);
@@ -265,8 +265,8 @@ TEST_F(ScanRunTest, ClosingMidScanWhileAHandOffWaitsNeitherBlocksNorStepsAgain)
     QThread::msleep(300);
     panel->close();
     EXPECT_EQ(panel->findChild<TThread_AutoScan *>(), nullptr);
-    const size_t movesAtClose = services.moves.size();
-    const size_t repliesAtClose = services.replies.size();
+    const qsizetype movesAtClose = services.moves.size();
+    const qsizetype repliesAtClose = services.replies.size();
     testsupport::processEventsFor(1500);
     EXPECT_EQ(services.moves.size(), movesAtClose);
     EXPECT_EQ(services.replies.size(), repliesAtClose);

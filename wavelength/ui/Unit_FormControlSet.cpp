@@ -351,7 +351,7 @@ void TForm_ControlSet::goWork(Origin origin, InputMode mode)
     if (!checkInputs(origin, mode))
         return;
     const TargetBand band = m_rules.targetBand();
-    const panelflow::Move move{origin, MoveAction::Set, band, true};
+    const MoveRecordEntry move = MoveRecordEntry::asked(origin, MoveAction::Set, band, true);
     if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
         panelflow::reportFailure(m_services, move, setFailReply(mode), {kGoFailedCode, kGoFailedText});
         return;
