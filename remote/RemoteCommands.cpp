@@ -3,6 +3,8 @@
 #include "remote/QueryReplies.h"
 #include "remote/RemoteProtocol.h"
 
+#include <utility>
+
 namespace remote {
 
 RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel,
@@ -13,18 +15,20 @@ RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &se
 {
 }
 
-void RemoteCommands::execute(const QList<QByteArray> &fields)
+// A command answered at once leaves `done` to be run here; one that waits for the instrument
+// takes it along and runs it when it is over.
+void RemoteCommands::execute(const QList<QByteArray> &fields, RemoteDone done)
 {
     try {
         switch (fields.size()) {
         case kWordFields:
-            executeWord(fields.at(0));
+            executeWord(fields.at(0), done);
             break;
         case kBandFields:
-            executeBand(fields);
+            executeBand(fields, done);
             break;
         case kScanFields:
-            executeScan(fields);
+            executeScan(fields, done);
             break;
         default:
             storeUnknownCommand();
@@ -33,16 +37,18 @@ void RemoteCommands::execute(const QList<QByteArray> &fields)
     } catch (...) {
         store(kUnknownError, devicetext::kNoErrorCode, kUnknownErrorText);
     }
+    if (done)
+        done();
 }
 
-void RemoteCommands::executeWord(const QByteArray &command)
+void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
 {
     if (command == kVer)
         store(kVersionReply);
     else if (command == kReset)
-        reset();
+        reset(done);
     else if (command == kStop)
-        stop();
+        stop(done);
     else if (command == kState)
         store(m_scanPanel.ScanRunning() ? kStateScanning : kStateIdle);
     else if (command == kEcode)
@@ -52,7 +58,7 @@ void RemoteCommands::executeWord(const QByteArray &command)
     else if (command == kEclear)
         store(kClearedReply);
     else if (command == kGetBand)
-        readBand();
+        readBand(done);
     else if (command == kGetProgress)
         storeKeepingError(progressReply(m_scanPanel.Progress()));
     else if (command == kGetGrid)
@@ -63,7 +69,7 @@ void RemoteCommands::executeWord(const QByteArray &command)
         storeUnknownCommand();
 }
 
-void RemoteCommands::executeBand(const QList<QByteArray> &fields)
+void RemoteCommands::executeBand(const QList<QByteArray> &fields, RemoteDone &done)
 {
     const QByteArray &command = fields.at(0);
     const bool cwlFwhm = command == kSetc;
@@ -78,10 +84,11 @@ void RemoteCommands::executeBand(const QList<QByteArray> &fields)
     }
     selectTab(kSetTab);
     m_setPanel.SetRemoteInputs(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1), fields.at(2));
-    runAnswered(failReply, [this] { m_setPanel.Action_RemoteControl_Go(); });
+    runAnswered(failReply, [this](RemoteDone actionDone) { m_setPanel.Action_RemoteControl_Go(std::move(actionDone)); },
+                done);
 }
 
-void RemoteCommands::executeScan(const QList<QByteArray> &fields)
+void RemoteCommands::executeScan(const QList<QByteArray> &fields, RemoteDone &done)
 {
     if (fields.at(0) != kScan) {
         storeUnknownCommand();
@@ -93,37 +100,40 @@ void RemoteCommands::executeScan(const QList<QByteArray> &fields)
     }
     selectTab(kScanTab);
     m_scanPanel.SetScanInputs(fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5));
-    runAnswered(kScanFail, [this] { m_scanPanel.Action_RemoteControl_Scan(); });
+    runAnswered(kScanFail, [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Scan(std::move(actionDone)); },
+                done);
 }
 
-void RemoteCommands::reset()
+void RemoteCommands::reset(RemoteDone &done)
 {
     if (m_scanPanel.ScanRunning()) {
         store(devicetext::kResetFailReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
+    const auto scanReset = [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Reset(std::move(actionDone)); };
+    const auto setReset = [this](RemoteDone actionDone) { m_setPanel.Action_RemoteControl_Reset(std::move(actionDone)); };
     switch (m_mainWindow.TabIndex()) {
     case kScanTab:
-        runAnswered(devicetext::kResetFailReply, [this] { m_scanPanel.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, scanReset, done);
         break;
     case kSetTab:
-        runAnswered(devicetext::kResetFailReply, [this] { m_setPanel.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, setReset, done);
         break;
     default:
         selectTab(kSetTab);
-        runAnswered(devicetext::kResetFailReply, [this] { m_setPanel.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, setReset, done);
         break;
     }
 }
 
-void RemoteCommands::stop()
+void RemoteCommands::stop(RemoteDone &done)
 {
     if (!m_scanPanel.ScanRunning()) {
         store(kStopFail, devicetext::kNoErrorCode, kNoScanText);
         return;
     }
     selectTab(kScanTab);
-    m_scanPanel.Action_RemoteControl_Stop();
+    m_scanPanel.Action_RemoteControl_Stop(std::exchange(done, nullptr));
 }
 
 void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
@@ -134,13 +144,15 @@ void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
 
 // A query that succeeds keeps the stored code and text, so a script can still read those of
 // an earlier failure; one that fails stores its own like any command.
-void RemoteCommands::readBand()
+void RemoteCommands::readBand(RemoteDone &done)
 {
-    const BandReading band = m_mainWindow.ReadBand();
-    if (band.kind == BandReading::Kind::Failed)
-        store(bandReply(band), band.errorCode, band.errorText);
-    else
-        storeKeepingError(bandReply(band));
+    m_mainWindow.ReadBand([this, done = std::exchange(done, nullptr)](const BandReading &band) {
+        if (band.kind == BandReading::Kind::Failed)
+            store(bandReply(band), band.errorCode, band.errorText);
+        else
+            storeKeepingError(bandReply(band));
+        done();
+    });
 }
 
 void RemoteCommands::readGrid()
@@ -176,17 +188,20 @@ void RemoteCommands::storeUnknownCommand()
 // meanwhile. A client must still get a line it can act on, so the busy answer is stored first
 // (no panel stores that text) and turned into the lost-connection or scanning answer when the
 // state after the action shows that was the cause.
-void RemoteCommands::runAnswered(const char *failReply, const std::function<void()> &action)
+void RemoteCommands::runAnswered(const char *failReply, const std::function<void(RemoteDone)> &action,
+                                 RemoteDone &done)
 {
     const RemoteReply busy{failReply, devicetext::kNoErrorCode, kDeviceBusyText};
     store(busy.reply, busy.errorCode, busy.errorText);
-    action();
-    if (m_mainWindow.StoredRemoteReply() != busy)
-        return;
-    if (!m_mainWindow.IsDeviceOpen())
-        store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
-    else if (m_scanPanel.ScanRunning())
-        store(failReply, devicetext::kNoErrorCode, kNowScanningText);
+    action([this, failReply, busy, done = std::exchange(done, nullptr)] {
+        if (m_mainWindow.StoredRemoteReply() == busy) {
+            if (!m_mainWindow.IsDeviceOpen())
+                store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
+            else if (m_scanPanel.ScanRunning())
+                store(failReply, devicetext::kNoErrorCode, kNowScanningText);
+        }
+        done();
+    });
 }
 
 }
