@@ -61,7 +61,7 @@ TEST_F(DeviceFixture, InformationSlotsHoldModelSerialAndRange)
 {
     openInstrument();
     for (int slot = 0; slot < 3; ++slot)
-        ASSERT_TRUE(m_device->ReadInfo(slot));
+        ASSERT_TRUE(readInfo(slot));
     EXPECT_EQ(m_device->InfoField(0), QStringLiteral("F410"));
     EXPECT_EQ(m_device->InfoField(1), QStringLiteral("VD2401150007"));
     EXPECT_EQ(m_device->InfoField(2), QStringLiteral("400.0-700.0"));
@@ -81,17 +81,17 @@ TEST_F(DeviceFixture, RefusedFormsAndArgumentsSendAndLogNothing)
     EXPECT_FALSE(m_device->SendCommand(QStringLiteral("INFO"), -1));
     EXPECT_FALSE(m_device->SendCommand(QStringLiteral("GO"), -1, 0, 0));
     EXPECT_FALSE(m_device->SendCommand(QStringLiteral("GO"), 0, 0, -1));
-    EXPECT_FALSE(m_device->Go(6001, 0, 0));
-    EXPECT_FALSE(m_device->Go(0, -1, 0));
-    EXPECT_FALSE(m_device->Go(0, 0, 6001));
-    EXPECT_FALSE(m_device->ReadInfo(5));
-    EXPECT_FALSE(m_device->ReadInfo(-1));
+    EXPECT_FALSE(go(6001, 0, 0));
+    EXPECT_FALSE(go(0, -1, 0));
+    EXPECT_FALSE(go(0, 0, 6001));
+    EXPECT_FALSE(readInfo(5));
+    EXPECT_FALSE(readInfo(-1));
     EXPECT_TRUE(m_device->InfoField(5).isEmpty());
     EXPECT_EQ(logLines().size(), linesBefore);
 
     // The limits themselves are sent; the instrument then has seen only these.
-    EXPECT_TRUE(m_device->Go(0, 0, 0));
-    EXPECT_TRUE(m_device->Go(6000, 6000, 6000));
+    EXPECT_TRUE(go(0, 0, 0));
+    EXPECT_TRUE(go(6000, 6000, 6000));
     EXPECT_EQ(commandsReceived(2), (QStringList{QStringLiteral("GO 3 0 0 0"), QStringLiteral("GO 3 6000 6000 6000")}));
 }
 
@@ -124,9 +124,9 @@ TEST_P(PositionReplyTest, OnlyFiveFieldsWithSelectorThreeAndNoNegativePositionAr
     const PositionReply &reply = GetParam();
     openInstrument({QStringLiteral("--step-us"), QStringLiteral("0"), QStringLiteral("--answer"),
                     QStringLiteral("POS=") + QString::fromLatin1(reply.reply)});
-    ASSERT_TRUE(m_device->Go(7, 8, 9));
+    ASSERT_TRUE(go(7, 8, 9));
     const qsizetype linesBefore = logLines().size();
-    EXPECT_EQ(m_device->ReadPosition(), reply.accepted);
+    EXPECT_EQ(readPosition(), reply.accepted);
     EXPECT_EQ(m_device->Positions(), reply.stored);
     const QString outcome = logLinesAfter(linesBefore).last();
     if (reply.accepted)
@@ -140,9 +140,9 @@ INSTANTIATE_TEST_SUITE_P(Device, PositionReplyTest, ::testing::ValuesIn(kPositio
 TEST_F(DeviceFixture, InfoReplyForAnotherSlotStoresAnEmptyValueAndSucceeds)
 {
     openInstrument({QStringLiteral("--answer"), QStringLiteral("INFO=INFO 2 400.0-700.0")});
-    ASSERT_TRUE(m_device->ReadInfo(2));
+    ASSERT_TRUE(readInfo(2));
     EXPECT_EQ(m_device->InfoField(2), QStringLiteral("400.0-700.0"));
-    EXPECT_TRUE(m_device->ReadInfo(1));
+    EXPECT_TRUE(readInfo(1));
     EXPECT_TRUE(m_device->InfoField(1).isEmpty());
     EXPECT_EQ(logLines().last(), QStringLiteral("Command <INFO> Success : Read INFO2="));
 }
@@ -150,7 +150,7 @@ TEST_F(DeviceFixture, InfoReplyForAnotherSlotStoresAnEmptyValueAndSucceeds)
 TEST_F(DeviceFixture, BkenStateIsWhatTheInstrumentReportsNotWhatWasAsked)
 {
     openInstrument({QStringLiteral("--bken-stuck"), QStringLiteral("0")});
-    EXPECT_TRUE(m_device->SetBken(true));
+    EXPECT_TRUE(setBken(true));
     EXPECT_FALSE(m_device->BkenState());
     EXPECT_EQ(commandsReceived(1), QStringList{QStringLiteral("BKEN 1")});
     EXPECT_EQ(logLines().last(), QStringLiteral("Command <BKEN> Success : OFF"));
@@ -159,7 +159,7 @@ TEST_F(DeviceFixture, BkenStateIsWhatTheInstrumentReportsNotWhatWasAsked)
 TEST_F(DeviceFixture, BkenReplyWithAnotherStateCharacterFailsAndKeepsTheState)
 {
     openInstrument({QStringLiteral("--answer"), QStringLiteral("BKEN=BKEN x")});
-    EXPECT_FALSE(m_device->SetBken(false));
+    EXPECT_FALSE(setBken(false));
     EXPECT_TRUE(m_device->BkenState());
     EXPECT_EQ(logLines().last(), QStringLiteral("Command <BKEN> Fail"));
 }
@@ -168,16 +168,16 @@ TEST_F(DeviceFixture, HomeWaitsPastAShortReplyTimeOut)
 {
     openInstrument({QStringLiteral("--home-ms"), QStringLiteral("700")});
     m_device->SetTimeOut(100);
-    EXPECT_TRUE(m_device->Home());
+    EXPECT_TRUE(home());
     EXPECT_EQ(logLines().last(), QStringLiteral("Command <HOME> Success : All"));
 }
 
 TEST_F(DeviceFixture, SilentInstrumentFailsAtTheTimeOut)
 {
     openInstrument({QStringLiteral("--silent-from"), QStringLiteral("2")});
-    EXPECT_TRUE(m_device->QueryDevice());
+    EXPECT_TRUE(queryDevice());
     m_device->SetTimeOut(300);
-    EXPECT_FALSE(m_device->QueryDevice());
+    EXPECT_FALSE(queryDevice());
     EXPECT_FALSE(m_device->ReplyArrived());
     EXPECT_EQ(m_device->Identity(), QStringLiteral("Razir FM Ver1.0"));
     EXPECT_EQ(logLines().last(), QStringLiteral("Command <DEVICE> Fail"));
@@ -186,12 +186,12 @@ TEST_F(DeviceFixture, SilentInstrumentFailsAtTheTimeOut)
 TEST_F(DeviceFixture, CommandsOnAClosedLinkAreRefusedWithoutALogLine)
 {
     startInstrument();
-    EXPECT_FALSE(m_device->QueryDevice());
-    EXPECT_FALSE(m_device->Home());
-    EXPECT_FALSE(m_device->ReadPosition());
-    EXPECT_FALSE(m_device->Go(1, 2, 3));
-    EXPECT_FALSE(m_device->ReadInfo(0));
-    EXPECT_FALSE(m_device->SetBken(false));
+    EXPECT_FALSE(queryDevice());
+    EXPECT_FALSE(home());
+    EXPECT_FALSE(readPosition());
+    EXPECT_FALSE(go(1, 2, 3));
+    EXPECT_FALSE(readInfo(0));
+    EXPECT_FALSE(setBken(false));
     EXPECT_FALSE(m_device->ClearBuffer());
     EXPECT_FALSE(m_device->ShiftBuffer());
     EXPECT_FALSE(m_device->SendCommand(QStringLiteral("POS"), 3));
