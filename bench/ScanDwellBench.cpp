@@ -49,13 +49,20 @@ double at(const std::vector<double> &sorted, double fraction)
     return sorted.at(std::min(sorted.size() - 1, std::size_t(fraction * double(sorted.size()))));
 }
 
-// Steps of 0.5 nm upwards from 500.0 nm at FWHM 10.
-DwellFigures measure(SimulatedInstrument &instrument, TForm_ControlScan &panel, double dwellSeconds, int steps)
+// Steps of 1 nm upwards from 500.0 nm at FWHM 10, which the sample table holds. The filter
+// starts at the first band, so no step's move is longer than its dwell.
+DwellFigures measure(SimulatedInstrument &instrument, TForm_Main &window, TForm_ControlScan &panel,
+                     double dwellSeconds, int steps)
 {
+    bool placed = false;
+    window.MoveToSetting(500.0, 10.0, [&](const MoveResult &) { placed = true; });
+    waitFor([&] { return placed; }, kConnectTimeoutMs);
     const qsizetype before = instrument.receivedCommands().size();
-    const QByteArray end = QByteArray::number(500.0 + 0.5 * (steps), 'f', 1);
-    panel.SetScanInputs("500.0", end, "10", "0.5", QByteArray::number(dwellSeconds, 'f', 1));
-    panel.Action_RemoteControl_Scan([] {});
+    const QByteArray end = QByteArray::number(500.0 + steps, 'f', 1);
+    panel.SetScanInputs("500.0", end, "10", "1.0", QByteArray::number(dwellSeconds, 'f', 1));
+    bool started = false;
+    panel.Action_RemoteControl_Scan([&] { started = true; });
+    waitFor([&] { return started; }, kConnectTimeoutMs);
     const int budgetMs = int((steps + 3) * (dwellSeconds * 1000.0 + 500.0)) + 10000;
     if (!waitFor([&] { return !panel.ScanRunning(); }, budgetMs))
         std::fprintf(stderr, "scan of dwell %.1f s did not end in time\n", dwellSeconds);
@@ -131,7 +138,7 @@ int main(int argc, char **argv)
                 "(goal: best >= dwell - 5, p95 <= dwell + 5, worst <= dwell + 10 ms)");
     bool everyStepMade = true;
     for (const double dwell : parseDwells(parser.value("dwells"))) {
-        const DwellFigures f = measure(instrument, *panel, dwell, steps);
+        const DwellFigures f = measure(instrument, window, *panel, dwell, steps);
         std::printf("%5.1f s %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6.1f ms\n", dwell, f.bestMs, f.medianMs, f.p95Ms,
                     f.worstMs, f.p95Ms - f.requestedMs);
         everyStepMade = everyStepMade && f.intervals == steps;

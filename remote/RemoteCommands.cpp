@@ -3,6 +3,7 @@
 #include "remote/QueryReplies.h"
 #include "remote/RemoteProtocol.h"
 
+#include <memory>
 #include <utility>
 
 namespace remote {
@@ -133,7 +134,7 @@ void RemoteCommands::stop(RemoteDone &done)
         return;
     }
     selectTab(kScanTab);
-    m_scanPanel.Action_RemoteControl_Stop(std::exchange(done, nullptr));
+    handOver(done, [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Stop(std::move(actionDone)); });
 }
 
 void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
@@ -146,12 +147,14 @@ void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
 // an earlier failure; one that fails stores its own like any command.
 void RemoteCommands::readBand(RemoteDone &done)
 {
-    m_mainWindow.ReadBand([this, done = std::exchange(done, nullptr)](const BandReading &band) {
-        if (band.kind == BandReading::Kind::Failed)
-            store(bandReply(band), band.errorCode, band.errorText);
-        else
-            storeKeepingError(bandReply(band));
-        done();
+    handOver(done, [this](RemoteDone readDone) {
+        m_mainWindow.ReadBand([this, readDone = std::move(readDone)](const BandReading &band) {
+            if (band.kind == BandReading::Kind::Failed)
+                store(bandReply(band), band.errorCode, band.errorText);
+            else
+                storeKeepingError(bandReply(band));
+            readDone();
+        });
     });
 }
 
@@ -193,15 +196,33 @@ void RemoteCommands::runAnswered(const char *failReply, const std::function<void
 {
     const RemoteReply busy{failReply, devicetext::kNoErrorCode, kDeviceBusyText};
     store(busy.reply, busy.errorCode, busy.errorText);
-    action([this, failReply, busy, done = std::exchange(done, nullptr)] {
-        if (m_mainWindow.StoredRemoteReply() == busy) {
-            if (!m_mainWindow.IsDeviceOpen())
-                store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
-            else if (m_scanPanel.ScanRunning())
-                store(failReply, devicetext::kNoErrorCode, kNowScanningText);
-        }
-        done();
+    handOver(done, [this, failReply, busy, &action](RemoteDone actionDone) {
+        action([this, failReply, busy, actionDone = std::move(actionDone)] {
+            if (m_mainWindow.StoredRemoteReply() == busy) {
+                if (!m_mainWindow.IsDeviceOpen())
+                    store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
+                else if (m_scanPanel.ScanRunning())
+                    store(failReply, devicetext::kNoErrorCode, kNowScanningText);
+            }
+            actionDone();
+        });
     });
+}
+
+// The request's end goes with the action; an action that throws before it tells gives it back,
+// so the request is still answered, with the failure execute() stores.
+void RemoteCommands::handOver(RemoteDone &done, const std::function<void(RemoteDone)> &action)
+{
+    const auto pending = std::make_shared<RemoteDone>(std::exchange(done, nullptr));
+    try {
+        action([pending] {
+            if (*pending)
+                std::exchange(*pending, nullptr)();
+        });
+    } catch (...) {
+        done = std::exchange(*pending, nullptr);
+        throw;
+    }
 }
 
 }

@@ -35,6 +35,8 @@ private:
     void store(const narrowtext::Text &reply, const narrowtext::Text &errorCode = {},
                const narrowtext::Text &errorText = {});
     void storeUnknownCommand();
+    // Gives the request's end to an action that tells when it is over.
+    void handOver(RemoteDone &done, const std::function<void(RemoteDone)> &action);
     // Runs a panel action that may end without storing a reply, and answers failReply then.
     void runAnswered(const char *failReply, const std::function<void(RemoteDone)> &action, RemoteDone &done);
 

@@ -173,8 +173,12 @@ void RemoteServer::endRemoteMode()
     showPanelsState();
 }
 
+// A client that closed its side is not an error: its disconnection follows, and a request it
+// left running still answers it if it only shut down its sending side.
 void RemoteServer::ServerSocketClientError(QTcpSocket *socket)
 {
+    if (socket->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
     closeConnection(*socket);
 }
 

@@ -1,29 +1,31 @@
 #include "tests/device/DeviceFixture.h"
 
+#include "tests/support/WaitUntil.h"
+
 #include <functional>
 
 namespace {
 
 struct WorkedExchange {
     const char *name;
-    std::function<bool(TDevice_VudaDoruzada &)> run;
+    std::function<void(TDevice_VudaDoruzada &, const TDevice_VudaDoruzada::Completion &)> run;
     const char *lineSent;
     std::function<void(const TDevice_VudaDoruzada &)> expectState;
 };
 
 // The instrument starts at 120, 245, 330, so homing and reading give different positions.
 const WorkedExchange kWorkedExchanges[] = {
-    {"QueryDevice", [](auto &d) { return d.QueryDevice(); }, "?",
+    {"QueryDevice", [](auto &d, const auto &done) { d.QueryDevice(done); }, "?",
      [](const auto &d) { EXPECT_EQ(d.Identity(), QStringLiteral("Razir FM Ver1.0")); }},
-    {"Home", [](auto &d) { return d.Home(); }, "HOME 3",
+    {"Home", [](auto &d, const auto &done) { d.Home(done); }, "HOME 3",
      [](const auto &d) { EXPECT_EQ(d.Positions(), (device::MotorPositions{0, 0, 0})); }},
-    {"ReadPosition", [](auto &d) { return d.ReadPosition(); }, "POS 3",
+    {"ReadPosition", [](auto &d, const auto &done) { d.ReadPosition(done); }, "POS 3",
      [](const auto &d) { EXPECT_EQ(d.Positions(), (device::MotorPositions{120, 245, 330})); }},
-    {"Go", [](auto &d) { return d.Go(1200, 350, 4020); }, "GO 3 1200 350 4020",
+    {"Go", [](auto &d, const auto &done) { d.Go(1200, 350, 4020, done); }, "GO 3 1200 350 4020",
      [](const auto &d) { EXPECT_EQ(d.Positions(), (device::MotorPositions{1200, 350, 4020})); }},
-    {"ReadInfo", [](auto &d) { return d.ReadInfo(1); }, "INFO 1",
+    {"ReadInfo", [](auto &d, const auto &done) { d.ReadInfo(1, done); }, "INFO 1",
      [](const auto &d) { EXPECT_EQ(d.InfoField(1), QStringLiteral("VD2401150007")); }},
-    {"SetBken", [](auto &d) { return d.SetBken(false); }, "BKEN 0",
+    {"SetBken", [](auto &d, const auto &done) { d.SetBken(false, done); }, "BKEN 0",
      [](const auto &d) { EXPECT_FALSE(d.BkenState()); }},
 };
 
@@ -36,7 +38,7 @@ TEST_P(WorkedExchangeTest, SendsItsLineAndStoresTheReply)
     const WorkedExchange &exchange = GetParam();
     openInstrument({QStringLiteral("--positions"), QStringLiteral("120,245,330"), QStringLiteral("--step-us"),
                     QStringLiteral("0")});
-    ASSERT_TRUE(exchange.run(*m_device));
+    ASSERT_TRUE(testsupport::outcomeOf<bool>([&](auto done) { exchange.run(*m_device, done); }));
     EXPECT_EQ(m_device->LastCommandLine(), QString::fromLatin1(exchange.lineSent));
     EXPECT_EQ(commandsReceived(1), QStringList{QString::fromLatin1(exchange.lineSent)});
     exchange.expectState(*m_device);

@@ -41,10 +41,14 @@ TEST_F(DeviceFixture, CommandsAskedForWhileOneIsOnTheLineRunInOrderEachWithItsOw
     EXPECT_EQ(commandsReceived(4), (QStringList{QStringLiteral("GO 3 1500 1500 1500"), QStringLiteral("POS 3"),
                                                 QStringLiteral("HOME 3"), QStringLiteral("GO 3 200 300 400")}));
     EXPECT_EQ(m_instrument->overlapCount(), 0);
+    // Each command went out only once the one before it was answered.
     EXPECT_EQ(logLines().filter(QStringLiteral("Command <")),
-              (QStringList{QStringLiteral("Command <GO> Success : 1500/1500/1500"),
+              (QStringList{QStringLiteral("Send Command <GO 3 1500 1500 1500>"),
+                           QStringLiteral("Command <GO> Success : 1500/1500/1500"),
+                           QStringLiteral("Send Command <POS 3>"),
                            QStringLiteral("Command <POS> Success : 1500/1500/1500"),
-                           QStringLiteral("Command <HOME> Success : All"),
+                           QStringLiteral("Send Command <HOME 3>"), QStringLiteral("Command <HOME> Success : All"),
+                           QStringLiteral("Send Command <GO 3 200 300 400>"),
                            QStringLiteral("Command <GO> Success : 200/300/400")}));
 }
 
@@ -84,7 +88,8 @@ TEST_F(DeviceFixture, LateReplyOfATimedOutCommandIsNeverTakenForTheNextOne)
     EXPECT_EQ(m_instrument->overlapCount(), 0);
     EXPECT_EQ(m_device->Positions(), (device::MotorPositions{1500, 1500, 1500}));
     EXPECT_EQ(logLines().filter(QStringLiteral("Command <")),
-              (QStringList{QStringLiteral("Command <GO> Fail"),
+              (QStringList{QStringLiteral("Send Command <GO 3 1500 1500 1500>"), QStringLiteral("Command <GO> Fail"),
+                           QStringLiteral("Send Command <POS 3>"),
                            QStringLiteral("Command <POS> Success : 1500/1500/1500")}));
 }
 

@@ -80,8 +80,9 @@ TEST_P(ClientLeavingMidRequest, RequestRunsToItsEndAndTheSlotIsFreedAfterIt)
     EXPECT_EQ(doubles.log.calls.mid(completed + 1), c.endCalls);
     EXPECT_FALSE(doubles.scanPanel.running);
     // A client that only shut down its sending side still reads its answer.
-    if (c.leaving == Leaving::HalfClose)
+    if (c.leaving == Leaving::HalfClose) {
         EXPECT_EQ(client->nextReply(), c.answer);
+    }
 
     auto next = servedClient();
     next->send("VER\r");
@@ -124,15 +125,15 @@ const QStringList kScanStoppedThenRemoteModeEnds{"scan.Stop", "set.Disable", "sc
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, ClientLeavingMidRequest,
-    ::testing::Values(LeavingCase{"Setc", "SETC,500.0,10.0", Leaving::Abort, slowGo, "go done", kRemoteModeEnds},
+    ::testing::Values(LeavingCase{"Setc", "SETC,500.0,10.0", Leaving::Abort, slowGo, "go done", kRemoteModeEnds, {}},
                       LeavingCase{"SetcThenHalfClose", "SETC,500.0,10.0", Leaving::HalfClose, slowGo, "go done",
                                   kRemoteModeEnds, "SETC OK"},
-                      LeavingCase{"Reset", "RESET", Leaving::Abort, slowReset, "reset done", kRemoteModeEnds},
+                      LeavingCase{"Reset", "RESET", Leaving::Abort, slowReset, "reset done", kRemoteModeEnds, {}},
                       LeavingCase{"ResetThenHalfClose", "RESET", Leaving::HalfClose, slowReset, "reset done",
                                   kRemoteModeEnds, "RESET OK"},
                       LeavingCase{"ScanStart", "SCAN,500,510,10,1,0.5", Leaving::Abort, slowScanStart,
-                                  "scan started", kScanStoppedThenRemoteModeEnds},
-                      LeavingCase{"StopWait", "STOP", Leaving::Abort, slowStop, "scan stopped", kRemoteModeEnds}),
+                                  "scan started", kScanStoppedThenRemoteModeEnds, {}},
+                      LeavingCase{"StopWait", "STOP", Leaving::Abort, slowStop, "scan stopped", kRemoteModeEnds, {}}),
     [](const ::testing::TestParamInfo<LeavingCase> &info) { return std::string(info.param.name); });
 
 using RemoteClientLifetimeTest = RemoteServerFixture;

@@ -370,7 +370,9 @@ TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
     panel->SetScanInputs("500.0", "600.0", "5", "0.5", "0.2");
     panel->Action_RemoteControl_Scan([] {});
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
-    panel->Action_RemoteControl_Stop([] {});
+    bool stopped = false;
+    panel->Action_RemoteControl_Stop([&] { stopped = true; });
+    ASSERT_TRUE(waitUntil([&] { return stopped; }, 20000));
     ASSERT_FALSE(services.records.empty());
     EXPECT_EQ(services.records.front().source, MoveSource::Remote);
     EXPECT_EQ(services.records.back().action, MoveAction::ScanEnd);
