@@ -9,6 +9,8 @@ inline constexpr char kVersion[] = "1.0";
 inline constexpr char kCaption[] = "Zevurer-Oviv v1.0";
 inline constexpr char kLogFolder[] = "Log/";
 inline constexpr char kRecordsFolder[] = "Records";
+// The record of each run and scan, inside the records folder.
+inline constexpr char kRunRecordsFolder[] = "runs";
 
 inline constexpr char kPleaseWait[] = "Please wait...";
 inline constexpr char kSearchingDevice[] = "Searching device...";
@@ -19,6 +21,8 @@ inline constexpr char kDeviceReady[] = "Device ready.";
 inline constexpr char kDeviceNotFound[] = "ERRDV01 : Device not found. Please connect Zevurer-Oviv.";
 // Why the close button does nothing while a scan runs.
 inline constexpr char kStopScanFirst[] = "Stop the scan first.";
+// The same while a list runs.
+inline constexpr char kStopRunFirst[] = "Stop the run first.";
 
 inline constexpr char kLabelNoDevice[] = "No Device";
 inline constexpr char kLabelWrongInformation[] = "ZEVURER-OVIV (Wrong Infomation)";

@@ -2,6 +2,7 @@
 #include "app/Unit_FormMain.h"
 
 #include "app/MoveRecord.h"
+#include "app/RunRecord.h"
 #include "calibration/CalibrationFileNames.h"
 #include "calibration/CalibrationGrid.h"
 #include "common/DeviceMessages.h"
@@ -89,7 +90,13 @@ void TForm_Main::RecordMove(const MoveRecordEntry &entry)
         information.model, information.serial,
         m_session->CalibrationValid() ? calibration::keptFileName(information.model, information.serial) : QString()};
     const QDateTime now = QDateTime::currentDateTime();
-    const std::optional<QString> notice = m_moveRecord->append(now, moverecord::fields(now, entry, context));
+    showRecordNotice(m_moveRecord->append(now, moverecord::fields(now, entry, context)));
+    if (m_runRecord)
+        showRecordNotice(m_runRecord->take(entry, now, context));
+}
+
+void TForm_Main::showRecordNotice(const std::optional<QString> &notice)
+{
     if (!notice || notice->isEmpty())
         return;
     std::fprintf(stderr, "%s\n", qPrintable(*notice));

@@ -1,5 +1,7 @@
 #include "app/MoveRecord.h"
 
+#include "common/WallClock.h"
+
 #include <QDir>
 
 #include <utility>
@@ -26,6 +28,14 @@ const char *actionName(MoveAction action)
         return "scan step";
     case MoveAction::ScanEnd:
         return "scan end";
+    case MoveAction::ListStep:
+        return "list step";
+    case MoveAction::RunStart:
+        return "run start";
+    case MoveAction::RunStep:
+        return "run step";
+    case MoveAction::RunEnd:
+        return "run end";
     }
     return "";
 }
@@ -44,6 +54,15 @@ QString decimals(double value, int places)
     return QString::number(value, 'f', places);
 }
 
+}
+
+QString wallclockMs(const std::optional<std::int64_t> &us)
+{
+    return us ? QString::number(wallclock::toMs(*us)) : QString();
+}
+
+namespace {
+
 bool needsQuotes(const QString &field)
 {
     return field.contains(u',') || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
@@ -57,7 +76,8 @@ QStringList header()
             QStringLiteral("cwl_nm"),    QStringLiteral("fwhm_nm"),   QStringLiteral("sw_nm"),
             QStringLiteral("lw_nm"),     QStringLiteral("position1"), QStringLiteral("position2"),
             QStringLiteral("position3"), QStringLiteral("model"),     QStringLiteral("serial"),
-            QStringLiteral("calibration_file"), QStringLiteral("outcome"), QStringLiteral("message")};
+            QStringLiteral("calibration_file"), QStringLiteral("outcome"), QStringLiteral("message"),
+            QStringLiteral("sent_ms"),   QStringLiteral("confirmed_ms")};
 }
 
 QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const MoveContext &context)
@@ -74,6 +94,7 @@ QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const Mo
     row << context.model << context.serial << context.calibrationFile;
     row << (entry.errorCode.isEmpty() ? QStringLiteral("OK") : narrowtext::toDisplay(entry.errorCode));
     row << narrowtext::toDisplay(entry.message);
+    row << wallclockMs(entry.sentAtUs) << wallclockMs(entry.confirmedAtUs);
     return row;
 }
 

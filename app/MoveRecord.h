@@ -29,8 +29,13 @@ QStringList header();
 
 // One row's fields: local time with milliseconds and UTC offset (ISO 8601), source, action,
 // CWL, FWHM, SW, LW (nm, "." as the decimal point), the three positions sent, model, serial,
-// calibration file, outcome ("OK" or the error code) and the message text.
+// calibration file, outcome ("OK" or the error code), the message text, and when the GO line
+// went out and when the instrument's confirmation came, as whole milliseconds since 1970 UTC
+// (empty where that did not happen).
 QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const MoveContext &context);
+
+// A wall-clock stamp as whole milliseconds since 1970 UTC; empty for none.
+QString wallclockMs(const std::optional<std::int64_t> &us);
 
 // One line of RFC 4180 CSV, UTF-8, ended by CR LF: a field holding a comma, a double quote, a
 // CR or an LF is quoted, with its double quotes doubled.

@@ -7,11 +7,14 @@
 #include "app/ExceptionGuard.h"
 #include "app/FormMainLayout.h"
 #include "app/MoveRecord.h"
+#include "app/RunRecord.h"
 #include "app/RemoteTakeBack.h"
 #include "app/Unit_FormControlHelp.h"
 #include "calibration/viewer/Unit_FormCalData.h"
 #include "common/StatusColors.h"
 #include "remote/RemoteServer.h"
+#include "scan/BandListRun.h"
+#include "scan/ui/Unit_FormBandList.h"
 #include "scan/ui/Unit_FormControlScan.h"
 #include "settings/SettingsKeys.h"
 #include "settings/Unit_setupwaveselector.h"
@@ -30,6 +33,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,8 +76,11 @@ TForm_Main::~TForm_Main()
     // The server drives the panels, so it goes before them.
     m_remoteTakeBack.reset();
     m_remoteServer.reset();
-    // The scan thread draws on the view, so it ends before the view goes.
+    // The scan thread draws on the view, so it ends before the view goes; a run's moves wait on
+    // the session, so the run goes before it.
     m_controlScan->FormClose();
+    delete std::exchange(Form_BandList, nullptr);
+    m_bandList.reset();
     delete m_controlView;
     delete m_controlHelp;
     delete m_controlScan;
@@ -163,14 +170,20 @@ void TForm_Main::FormCreate()
     m_portList.clear();
     m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));
     m_session = std::make_unique<InstrumentSession>(PortLocator(m_options.serialDir));
-    m_session->SetScanRunningQuery([this] { return m_controlScan && m_controlScan->ScanRunning(); });
+    m_session->SetScanRunningQuery(
+        [this] { return (m_controlScan && m_controlScan->ScanRunning()) || (m_bandList && m_bandList->isRunning()); });
+    m_bandList = std::make_unique<BandListRun>(*this, m_session->Calibration());
+    m_bandList->setObjectName(QStringLiteral("BandListRun"));
     m_calibrationFileDialog = std::make_unique<CalibrationFileDialog>(m_options.calibrationFile, this);
     if (m_setup->DebugMode)
         m_session->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
     m_portList.add(m_setup->PortName);
     m_portIndex = 0;
-    if (m_options.recordMoves)
-        m_moveRecord = std::make_unique<MoveRecordFile>(m_programFolder + QString::fromLatin1(apptext::kRecordsFolder));
+    if (m_options.recordMoves) {
+        const QString records = m_programFolder + QString::fromLatin1(apptext::kRecordsFolder);
+        m_moveRecord = std::make_unique<MoveRecordFile>(records);
+        m_runRecord = std::make_unique<RunRecordFile>(QDir(records).filePath(QString::fromLatin1(apptext::kRunRecordsFolder)));
+    }
 
     dockPanels();
     createRemoteServer();
@@ -191,6 +204,7 @@ void TForm_Main::dockPanels()
     m_controlSet->setObjectName(QStringLiteral("TForm_ControlSet"));
     m_controlScan = new TForm_ControlScan(*this, m_session->Calibration(), *m_controlView, Panel_Main);
     m_controlScan->setObjectName(QStringLiteral("TForm_ControlScan"));
+    connect(m_controlScan, &TForm_ControlScan::listWindowAsked, this, &TForm_Main::Action_ShowListWindow);
     m_controlHelp = new TForm_ControlHelp(Panel_Main);
     for (QWidget *panel : std::initializer_list<QWidget *>{m_controlSet, m_controlScan, m_controlHelp, m_controlView})
         panel->move(0, 0);
@@ -198,7 +212,7 @@ void TForm_Main::dockPanels()
 
 void TForm_Main::createRemoteServer()
 {
-    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_controlSet, *m_controlScan);
+    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_controlSet, *m_controlScan, m_bandList.get());
     m_remoteServer->setPort(quint16(m_setup->PortNum));
     m_remoteServer->setListenAddress(m_options.listenAddress);
     m_remoteTakeBack = std::make_unique<RemoteTakeBack>(*m_remoteServer, *m_controlSet, *m_controlScan, *this);
@@ -294,6 +308,10 @@ void TForm_Main::Image_Title_Button2Click()
         ShowStatusMessage(apptext::kStopScanFirst, statuscolor::kProgress);
         return;
     }
+    if (m_bandList->isRunning()) {
+        ShowStatusMessage(apptext::kStopRunFirst, statuscolor::kProgress);
+        return;
+    }
     if (!m_session->IsBusy() && !m_closing)
         close();
 }
@@ -308,6 +326,20 @@ void TForm_Main::Image_TabClick(int index)
 TForm_CalData *TForm_Main::CalibrationViewer() const
 {
     return Form_CalData.data();
+}
+
+TForm_BandList *TForm_Main::ListWindow() const
+{
+    return Form_BandList;
+}
+
+void TForm_Main::Action_ShowListWindow()
+{
+    if (!Form_BandList)
+        Form_BandList = new TForm_BandList(*m_bandList, this);
+    Form_BandList->show();
+    Form_BandList->raise();
+    Form_BandList->activateWindow();
 }
 
 void TForm_Main::Image_Message_BaseDblClick()

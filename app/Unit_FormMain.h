@@ -17,7 +17,9 @@ class QLabel;
 class QTimer;
 class CalibrationFileDialog;
 class ClickablePicture;
+class BandListRun;
 class MoveRecordFile;
+class RunRecordFile;
 class RemoteServer;
 class RemoteTakeBack;
 class TSetup_VudaDoruzada;
@@ -26,6 +28,7 @@ class TForm_ControlScan;
 class TForm_ControlSet;
 class TForm_ControlView;
 class TForm_CalData;
+class TForm_BandList;
 
 // The program's one window and its hub: it owns the settings, the instrument session, the port
 // list, the docked panels and the remote-control server, connects to the instrument by itself,
@@ -73,6 +76,7 @@ public:
     void SelectTab(int index);
 
     const InstrumentSession &Session() const { return *m_session; }
+    BandListRun &ListRun() const { return *m_bandList; }
     const RemoteReply &CurrentRemoteReply() const { return m_remoteReply; }
     const TSetup_VudaDoruzada &Settings() const { return *m_setup; }
     TForm_ControlView &PositionView() const { return *m_controlView; }
@@ -83,6 +87,9 @@ public:
     void SetTabIndex(int index) override { m_tabIndex = index; }
     bool IsClosing() const { return m_closing; }
     TForm_CalData *CalibrationViewer() const;
+    // The list window, open or not; created when first asked for.
+    TForm_BandList *ListWindow() const;
+    void Action_ShowListWindow();
     int AlphaBlendValue() const { return m_alphaBlendValue; }
     RemoteTakeBack &RemoteControlTakeBack() const { return *m_remoteTakeBack; }
 
@@ -139,6 +146,8 @@ private:
     BandReading bandAtConfirmedPositions() const;
     // The port's and the record's notices beside the message bar.
     void showNotices();
+    // A record that could not be written, told on the error output and beside the message bar.
+    void showRecordNotice(const std::optional<QString> &notice);
 
     const AppOptions m_options;
 
@@ -153,6 +162,7 @@ private:
     bool m_connectionAttempt = false;
     // Nothing when the record is switched off.
     std::unique_ptr<MoveRecordFile> m_moveRecord;
+    std::unique_ptr<RunRecordFile> m_runRecord;
     RemoteReply m_remoteReply;
     QString m_portNotice;
     QString m_recordNotice;
@@ -160,6 +170,8 @@ private:
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;
     std::unique_ptr<InstrumentSession> m_session;
+    // The list of bands that the list window and the remote words step through and run.
+    std::unique_ptr<BandListRun> m_bandList;
     std::unique_ptr<CalibrationFileDialog> m_calibrationFileDialog;
     TForm_ControlSet *m_controlSet = nullptr;
     TForm_ControlScan *m_controlScan = nullptr;
@@ -167,6 +179,8 @@ private:
     TForm_ControlView *m_controlView = nullptr;
     // Empty while no viewer is open; the viewer frees itself when closed.
     QPointer<TForm_CalData> Form_CalData;
+    // Made when the operator first opens it; it lives with the window.
+    TForm_BandList *Form_BandList = nullptr;
     std::unique_ptr<RemoteServer> m_remoteServer;
     std::unique_ptr<RemoteTakeBack> m_remoteTakeBack;
 

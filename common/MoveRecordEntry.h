@@ -4,6 +4,7 @@
 #include "common/MoveResult.h"
 #include "common/NarrowText.h"
 
+#include <cstdint>
 #include <optional>
 
 // One move for the record of every move: what the panel or the scan asked for, the positions
@@ -12,7 +13,7 @@
 
 enum class MoveSource { Operator, Remote };
 
-enum class MoveAction { Set, Reset, ScanStart, ScanStep, ScanEnd };
+enum class MoveAction { Set, Reset, ScanStart, ScanStep, ScanEnd, ListStep, RunStart, RunStep, RunEnd };
 
 struct MoveRecordEntry {
     MoveSource source = MoveSource::Operator;
@@ -26,6 +27,20 @@ struct MoveRecordEntry {
     // refusal without a numbered code).
     narrowtext::Text errorCode;
     narrowtext::Text message;
+    // A step's number in its scan or run, or an entry's number in its list, from 1.
+    std::optional<int> index;
+    // When the GO line was written and when the instrument's confirmation was judged, in
+    // microseconds of the wall clock; none where that did not happen.
+    std::optional<std::int64_t> sentAtUs;
+    std::optional<std::int64_t> confirmedAtUs;
+
+    // Takes what went out for the move and when, and when it was confirmed.
+    void takeMove(const MoveResult &result)
+    {
+        sentPositions = result.sent;
+        sentAtUs = result.sentAtUs;
+        confirmedAtUs = result.confirmed ? result.answeredAtUs : std::nullopt;
+    }
 
     // A move as the flow making it names it; its outcome is filled in once known.
     static MoveRecordEntry asked(MoveSource source, MoveAction action, std::optional<BandValues> band = std::nullopt)

@@ -10,9 +10,15 @@ using MotorPositionTriple = std::array<std::int32_t, 3>;
 
 // How a move to a band ended: whether the instrument confirmed it, and the positions of the GO
 // line that went out for it (none when no line went out: no table, no such cell, no port).
+// When a line went out, also when it was written and when its reply was judged (or its time ran
+// out), in microseconds of the wall clock (common/WallClock.h), and with a confirmation the
+// positions the instrument reported reaching.
 struct MoveResult {
     bool confirmed = false;
     std::optional<MotorPositionTriple> sent;
+    std::optional<std::int64_t> sentAtUs;
+    std::optional<std::int64_t> answeredAtUs;
+    std::optional<MotorPositionTriple> reached;
 };
 
 // What a caller of the instrument is told once its command has an outcome.

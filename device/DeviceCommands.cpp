@@ -82,7 +82,7 @@ void TDevice_VudaDoruzada::ReadPosition(Completion done)
             [this] { return StorePositions(kLogNamePosition); }, std::move(done), {}});
 }
 
-void TDevice_VudaDoruzada::Go(int p1, int p2, int p3, Completion done, std::function<void()> sent)
+void TDevice_VudaDoruzada::Go(int p1, int p2, int p3, Completion done, std::function<void(std::int64_t)> sent)
 {
     const auto inRange = [](int p) { return p >= 0 && p <= kMaxPosition; };
     if (!m_open || !inRange(p1) || !inRange(p2) || !inRange(p3)) {

@@ -1,6 +1,7 @@
 #include "device/Unit_devicewaveselector.h"
 
 #include "common/NumberText.h"
+#include "common/WallClock.h"
 #include "device/ReplyRules.h"
 
 #include <algorithm>
@@ -194,8 +195,11 @@ void TDevice_VudaDoruzada::StartNext()
     m_inFlight = std::move(m_queue.front());
     m_queue.pop_front();
     bool sent = false;
+    // Taken before the write: the instrument may have the line before the write returns.
+    std::int64_t writtenAtUs = 0;
     try {
         ClearBuffer();
+        writtenAtUs = wallclock::nowUs();
         sent = m_inFlight->send();
     } catch (const std::exception &) {
         sent = false;
@@ -210,7 +214,7 @@ void TDevice_VudaDoruzada::StartNext()
         return;
     }
     if (m_inFlight->sent)
-        m_inFlight->sent();
+        m_inFlight->sent(writtenAtUs);
     m_replyArrived = false;
     m_replyValid = false;
     WriteLog(text(logtext::kWaitResponseStart));
@@ -222,6 +226,7 @@ void TDevice_VudaDoruzada::StartNext()
 // one told has had its say, so a command it asks for queues behind those already waiting.
 void TDevice_VudaDoruzada::Settle()
 {
+    m_judgedAtUs = wallclock::nowUs();
     m_replyTimer.stop();
     Operation settled = std::move(*m_inFlight);
     m_inFlight.reset();

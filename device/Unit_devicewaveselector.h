@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -58,8 +59,8 @@ public:
     void QueryDevice(Completion done);
     void Home(Completion done);
     void ReadPosition(Completion done);
-    // `sent` runs when the GO line has gone out to the instrument.
-    void Go(int p1, int p2, int p3, Completion done, std::function<void()> sent = {});
+    // `sent` runs when the GO line has gone out to the instrument, told when it was written.
+    void Go(int p1, int p2, int p3, Completion done, std::function<void(std::int64_t writtenAtUs)> sent = {});
     void ReadInfo(int n, Completion done);
     void SetBken(bool on, Completion done);
     QString InfoField(int n) const;
@@ -82,6 +83,9 @@ public:
     bool IsAwaitingReply() const { return m_inFlight.has_value() || m_draining; }
     // Commands waiting for the line.
     int QueuedCount() const { return static_cast<int>(m_queue.size()); }
+    // When the last command's outcome was judged (its reply, its time-out or the port's
+    // closing), in microseconds of the wall clock (common/WallClock.h); a completion reads it.
+    std::int64_t JudgedAtUs() const { return m_judgedAtUs; }
     bool LogEnabled() const { return m_log.isEnabled(); }
     QString LogFilePath() const { return m_log.filePath(); }
 
@@ -98,7 +102,7 @@ private:
         std::function<bool()> send;
         std::function<ReplyUse()> useReply;
         Completion done;
-        std::function<void()> sent;
+        std::function<void(std::int64_t writtenAtUs)> sent;
     };
 
     bool PortReady() const;
@@ -142,4 +146,5 @@ private:
     bool m_draining = false;
     QTimer m_replyTimer;
     QTimer m_drainTimer;
+    std::int64_t m_judgedAtUs = 0;
 };

@@ -74,4 +74,60 @@ Text identityReply(const InstrumentIdentity &identity)
     return joined({kIdentityMaker, identity.model, identity.serial, kProgramVersion});
 }
 
+Text listReply(const QList<BandListEntry> &entries)
+{
+    Text text = joined({kListReply, Text::number(entries.size())});
+    for (const BandListEntry &entry : entries) {
+        text += kReplyFieldSeparator;
+        text += decimals(entry.band.cwl, 1) + kGridValueSeparator + decimals(entry.band.fwhm, 1) +
+                kGridValueSeparator + decimals(double(entry.dwellMs) / 1000.0, 3);
+    }
+    return text;
+}
+
+namespace {
+
+Text positionReply(const char *word, const ListPosition &position)
+{
+    return joined({word, Text::number(position.index), decimals(position.band.cwl, 1), decimals(position.band.fwhm, 1),
+                   decimals(position.band.sw, 2), decimals(position.band.lw, 2), positionFields(position.positions)});
+}
+
+}
+
+Text currentEntryReply(const std::optional<ListPosition> &current)
+{
+    return current ? positionReply(kListCurrentReply, *current) : Text(kListNoCurrent);
+}
+
+Text stepReply(const ListStepOutcome &outcome)
+{
+    switch (outcome.kind) {
+    case ListStepOutcome::Kind::Moved:
+        return positionReply(kStepOk, outcome.reached);
+    case ListStepOutcome::Kind::End:
+        return kStepEnd;
+    case ListStepOutcome::Kind::Started:
+    case ListStepOutcome::Kind::Refused:
+        break;
+    }
+    return numbered(kStepFail, outcome.index);
+}
+
+Text numbered(const char *word, int index)
+{
+    return index > 0 ? joined({word, Text::number(index)}) : Text(word);
+}
+
+Text settleReply(int settleMs)
+{
+    return joined({kSettleReply, Text::number(settleMs)});
+}
+
+Text runProgressReply(const ListProgress &progress)
+{
+    return joined({kProgressRunning, Text::number(progress.entry), Text::number(progress.entryCount),
+                   decimals(progress.cwl, 1), decimals(progress.fwhm, 1), decimals(progress.secondsLeft, 1)});
+}
+
 }

@@ -2,6 +2,11 @@
 
 #include "common/InstrumentReadings.h"
 #include "common/NarrowText.h"
+#include "common/RemoteListTarget.h"
+
+#include <QList>
+
+#include <optional>
 
 // The reply texts of the read-back queries, built from what the program read. CWL and FWHM
 // carry one decimal, SW and LW two, motor positions none; the decimal point is always ".".
@@ -18,5 +23,25 @@ narrowtext::Text gridReply(const CalibrationGrid &grid);
 
 // "Zevurer-Oviv,<model>,<serial>,<program version>".
 narrowtext::Text identityReply(const InstrumentIdentity &identity);
+
+// The list words. "LGET OK,<count>,<CWL>:<FWHM>:<dwell s>,..." in list order, the dwell with
+// three decimals.
+narrowtext::Text listReply(const QList<BandListEntry> &entries);
+
+// "LCUR OK,<n>,<CWL>,<FWHM>,<SW>,<LW>,<P1>,<P2>,<P3>" or "LCUR NONE".
+narrowtext::Text currentEntryReply(const std::optional<ListPosition> &current);
+
+// "STEP OK,<n>,<CWL>,<FWHM>,<SW>,<LW>,<P1>,<P2>,<P3>", "STEP END", or the failure reply, with
+// ",<n>" when the failure concerns one entry.
+narrowtext::Text stepReply(const ListStepOutcome &outcome);
+
+// A reply word, with ",<n>" when an entry is named.
+narrowtext::Text numbered(const char *word, int index);
+
+// "SETTLE OK,<milliseconds>".
+narrowtext::Text settleReply(int settleMs);
+
+// "GETP RUN,<k>,<N>,<CWL>,<FWHM>,<seconds left>".
+narrowtext::Text runProgressReply(const ListProgress &progress);
 
 }

@@ -9,10 +9,11 @@
 namespace remote {
 
 RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel,
-                               RemoteScanTarget &scanPanel)
+                               RemoteScanTarget &scanPanel, RemoteListTarget *list)
     : m_mainWindow(mainWindow)
     , m_setPanel(setPanel)
     , m_scanPanel(scanPanel)
+    , m_list(list)
 {
 }
 
@@ -21,6 +22,12 @@ RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &se
 void RemoteCommands::execute(const QList<QByteArray> &fields, RemoteDone done)
 {
     try {
+        if (isListWord(fields)) {
+            executeList(fields, done);
+            if (done)
+                done();
+            return;
+        }
         switch (fields.size()) {
         case kWordFields:
             executeWord(fields.at(0), done);
@@ -51,7 +58,7 @@ void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
     else if (command == kStop)
         stop(done);
     else if (command == kState)
-        store(m_scanPanel.ScanRunning() ? kStateScanning : kStateIdle);
+        store(scanning() ? kStateScanning : kStateIdle);
     else if (command == kEcode)
         storeKeepingError(m_mainWindow.StoredRemoteReply().errorCode);
     else if (command == kEtext)
@@ -60,6 +67,8 @@ void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
         store(kClearedReply);
     else if (command == kGetBand)
         readBand(done);
+    else if (command == kGetProgress && m_list && m_list->ListRunning())
+        storeKeepingError(runProgressReply(m_list->RunProgress()));
     else if (command == kGetProgress)
         storeKeepingError(progressReply(m_scanPanel.Progress()));
     else if (command == kGetGrid)
@@ -79,7 +88,7 @@ void RemoteCommands::executeBand(const QList<QByteArray> &fields, RemoteDone &do
         return;
     }
     const char *failReply = cwlFwhm ? kSetcFail : kSetrFail;
-    if (m_scanPanel.ScanRunning()) {
+    if (scanning()) {
         store(failReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
@@ -95,7 +104,7 @@ void RemoteCommands::executeScan(const QList<QByteArray> &fields, RemoteDone &do
         storeUnknownCommand();
         return;
     }
-    if (m_scanPanel.ScanRunning()) {
+    if (scanning()) {
         store(kScanFail, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
@@ -107,7 +116,7 @@ void RemoteCommands::executeScan(const QList<QByteArray> &fields, RemoteDone &do
 
 void RemoteCommands::reset(RemoteDone &done)
 {
-    if (m_scanPanel.ScanRunning()) {
+    if (scanning()) {
         store(devicetext::kResetFailReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
@@ -129,6 +138,10 @@ void RemoteCommands::reset(RemoteDone &done)
 
 void RemoteCommands::stop(RemoteDone &done)
 {
+    if (m_list && m_list->ListRunning()) {
+        stopList(done);
+        return;
+    }
     if (!m_scanPanel.ScanRunning()) {
         store(kStopFail, devicetext::kNoErrorCode, kNoScanText);
         return;
@@ -168,6 +181,125 @@ void RemoteCommands::readGrid()
         store(kGridFail, kNoTableCode, kNoTableText);
 }
 
+bool RemoteCommands::scanning() const
+{
+    return m_scanPanel.ScanRunning() || (m_list && m_list->ListRunning());
+}
+
+bool RemoteCommands::isListWord(const QList<QByteArray> &fields) const
+{
+    if (!m_list || fields.isEmpty())
+        return false;
+    const QByteArray &word = fields.at(0);
+    for (const char *listWord : {kListClear, kListAddCwl, kListAddEdges, kListRead, kListCurrent, kListStep, kListRun,
+                                 kSettle})
+        if (word == listWord)
+            return true;
+    return false;
+}
+
+void RemoteCommands::executeList(const QList<QByteArray> &fields, RemoteDone &done)
+{
+    const QByteArray &word = fields.at(0);
+    const qsizetype count = fields.size();
+    const bool adds = word == kListAddCwl || word == kListAddEdges;
+    if (adds && (count == kListAddFields || count == kListAddWithDwellFields))
+        addToList(fields);
+    else if (word == kSettle && count == kSettleSetFields)
+        setSettle(fields.at(1));
+    else if (count != kWordFields || adds)
+        storeUnknownCommand();
+    else if (word == kListClear)
+        clearList();
+    else if (word == kListRead)
+        storeKeepingError(listReply(m_list->ListEntries()));
+    else if (word == kListCurrent)
+        storeKeepingError(currentEntryReply(m_list->CurrentListEntry()));
+    else if (word == kListStep)
+        stepList(done);
+    else if (word == kListRun)
+        runList(done);
+    else
+        storeKeepingError(settleReply(m_list->SettleMs()));
+}
+
+void RemoteCommands::clearList()
+{
+    const ListEditOutcome outcome = m_list->ClearList();
+    if (outcome.accepted)
+        store(kListClearOk);
+    else
+        store(kListClearFail, outcome.failure.code, outcome.failure.text);
+}
+
+void RemoteCommands::addToList(const QList<QByteArray> &fields)
+{
+    const bool cwlFwhm = fields.at(0) == kListAddCwl;
+    const ListEditOutcome outcome = m_list->AddListEntry(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1),
+                                                         fields.at(2), fields.value(3));
+    if (outcome.accepted)
+        store(numbered(cwlFwhm ? kListAddCwlOk : kListAddEdgesOk, outcome.index));
+    else
+        store(numbered(cwlFwhm ? kListAddCwlFail : kListAddEdgesFail, outcome.index), outcome.failure.code,
+              outcome.failure.text);
+}
+
+// A step is answered once the instrument confirmed its move. A scan holds the instrument; a
+// timed run does too, but a step then moves the run on to its next entry.
+void RemoteCommands::stepList(RemoteDone &done)
+{
+    if (m_scanPanel.ScanRunning()) {
+        store(kStepFail, devicetext::kNoErrorCode, kNowScanningText);
+        return;
+    }
+    handOver(done, [this](RemoteDone stepDone) {
+        m_list->StepList([this, stepDone = std::move(stepDone)](const ListStepOutcome &outcome) {
+            store(stepReply(outcome), outcome.failure.code, outcome.failure.text);
+            stepDone();
+        });
+    });
+}
+
+void RemoteCommands::runList(RemoteDone &done)
+{
+    if (m_scanPanel.ScanRunning()) {
+        store(kRunFail, devicetext::kNoErrorCode, kNowScanningText);
+        return;
+    }
+    handOver(done, [this](RemoteDone runDone) {
+        m_list->RunList([this, runDone = std::move(runDone)](const ListStepOutcome &outcome) {
+            if (outcome.kind == ListStepOutcome::Kind::Started)
+                store(kRunOk);
+            else
+                store(numbered(kRunFail, outcome.index), outcome.failure.code, outcome.failure.text);
+            runDone();
+        });
+    });
+}
+
+// As a scan's stop: answered once the run has ended, which waits for a move under way.
+void RemoteCommands::stopList(RemoteDone &done)
+{
+    handOver(done, [this](RemoteDone stopDone) {
+        m_list->StopList([this, stopDone = std::move(stopDone)](bool ended) {
+            if (ended)
+                store(kStopOk);
+            else
+                store(kStopFail, devicetext::kNoErrorCode, kCantStopText);
+            stopDone();
+        });
+    });
+}
+
+void RemoteCommands::setSettle(const QByteArray &milliseconds)
+{
+    const CheckResult<int> check = m_list->SetSettle(milliseconds);
+    if (check.passed)
+        store(settleReply(check.value));
+    else
+        store(kSettleFail, check.failure.code, check.failure.text);
+}
+
 void RemoteCommands::selectTab(int index)
 {
     m_mainWindow.SetTabIndex(index);
@@ -201,7 +333,7 @@ void RemoteCommands::runAnswered(const char *failReply, const std::function<void
             if (m_mainWindow.StoredRemoteReply() == busy) {
                 if (!m_mainWindow.IsDeviceOpen())
                     store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
-                else if (m_scanPanel.ScanRunning())
+                else if (scanning())
                     store(failReply, devicetext::kNoErrorCode, kNowScanningText);
             }
             actionDone();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/RemoteListTarget.h"
 #include "common/RemoteTargets.h"
 
 #include <QByteArray>
@@ -15,7 +16,9 @@ namespace remote {
 // exactly once, with the outcome stored.
 class RemoteCommands {
 public:
-    RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel);
+    // Without a list, the list words are unknown commands.
+    RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel,
+                   RemoteListTarget *list = nullptr);
 
     // Any exception on the way becomes the UNKNOWN ERROR reply.
     void execute(const QList<QByteArray> &fields, RemoteDone done);
@@ -24,12 +27,22 @@ private:
     void executeWord(const QByteArray &command, RemoteDone &done);
     void executeBand(const QList<QByteArray> &fields, RemoteDone &done);
     void executeScan(const QList<QByteArray> &fields, RemoteDone &done);
+    bool isListWord(const QList<QByteArray> &fields) const;
+    void executeList(const QList<QByteArray> &fields, RemoteDone &done);
 
     void reset(RemoteDone &done);
     void stop(RemoteDone &done);
     void storeKeepingError(const narrowtext::Text &replyText);
     void readBand(RemoteDone &done);
     void readGrid();
+    void clearList();
+    void addToList(const QList<QByteArray> &fields);
+    void stepList(RemoteDone &done);
+    void runList(RemoteDone &done);
+    void stopList(RemoteDone &done);
+    void setSettle(const QByteArray &milliseconds);
+    // A scan runs, or a timed run of the list: both hold the instrument and refuse other moves.
+    bool scanning() const;
 
     void selectTab(int index);
     void store(const narrowtext::Text &reply, const narrowtext::Text &errorCode = {},
@@ -43,6 +56,7 @@ private:
     RemoteMainWindow &m_mainWindow;
     RemoteSetTarget &m_setPanel;
     RemoteScanTarget &m_scanPanel;
+    RemoteListTarget *m_list;
 };
 
 }

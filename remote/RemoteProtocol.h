@@ -46,12 +46,27 @@ inline constexpr char kGetBand[] = "GETB";
 inline constexpr char kGetProgress[] = "GETP";
 inline constexpr char kGetGrid[] = "GETG";
 inline constexpr char kIdentify[] = "*IDN?";
+// The list of bands: clear it, add a band by CWL and FWHM or by its edges (with an optional
+// dwell), read it and the entry the instrument confirmed last, step through it one GO at a time,
+// run it timed, and the settle time of a run.
+inline constexpr char kListClear[] = "LCLR";
+inline constexpr char kListAddCwl[] = "LADC";
+inline constexpr char kListAddEdges[] = "LADR";
+inline constexpr char kListRead[] = "LGET";
+inline constexpr char kListCurrent[] = "LCUR";
+inline constexpr char kListStep[] = "STEP";
+inline constexpr char kListRun[] = "RUN";
+inline constexpr char kSettle[] = "SETTLE";
+inline constexpr int kListAddFields = 3;
+inline constexpr int kListAddWithDwellFields = 4;
+inline constexpr int kSettleSetFields = 2;
 
 // Replies.
 inline constexpr char kVersionReply[] = "Zevurer-Oviv v1.0";
 inline constexpr char kStateScanning[] = "SCAN";
 inline constexpr char kStateIdle[] = "IDLE";
 inline constexpr char kClearedReply[] = "OK";
+inline constexpr char kStopOk[] = "STOP OK";
 inline constexpr char kStopFail[] = "STOP FAIL";
 inline constexpr char kSetcFail[] = "SETC FAIL";
 inline constexpr char kSetrFail[] = "SETR FAIL";
@@ -68,15 +83,35 @@ inline constexpr char kProgressIdle[] = "GETP IDLE";
 inline constexpr char kProgressScanning[] = "GETP SCAN";
 inline constexpr char kGridReply[] = "GETG OK";
 inline constexpr char kGridFail[] = "GETG FAIL";
+inline constexpr char kProgressRunning[] = "GETP RUN";
 inline constexpr char kReplyFieldSeparator = ',';
 inline constexpr char kGridValueSeparator = ':';
 // Identification in the IEEE 488.2 order: maker, model, serial number, program version.
 inline constexpr char kIdentityMaker[] = "Zevurer-Oviv";
 inline constexpr char kProgramVersion[] = "1.0";
 
+// Replies of the list words. A reply about one entry names its number (from 1) after a comma.
+inline constexpr char kListClearOk[] = "LCLR OK";
+inline constexpr char kListClearFail[] = "LCLR FAIL";
+inline constexpr char kListAddCwlOk[] = "LADC OK";
+inline constexpr char kListAddCwlFail[] = "LADC FAIL";
+inline constexpr char kListAddEdgesOk[] = "LADR OK";
+inline constexpr char kListAddEdgesFail[] = "LADR FAIL";
+inline constexpr char kListReply[] = "LGET OK";
+inline constexpr char kListCurrentReply[] = "LCUR OK";
+inline constexpr char kListNoCurrent[] = "LCUR NONE";
+inline constexpr char kStepOk[] = "STEP OK";
+inline constexpr char kStepEnd[] = "STEP END";
+inline constexpr char kStepFail[] = "STEP FAIL";
+inline constexpr char kRunOk[] = "RUN OK";
+inline constexpr char kRunFail[] = "RUN FAIL";
+inline constexpr char kSettleReply[] = "SETTLE OK";
+inline constexpr char kSettleFail[] = "SETTLE FAIL";
+
 // Error codes and texts.
 inline constexpr char kNowScanningText[] = "Now Scanning.";
 inline constexpr char kNoScanText[] = "No Scan.";
+inline constexpr char kCantStopText[] = "Can't stop scan process.";
 inline constexpr char kUnknownCommandText[] = "Unknown Command.";
 inline constexpr char kUnknownErrorText[] = "Unknown Error.";
 inline constexpr const char *kDeviceBusyText = devicetext::kDeviceBusy;

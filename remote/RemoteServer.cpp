@@ -10,12 +10,13 @@
 #include <utility>
 
 RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel,
-                           QObject *parent)
+                           RemoteListTarget *list, QObject *parent)
     : QObject(parent)
     , m_mainWindow(mainWindow)
     , m_setPanel(setPanel)
     , m_scanPanel(scanPanel)
-    , m_commands(mainWindow, setPanel, scanPanel)
+    , m_list(list)
+    , m_commands(mainWindow, setPanel, scanPanel, list)
 {
     connect(&ServerSocket, &QTcpServer::newConnection, this, &RemoteServer::acceptPendingConnections);
 }
@@ -165,6 +166,8 @@ void RemoteServer::endRemoteMode()
 {
     if (m_scanPanel.ScanRunning())
         m_scanPanel.Action_RemoteControl_Stop([] {});
+    if (m_list && m_list->ListRunning())
+        m_list->StopList({});
     m_servedClient = nullptr;
     m_remoteClient = false;
     m_requestInProgress = false;

@@ -26,8 +26,9 @@ class RemoteServer : public QObject {
     Q_OBJECT
 
 public:
+    // Without a list, the list words are unknown commands.
     RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel,
-                 QObject *parent = nullptr);
+                 RemoteListTarget *list = nullptr, QObject *parent = nullptr);
     ~RemoteServer() override;
 
     // The port Action_RemoteServerStart listens on; 0 lets the system choose a free one.
@@ -77,6 +78,7 @@ private:
     RemoteMainWindow &m_mainWindow;
     RemoteSetTarget &m_setPanel;
     RemoteScanTarget &m_scanPanel;
+    RemoteListTarget *m_list;
     remote::RemoteCommands m_commands;
 
     QTcpServer ServerSocket;

@@ -72,4 +72,20 @@ QString progressLine(const ScanProgress &progress)
         + timeLeftText(progress.secondsLeft);
 }
 
+QString entryLine(int entry, int entryCount, double cwl, double fwhm)
+{
+    const QString separator = QStringLiteral(" ") + QChar(0x00B7) + QStringLiteral(" ");
+    return QStringLiteral("Entry %1 of %2").arg(entry).arg(entryCount) + separator + numbertext::formatOneDecimal(cwl) +
+           QStringLiteral(" nm / ") + numbertext::formatOneDecimal(fwhm) + QStringLiteral(" nm");
+}
+
+QString progressLine(const ListProgress &progress)
+{
+    if (!progress.running)
+        return {};
+    const QString separator = QStringLiteral(" ") + QChar(0x00B7) + QStringLiteral(" ");
+    return entryLine(progress.entry, progress.entryCount, progress.cwl, progress.fwhm) + separator +
+           timeLeftText(progress.secondsLeft);
+}
+
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/InstrumentReadings.h"
+#include "common/RemoteListTarget.h"
 #include "scan/ScanParameters.h"
 
 #include <QString>
@@ -19,5 +20,12 @@ ScanProgress progressOf(const ScanParameters &parameters, int stepsDone, qint64 
 // The scan panel's progress line, for example "Step 2 of 3 · 501.0 nm · 3.9 s left"; from a
 // minute on, the time left reads "2 min 05 s left". Empty while no scan runs.
 QString progressLine(const ScanProgress &progress);
+
+// The same for a timed run of a list: "Entry 2 of 3 · 510.0 nm / 20.0 nm · 1.4 s left". Empty
+// while no run runs.
+QString progressLine(const ListProgress &progress);
+
+// Where stepping through a list stands: "Entry 2 of 3 · 510.0 nm / 20.0 nm".
+QString entryLine(int entry, int entryCount, double cwl, double fwhm);
 
 }

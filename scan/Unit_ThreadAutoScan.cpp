@@ -136,7 +136,8 @@ void TThread_AutoScan::recordStep(const MoveResult &result)
 {
     MoveRecordEntry entry =
         MoveRecordEntry::asked(m_source, MoveAction::ScanStep, BandValues{m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw});
-    entry.sentPositions = result.sent;
+    entry.takeMove(result);
+    entry.index = m_StepCount + 1;
     if (!result.confirmed) {
         entry.errorCode = scantext::kScanFailureCode;
         entry.message = scantext::kScanFailure;

@@ -149,8 +149,8 @@ void InstrumentSession::HomeDevice(CommandDone done)
     runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.Home(told); }, done);
 }
 
-// The GO line's positions are told with the outcome, so whoever records the move names what
-// actually went out.
+// The GO line's positions and times are told with the outcome, so whoever records the move names
+// what actually went out and when; a confirmation also tells where the instrument says it is.
 void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
 {
     const CalibrationCell *cell =
@@ -160,13 +160,23 @@ void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
         return;
     }
     const MotorPositionTriple positions{cell->position1, cell->position2, cell->position3};
-    const auto sent = std::make_shared<bool>(false);
+    const auto writtenAtUs = std::make_shared<std::optional<std::int64_t>>();
     runCommand(
-        [positions, sent](TDevice_VudaDoruzada &device, const CommandDone &told) {
-            device.Go(positions[0], positions[1], positions[2], told, [sent] { *sent = true; });
+        [positions, writtenAtUs](TDevice_VudaDoruzada &device, const CommandDone &told) {
+            device.Go(positions[0], positions[1], positions[2], told,
+                      [writtenAtUs](std::int64_t atUs) { *writtenAtUs = atUs; });
         },
-        [positions, sent, done = std::move(done)](bool confirmed) {
-            done({confirmed, *sent ? std::optional<MotorPositionTriple>(positions) : std::nullopt});
+        [this, positions, writtenAtUs, done = std::move(done)](bool confirmed) {
+            MoveResult result;
+            result.confirmed = confirmed;
+            if (*writtenAtUs) {
+                result.sent = positions;
+                result.sentAtUs = *writtenAtUs;
+                result.answeredAtUs = m_device->JudgedAtUs();
+            }
+            if (confirmed)
+                result.reached = m_device->Positions();
+            done(result);
         });
 }
 

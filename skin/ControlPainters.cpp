@@ -194,4 +194,25 @@ QPixmap stopButton(QSize size)
     return button(size, true, paintStopGlyph, "STOP");
 }
 
+QPixmap listButton(QSize size)
+{
+    QPixmap pixmap = blankPixmap(size);
+    QPainter painter(&pixmap);
+    smoothPainting(painter);
+    paintButtonBody(painter, size, false);
+    const qreal left = size.width() / 2.0 - 10.0;
+    for (int line = 0; line < 3; ++line) {
+        const qreal y = kGlyphRow - 10.0 + 10.0 * line;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kCaption);
+        painter.drawEllipse(QPointF(left, y), 2.0, 2.0);
+        painter.setPen(QPen(kCaption, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(left + 6.0, y), QPointF(left + 20.0, y));
+    }
+    painter.setPen(kCaption);
+    painter.setFont(font(11, QFont::Bold, 0.5));
+    painter.drawText(QRectF(0, kCaptionTop, size.width(), 20), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("LIST"));
+    return pixmap;
+}
+
 }

@@ -35,4 +35,7 @@ QPixmap goButton(QSize size, bool pressed);
 // The look of a pressed Go whose next press stops what it started.
 QPixmap stopButton(QSize size);
 
+// A narrow button that opens the list of bands: three lines with their bullets, and "LIST".
+QPixmap listButton(QSize size);
+
 }

@@ -7,9 +7,14 @@
         print(filt.read_band())
 """
 
-from .client import DEFAULT_PORT, Filter, Refused, ScanFailed
-from .replies import Band, Grid, GridColumn, Identity, Progress, ProtocolError, ScanOutcome
+from .client import DEFAULT_PORT, Filter, Refused, RunFailed, ScanFailed
+from .records import RunRecord, RunRow, read_move_record, read_run_record
+from .replies import (Band, Grid, GridColumn, Identity, ListEntry, Progress, ProtocolError, RunProgress,
+                      ScanOutcome, StepResult)
+from .cubes import write_envi_cube, write_hdf5_cube
 
-__all__ = ["DEFAULT_PORT", "Band", "Filter", "Grid", "GridColumn", "Identity", "Progress", "ProtocolError",
-           "Refused", "ScanFailed", "ScanOutcome"]
+__all__ = ["DEFAULT_PORT", "Band", "Filter", "Grid", "GridColumn", "Identity", "ListEntry", "Progress",
+           "ProtocolError", "Refused", "RunFailed", "RunProgress", "RunRecord", "RunRow", "ScanFailed",
+           "ScanOutcome", "StepResult", "read_move_record", "read_run_record", "write_envi_cube",
+           "write_hdf5_cube"]
 __version__ = "1.0"

@@ -2,10 +2,11 @@
 
 import socket
 import time
-from typing import Callable, Optional, Union
+from typing import Callable, Iterable, Iterator, List, Optional, Tuple, Union
 
-from .replies import (Band, Grid, Identity, Progress, ProtocolError, ScanOutcome, parse_band,
-                      parse_grid, parse_identity, parse_progress)
+from .replies import (Band, Grid, Identity, ListEntry, Progress, ProtocolError, RunProgress,
+                      ScanOutcome, StepResult, parse_band, parse_grid, parse_identity, parse_list,
+                      parse_progress, parse_run_progress, parse_step)
 
 DEFAULT_PORT = 5050
 TERMINATOR = b"\r"
@@ -16,6 +17,9 @@ VERSION_REPLY = "Zevurer-Oviv v1.0"
 
 Number = Union[int, float, str]
 ProgressCallback = Callable[[Progress], None]
+RunProgressCallback = Callable[[RunProgress], None]
+# A band of a list to load: (CWL, FWHM) or (CWL, FWHM, dwell seconds).
+ListBand = Union[Tuple[Number, Number], Tuple[Number, Number, Number]]
 
 
 class Refused(Exception):
@@ -31,6 +35,10 @@ class Refused(Exception):
 
 class ScanFailed(Refused):
     """A scan ended because a step could not be made (ERRDV05, 'Scan failure.')."""
+
+
+class RunFailed(Refused):
+    """A timed run of the list ended because a move could not be made (ERRDV05)."""
 
 
 class Filter:
@@ -103,7 +111,8 @@ class Filter:
         """Sends a command; on a failure reads the stored code and text at once, before any
         other request can replace them, and raises Refused."""
         reply = self.request(line)
-        if reply.endswith("FAIL") or reply.startswith("UNKNOWN"):
+        # A list word names the entry after its reply word: 'LADC FAIL,4'.
+        if reply.split(",")[0].endswith("FAIL") or reply.startswith("UNKNOWN"):
             raise Refused(reply, self.request("ECODE"), self.request("ETEXT"))
         return reply
 
@@ -134,7 +143,8 @@ class Filter:
         return parse_band(self._checked("GETB"))
 
     def progress(self) -> Optional[Progress]:
-        """How far the running scan has come; None when no scan runs."""
+        """How far the running scan has come; None when no scan runs (a timed run of the list
+        included: see run_progress())."""
         return parse_progress(self.request("GETP"))
 
     def grid(self) -> Grid:
@@ -181,7 +191,124 @@ class Filter:
         return _scan_outcome(self.request("ECODE"), self.request("ETEXT"))
 
 
+    # --- the list of bands -----------------------------------------------------------------
+
+    def clear_list(self) -> None:
+        """Empties the program's list of bands."""
+        self._checked("LCLR")
+
+    def add_band(self, cwl: Number, fwhm: Number, dwell: Optional[Number] = None) -> int:
+        """Adds a band by CWL and FWHM (nm), held dwell seconds in a timed run (None or 0: until
+        the next step). Returns its number in the list; raises Refused with the code a SETC of
+        the same band would get."""
+        return self._added(self._checked(_list_request("LADC", cwl, fwhm, dwell)))
+
+    def add_edges(self, sw: Number, lw: Number, dwell: Optional[Number] = None) -> int:
+        """Adds a band by its short and long wavelength edges (nm), as add_band does."""
+        return self._added(self._checked(_list_request("LADR", sw, lw, dwell)))
+
+    def load_list(self, bands: Iterable[ListBand]) -> int:
+        """Replaces the list by these bands, (CWL, FWHM) or (CWL, FWHM, dwell) each; returns their
+        number. A refused band raises Refused; the bands before it stay in the list."""
+        self.clear_list()
+        count = 0
+        for band in bands:
+            count = self.add_band(*band)
+        return count
+
+    def list_entries(self) -> List[ListEntry]:
+        """The program's list of bands."""
+        return parse_list(self._checked("LGET"))
+
+    def current_entry(self) -> Optional[StepResult]:
+        """The entry the instrument confirmed last; None before the first step and after the end."""
+        reply = self._checked("LCUR")
+        return None if reply == "LCUR NONE" else parse_step(reply, "LCUR OK")
+
+    def step(self) -> Optional[StepResult]:
+        """Moves to the next band of the list with one GO command; returns once the instrument
+        confirmed it. Returns None after the last band (the next step begins the list again)."""
+        sent_ms = _now_ms()
+        reply = self._checked("STEP")
+        confirmed_ms = _now_ms()
+        if reply == "STEP END":
+            return None
+        return parse_step(reply, "STEP OK", sent_ms, confirmed_ms)
+
+    def steps(self) -> Iterator[StepResult]:
+        """The list band by band for a camera loop: each item comes once the instrument confirmed
+        that band, so a frame taken at once is taken at it. Ends after the last band.
+
+            for band in filt.steps():
+                frames.append(camera.grab())
+        """
+        while True:
+            band = self.step()
+            if band is None:
+                return
+            yield band
+
+    def settle(self) -> int:
+        """The settle time (ms) a timed run adds to every dwell."""
+        return int(self._checked("SETTLE").split(",")[1])
+
+    def set_settle(self, milliseconds: Number) -> None:
+        """Sets the settle time, 0 to 1000 ms; a run keeps the one it started with."""
+        self._checked(f"SETTLE,{_number(milliseconds)}")
+
+    def run_progress(self) -> Optional[RunProgress]:
+        """How far the timed run has come; None when no run runs."""
+        return parse_run_progress(self.request("GETP"))
+
+    def run_list(self, wait: bool = True, progress: Optional[RunProgressCallback] = None,
+                 poll_interval: float = 0.25, timeout: Optional[float] = None) -> Optional[ScanOutcome]:
+        """Runs the list, holding each band for its dwell plus the settle time.
+
+        With wait=False returns at once (None). Otherwise polls the progress, calls progress with
+        each change, and returns the outcome once the run has ended: result 'SUCCESS', or 'ABORT'
+        when it was stopped. Raises RunFailed when a move could not be made, Refused when the run
+        is refused, TimeoutError after timeout seconds."""
+        self._checked("RUN")
+        if not wait:
+            return None
+        return self.wait_for_run(progress, poll_interval, timeout)
+
+    def wait_for_run(self, progress: Optional[RunProgressCallback] = None, poll_interval: float = 0.25,
+                     timeout: Optional[float] = None) -> ScanOutcome:
+        """Waits for the timed run to end; see run_list()."""
+        deadline = None if timeout is None else time.monotonic() + timeout
+        last: Optional[RunProgress] = None
+        while True:
+            current = self.run_progress()
+            if current is None:
+                break
+            if progress is not None and current != last:
+                progress(current)
+            last = current
+            if deadline is not None and time.monotonic() > deadline:
+                raise TimeoutError("the run did not end in time")
+            time.sleep(poll_interval)
+        code, text = self.request("ECODE"), self.request("ETEXT")
+        if code == "NONE" and text in _RUN_OUTCOMES:
+            return ScanOutcome(_RUN_OUTCOMES[text], code, text)
+        raise RunFailed("RUN FAIL", code, text)
+
+    @staticmethod
+    def _added(reply: str) -> int:
+        return int(reply.split(",")[1])
+
+
 _OUTCOMES = {"Scan successful.": "SUCCESS", "Scan aborted.": "ABORT"}
+_RUN_OUTCOMES = {"Run successful.": "SUCCESS", "Run aborted.": "ABORT"}
+
+
+def _list_request(word: str, first: Number, second: Number, dwell: Optional[Number]) -> str:
+    values = [first, second] if dwell is None else [first, second, dwell]
+    return ",".join([word] + [_number(value) for value in values])
+
+
+def _now_ms() -> int:
+    return time.time_ns() // 1_000_000
 
 
 def _scan_outcome(code: str, text: str) -> ScanOutcome:

@@ -76,6 +76,45 @@ class Identity:
 
 
 @dataclass(frozen=True)
+class ListEntry:
+    """One band of the program's list: CWL and FWHM in nm, and how long a timed run holds it
+    (seconds; 0 holds it until the next step is asked for)."""
+
+    cwl: float
+    fwhm: float
+    dwell: float
+
+
+@dataclass(frozen=True)
+class StepResult:
+    """A band of the list the instrument confirmed: the entry's number (from 1), the band and
+    the motor positions the instrument reported. sent_ms and confirmed_ms are this client's
+    clock (milliseconds since 1970 UTC) when the step was asked for and when it was answered:
+    the instrument moved in between."""
+
+    index: int
+    cwl: float
+    fwhm: float
+    sw: float
+    lw: float
+    positions: Positions
+    sent_ms: Optional[int] = None
+    confirmed_ms: Optional[int] = None
+
+
+@dataclass(frozen=True)
+class RunProgress:
+    """A running timed run: entry is the entry being moved to or held (0 before the first move),
+    of entries; seconds_left counts the holds left."""
+
+    entry: int
+    entries: int
+    cwl: float
+    fwhm: float
+    seconds_left: float
+
+
+@dataclass(frozen=True)
 class ScanOutcome:
     """How a scan ended: "SUCCESS" or "ABORT", with the program's code and text."""
 
@@ -108,8 +147,8 @@ def parse_band(reply: str) -> Band:
 
 
 def parse_progress(reply: str) -> Optional[Progress]:
-    """A 'GETP IDLE' (None) or 'GETP SCAN,...' reply."""
-    if reply == "GETP IDLE":
+    """A 'GETP IDLE' or 'GETP RUN,...' (None: no scan runs) or 'GETP SCAN,...' reply."""
+    if reply == "GETP IDLE" or reply.startswith("GETP RUN,"):
         return None
     fields = _fields(reply, "GETP SCAN")
     if len(fields) != 4:
@@ -137,3 +176,37 @@ def parse_identity(reply: str) -> Identity:
     if len(fields) != 4:
         raise ProtocolError(f"unexpected identification {reply!r}")
     return Identity(*fields)
+
+
+def parse_run_progress(reply: str) -> Optional[RunProgress]:
+    """A 'GETP RUN,<k>,<N>,<CWL>,<FWHM>,<seconds left>' reply; None for any other (no run)."""
+    if not reply.startswith("GETP RUN,"):
+        return None
+    fields = _fields(reply, "GETP RUN")
+    if len(fields) != 5:
+        raise ProtocolError(f"unexpected run progress {reply!r}")
+    return RunProgress(int(fields[0]), int(fields[1]), float(fields[2]), float(fields[3]), float(fields[4]))
+
+
+def parse_list(reply: str) -> List[ListEntry]:
+    """A 'LGET OK,<count>,<CWL>:<FWHM>:<dwell>,...' reply."""
+    fields = _fields(reply, "LGET OK")
+    if not fields or int(fields[0]) != len(fields) - 1:
+        raise ProtocolError(f"unexpected list {reply!r}")
+    entries = []
+    for triple in fields[1:]:
+        values = triple.split(":")
+        if len(values) != 3:
+            raise ProtocolError(f"unexpected list entry {triple!r}")
+        entries.append(ListEntry(float(values[0]), float(values[1]), float(values[2])))
+    return entries
+
+
+def parse_step(reply: str, word: str = "STEP OK", sent_ms: Optional[int] = None,
+               confirmed_ms: Optional[int] = None) -> StepResult:
+    """A 'STEP OK,<n>,<CWL>,<FWHM>,<SW>,<LW>,<P1>,<P2>,<P3>' reply, or the same of 'LCUR OK'."""
+    fields = _fields(reply, word)
+    if len(fields) != 8:
+        raise ProtocolError(f"unexpected step reply {reply!r}")
+    cwl, fwhm, sw, lw = (float(value) for value in fields[1:5])
+    return StepResult(int(fields[0]), cwl, fwhm, sw, lw, _positions(fields[5:]), sent_ms, confirmed_ms)

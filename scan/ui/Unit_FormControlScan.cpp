@@ -36,6 +36,7 @@ const char *const kFieldUnit[TForm_ControlScan::kFieldCount] = {"nm", "nm", "nm"
 const char *const kEditName[TForm_ControlScan::kFieldCount] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
 const QRect kButton3Place(674, 88, 75, 135);
 const QRect kButton4Place(756, 88, 101, 135);
+const QRect kListButtonPlace(864, 88, 38, 135);
 
 }
 
@@ -125,14 +126,18 @@ void TForm_ControlScan::buildButtons()
         connect(picture, &ClickablePicture::clicked, this, &TForm_ControlScan::Image_Button3Click);
     for (ClickablePicture *picture : {Image_Button4_On, Image_Button4_Off})
         connect(picture, &ClickablePicture::clicked, this, &TForm_ControlScan::Image_Button4Click);
+    Image_ListButton = place("Image_ListButton", skin::listButton(kListButtonPlace.size()), kListButtonPlace);
+    Image_ListButton->setFocusable(true);
+    Image_ListButton->setToolTip(QStringLiteral("List of bands"));
+    connect(Image_ListButton, &ClickablePicture::clicked, this, &TForm_ControlScan::listWindowAsked);
 }
 
-// Tab walks the panel as it reads: the five fields, Reset, Go. Of each pair of pictures only
+// Tab walks the panel as it reads: the five fields, Reset, Go, List. Of each pair of pictures only
 // the shown one takes the focus.
 void TForm_ControlScan::setReadingOrder()
 {
     skin::setTabChain({Edit[0], Edit[1], Edit[2], Edit[3], Edit[4], Image_Button3_On, Image_Button3_Off,
-                       Image_Button4_On, Image_Button4_Off});
+                       Image_Button4_On, Image_Button4_Off, Image_ListButton});
 }
 
 void TForm_ControlScan::FormCreate()

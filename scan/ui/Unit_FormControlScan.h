@@ -66,6 +66,8 @@ public:
 signals:
     // The operator clicked the shown "Remote" marker.
     void remoteMarkerClicked();
+    // The operator asked for the list of bands.
+    void listWindowAsked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -135,4 +137,6 @@ private:
     ClickablePicture *Image_Button3_Off = nullptr;
     ClickablePicture *Image_Button4_On = nullptr;
     ClickablePicture *Image_Button4_Off = nullptr;
+    // Opens the list of bands; beside Go, where the panel has room.
+    ClickablePicture *Image_ListButton = nullptr;
 };

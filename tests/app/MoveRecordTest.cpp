@@ -22,6 +22,8 @@ MoveRecordEntry remoteSet()
     entry.band = BandValues{512.5, 20.0, 502.5, 522.5};
     entry.sentPositions = MotorPositionTriple{1200, 3400, 5678};
     entry.message = "Successfully changed wavelength and FWHM.";
+    entry.sentAtUs = 1772355845055999;
+    entry.confirmedAtUs = 1772355845066001;
     return entry;
 }
 
@@ -33,7 +35,7 @@ TEST(MoveRecordRow, HoldsTheMoveItsInstrumentAndItsOutcome)
     EXPECT_EQ(moverecord::fields(at(1, 9, 3600), remoteSet(), kContext),
               (QStringList{"2026-03-01T09:04:05.067+01:00", "remote", "set", "512.5", "20.0", "502.50", "522.50",
                            "1200", "3400", "5678", "F410", "VD2401150007", "F410_VD2401150007.csv", "OK",
-                           "Successfully changed wavelength and FWHM."}));
+                           "Successfully changed wavelength and FWHM.", "1772355845055", "1772355845066"}));
     EXPECT_EQ(moverecord::fields(at(1, 9, 0), remoteSet(), kContext).first(), "2026-03-01T09:04:05.067+00:00");
     EXPECT_EQ(moverecord::fields(at(1, 9, -(5 * 3600 + 1800)), remoteSet(), kContext).first(),
               "2026-03-01T09:04:05.067-05:30");
@@ -45,6 +47,8 @@ TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
     MoveRecordEntry refused = remoteSet();
     refused.source = MoveSource::Operator;
     refused.sentPositions.reset();
+    refused.sentAtUs.reset();
+    refused.confirmedAtUs.reset();
     refused.errorCode = "ERRSE03";
     refused.message = narrowtext::Text("Out of range. Please set [CWL] ") + narrowtext::kGreaterOrEqual + " 400.0";
 
@@ -52,7 +56,8 @@ TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
 
     EXPECT_EQ(row.mid(1, 2), (QStringList{"operator", "set"}));
     EXPECT_EQ(row.mid(7, 3), (QStringList{"", "", ""}));
-    EXPECT_EQ(row.mid(13), (QStringList{"ERRSE03", QStringLiteral("Out of range. Please set [CWL] \u2265 400.0")}));
+    EXPECT_EQ(row.mid(13),
+              (QStringList{"ERRSE03", QStringLiteral("Out of range. Please set [CWL] \u2265 400.0"), "", ""}));
 }
 
 TEST(MoveRecordRow, ScanEndHasNoBand)
@@ -64,7 +69,8 @@ TEST(MoveRecordRow, ScanEndHasNoBand)
 
     const QStringList row = moverecord::fields(at(1, 9, 0), end, moverecord::MoveContext{});
 
-    EXPECT_EQ(row.mid(2), (QStringList{"scan end", "", "", "", "", "", "", "", "", "", "", "NONE", "Scan aborted."}));
+    EXPECT_EQ(row.mid(2),
+              (QStringList{"scan end", "", "", "", "", "", "", "", "", "", "", "NONE", "Scan aborted.", "", ""}));
 }
 
 TEST(MoveRecordCsv, QuotesOnlyWhatRfc4180Requires)

@@ -39,7 +39,7 @@ if __name__ == "__main__" and INSIDE_VENV not in os.environ:
     sys.exit(run_inside_fresh_venv())
 
 import zevurer_oviv  # noqa: E402
-from zevurer_oviv import Band, Filter, GridColumn, Identity, Refused  # noqa: E402
+from zevurer_oviv import Band, Filter, GridColumn, Identity, ListEntry, Refused, read_move_record, read_run_record  # noqa: E402
 
 from program_session import ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main  # noqa: E402
 
@@ -90,6 +90,52 @@ class PackageAgainstProgramTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.filt.close()
         cls.session.end()
+
+    def test_a_camera_loop_steps_each_band_once_confirmed_and_a_timed_run_reports_progress(self):
+        filt = self.filt
+        self.assertEqual(filt.load_list([(500, 10, 0.1), (510, 20, 0.1), (600, 30, 0.1)]), 3)
+        with self.assertRaises(Refused) as refused:
+            filt.add_band(512.3, 20)
+        self.assertEqual((refused.exception.reply, refused.exception.code), ("LADC FAIL,4", "ERRSE07"))
+        self.assertEqual(filt.list_entries(), [ListEntry(500.0, 10.0, 0.1), ListEntry(510.0, 20.0, 0.1),
+                                               ListEntry(600.0, 30.0, 0.1)])
+
+        stepped = list(filt.steps())
+        self.assertEqual([(band.index, band.cwl, band.fwhm, band.sw, band.lw) for band in stepped],
+                         [(1, 500.0, 10.0, 495.0, 505.0), (2, 510.0, 20.0, 500.0, 520.0), (3, 600.0, 30.0, 585.0, 615.0)])
+        self.assertEqual([band.positions for band in stepped],
+                         [positions(500.0, 10), positions(510.0, 20), positions(600.0, 30)])
+        self.assertTrue(all(band.sent_ms <= band.confirmed_ms for band in stepped))
+        self.assertIsNone(filt.current_entry())
+
+        filt.set_settle(20)
+        self.assertEqual(filt.settle(), 20)
+        seen = []
+        outcome = filt.run_list(progress=seen.append, poll_interval=0.02, timeout=ANSWER_SECONDS)
+        filt.set_settle(0)
+        self.assertEqual((outcome.result, outcome.text), ("SUCCESS", "Run successful."))
+        self.assertTrue(seen, "no progress was reported")
+        self.assertEqual({p.entries for p in seen}, {3})
+        self.assertEqual([p.entry for p in seen], sorted(p.entry for p in seen))
+        self.assertEqual(filt.current_entry().index, 3)
+        self.assertIsNone(filt.run_progress())
+
+        runs = sorted(glob.glob(os.path.join(self.session.data_dir, "Records", "runs", "*.csv")))
+        self.assertTrue(runs)
+        record = read_run_record(runs[-1])
+        self.assertEqual((record.model, record.serial), ("F410", "VD2401150007"))
+        self.assertEqual([(row.index, row.cwl, row.fwhm, row.outcome) for row in record.rows],
+                         [(1, 500.0, 10.0, "OK"), (2, 510.0, 20.0, "OK"), (3, 600.0, 30.0, "OK")])
+        self.assertEqual((record.wavelengths, record.fwhms), ([500.0, 510.0, 600.0], [10.0, 20.0, 30.0]))
+        for row in record.rows:
+            self.assertLessEqual(row.sent_ms, row.confirmed_ms)
+            self.assertGreaterEqual(row.left_ms - row.confirmed_ms, 100 + 20 - 1, row)
+
+        moves = [row for path in sorted(glob.glob(os.path.join(self.session.data_dir, "Records", "*.csv")))
+                 for row in read_move_record(path)]
+        steps = [row for row in moves if row["action"] in ("list step", "run step")]
+        self.assertEqual(len(steps), 6)
+        self.assertTrue(all(isinstance(row["sent_ms"], int) and row["sent_ms"] <= row["confirmed_ms"] for row in steps))
 
     def test_installed_from_the_environment(self):
         self.assertTrue(zevurer_oviv.__file__.startswith(os.environ[INSIDE_VENV]), zevurer_oviv.__file__)

@@ -352,7 +352,7 @@ void TForm_ControlSet::goWork(Origin origin, panelflow::Finished workDone)
     const TargetBand band = m_rules.targetBand();
     m_services.MoveToSetting(band.cwl, band.fwhm, [this, origin, mode, band, workDone = std::move(workDone)](const MoveResult &result) {
         MoveRecordEntry move = MoveRecordEntry::asked(origin, MoveAction::Set, band);
-        move.sentPositions = result.sent;
+        move.takeMove(result);
         if (result.confirmed) {
             m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw, band.lw);
             panelflow::reportSuccess(m_services, move, setOkReply(mode), kGoDone);

@@ -1,0 +1,169 @@
+#include "app/RunRecord.h"
+
+#include "common/WallClock.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace runrecord {
+
+namespace {
+
+QByteArray list(const QList<BandValues> &bands, double BandValues::*value)
+{
+    QByteArray text = "{";
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        if (i > 0)
+            text += ", ";
+        text += QByteArray::number(bands.at(i).*value, 'f', 1);
+    }
+    return text + "}";
+}
+
+}
+
+QStringList header()
+{
+    return {QStringLiteral("index"),     QStringLiteral("cwl_nm"),    QStringLiteral("fwhm_nm"),
+            QStringLiteral("sw_nm"),     QStringLiteral("lw_nm"),     QStringLiteral("position1"),
+            QStringLiteral("position2"), QStringLiteral("position3"), QStringLiteral("sent_ms"),
+            QStringLiteral("confirmed_ms"), QStringLiteral("left_ms"), QStringLiteral("outcome")};
+}
+
+QString fileStem(const QDateTime &start, const QString &model, const QString &serial)
+{
+    return start.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")) + u'_' + model + u'_' + serial;
+}
+
+QByteArray enviFragment(const QList<BandValues> &bands)
+{
+    return "wavelength units = nm\nwavelength = " + list(bands, &BandValues::cwl) + "\nfwhm = " +
+           list(bands, &BandValues::fwhm) + "\n";
+}
+
+}
+
+RunRecordFile::RunRecordFile(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+RunRecordFile::~RunRecordFile()
+{
+    if (m_file.isOpen())
+        finish(wallclock::nowUs());
+}
+
+std::optional<QString> RunRecordFile::take(const MoveRecordEntry &entry, const QDateTime &now,
+                                           const moverecord::MoveContext &context)
+{
+    m_notice.reset();
+    switch (entry.action) {
+    case MoveAction::ScanStart:
+    case MoveAction::RunStart:
+        begin(now, context);
+        break;
+    case MoveAction::ScanStep:
+    case MoveAction::RunStep:
+        addStep(entry);
+        break;
+    case MoveAction::ScanEnd:
+    case MoveAction::RunEnd:
+        finish(wallclock::nowUs());
+        break;
+    case MoveAction::Set:
+    case MoveAction::Reset:
+    case MoveAction::ListStep:
+        break;
+    }
+    return m_notice;
+}
+
+// A run whose end never came (the program lost track of it) is closed before the next begins.
+void RunRecordFile::begin(const QDateTime &start, const moverecord::MoveContext &context)
+{
+    if (m_file.isOpen())
+        finish(wallclock::nowUs());
+    m_failed = false;
+    m_pending.reset();
+    m_confirmed.clear();
+    if (!QDir().mkpath(m_folder)) {
+        fail(m_folder, QStringLiteral("the folder cannot be made"));
+        return;
+    }
+    const QString stem = runrecord::fileStem(start, context.model, context.serial);
+    QString path = QDir(m_folder).filePath(stem + QStringLiteral(".csv"));
+    for (int copy = 2; QFile::exists(path); ++copy)
+        path = QDir(m_folder).filePath(stem + QStringLiteral("-%1.csv").arg(copy));
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        fail(path, m_file.errorString());
+        return;
+    }
+    write(moverecord::csvLine(runrecord::header()));
+}
+
+void RunRecordFile::addStep(const MoveRecordEntry &entry)
+{
+    if (!m_file.isOpen())
+        return;
+    if (m_pending)
+        writeRow(*m_pending, entry.sentAtUs ? entry.sentAtUs : std::optional<std::int64_t>(wallclock::nowUs()));
+    m_pending = entry;
+    if (entry.confirmedAtUs && entry.band)
+        m_confirmed.append(*entry.band);
+}
+
+void RunRecordFile::finish(std::int64_t endedAtUs)
+{
+    if (m_pending && m_file.isOpen())
+        writeRow(*m_pending, endedAtUs);
+    m_pending.reset();
+    if (!m_file.isOpen()) {
+        m_failed = false;
+        return;
+    }
+    const QString csvPath = m_file.fileName();
+    m_file.close();
+    const QString headerPath = csvPath.left(csvPath.size() - int(qstrlen(".csv"))) + QStringLiteral(".hdr");
+    QSaveFile header(headerPath);
+    if (!header.open(QIODevice::WriteOnly) || header.write(runrecord::enviFragment(m_confirmed)) < 0 ||
+        !header.commit())
+        fail(headerPath, header.errorString());
+    m_confirmed.clear();
+    m_failed = false;
+}
+
+void RunRecordFile::writeRow(const MoveRecordEntry &step, std::optional<std::int64_t> leftAtUs)
+{
+    QStringList row{step.index ? QString::number(*step.index) : QString()};
+    if (step.band)
+        row << QString::number(step.band->cwl, 'f', 1)
+            << QString::number(step.band->fwhm, 'f', 1) << QString::number(step.band->sw, 'f', 2)
+            << QString::number(step.band->lw, 'f', 2);
+    else
+        row << QString() << QString() << QString() << QString();
+    for (std::size_t i = 0; i < 3; ++i)
+        row << (step.sentPositions ? QString::number((*step.sentPositions)[i]) : QString());
+    row << moverecord::wallclockMs(step.sentAtUs) << moverecord::wallclockMs(step.confirmedAtUs)
+        << moverecord::wallclockMs(leftAtUs)
+        << (step.errorCode.isEmpty() ? QStringLiteral("OK") : QString::fromLatin1(step.errorCode));
+    write(moverecord::csvLine(row));
+}
+
+bool RunRecordFile::write(const QByteArray &bytes)
+{
+    if (m_file.write(bytes) == bytes.size() && m_file.flush())
+        return true;
+    fail(m_file.fileName(), m_file.errorString());
+    m_file.close();
+    return false;
+}
+
+void RunRecordFile::fail(const QString &path, const QString &why)
+{
+    if (m_failed)
+        return;
+    m_failed = true;
+    m_notice = QStringLiteral("Run record not written: %1 (%2).").arg(QDir::toNativeSeparators(path), why);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// The one clock that moves are stamped with: the system clock, as microseconds since
+// 1970-01-01 UTC. The simulated instrument traces what it receives on the same clock, so the
+// program's stamps and the instrument's can be compared directly.
+namespace wallclock {
+
+inline std::int64_t nowUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Whole milliseconds of a stamp, rounded down, as the records write them.
+inline std::int64_t toMs(std::int64_t us)
+{
+    return us >= 0 ? us / 1000 : -((-us + 999) / 1000);
+}
+
+}

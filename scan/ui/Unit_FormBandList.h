@@ -1,0 +1,87 @@
+#pragma once
+
+#include "common/RemoteListTarget.h"
+
+#include <QString>
+#include <QWidget>
+
+class BandListRun;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+
+// The operator's list of bands: rows of CWL, FWHM and dwell to edit, read from or written to a
+// CSV file, checked by the set rules (a refused row shows its code and text), then stepped one
+// band at a time or run timed, and stopped. The row the instrument is at is marked, and a run
+// shows its progress as a scan does. The rows go to the list only when a step or a run starts
+// and every row passes; the list itself, shared with the remote words, lives in BandListRun.
+class TForm_BandList : public QWidget {
+    Q_OBJECT
+public:
+    enum Column { ColumnCwl, ColumnFwhm, ColumnDwell, ColumnCheck, ColumnCount };
+
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 560;
+
+    explicit TForm_BandList(BandListRun &run, QWidget *parent = nullptr);
+
+    // Replaces the rows by those of the file; false when it cannot be read (the status says why).
+    bool importCsv(const QString &path);
+    bool exportCsv(const QString &path);
+
+    // Checks every row against the rules and marks each; true when all pass.
+    bool Action_CheckAll();
+    void Action_Step();
+    void Action_Run();
+    void Action_Stop();
+    void Action_AddRow();
+    void Action_RemoveRow();
+    // Open a file dialog; the chosen file is read or written once it is chosen.
+    void Action_Import();
+    void Action_Export();
+
+    // The row (from 0) marked as the instrument's, -1 when none.
+    int markedRow() const { return m_markedRow; }
+    QString statusText() const;
+    QString progressText() const;
+
+private:
+    void buildControls();
+    QPushButton *makeButton(const char *name, const QString &text, const QRect &place);
+    void setRows(const QList<QStringList> &rows);
+    void showListRows();
+    QStringList rowTexts(int row) const;
+    void markRow(int row, const CodedFailure *failure, bool checked);
+    void markCurrent(int row, bool reached);
+    // Puts the rows into the list when they changed since; false when a row is refused.
+    bool loadRows();
+    void told(const ListStepOutcome &outcome);
+    void showStatus(const QString &text, const QColor &colour);
+    void showFailure(const CodedFailure &failure);
+    void showProgress();
+    void runStateChanged(bool running);
+    void applySettle();
+
+    BandListRun &m_run;
+    bool m_rowsInList = true;
+    bool m_loading = false;
+    int m_markedRow = -1;
+
+    QLabel *Label_Title = nullptr;
+    QLabel *Label_Progress = nullptr;
+    QTableWidget *Table_Bands = nullptr;
+    QLabel *Label_Status = nullptr;
+    QLabel *Label_Settle = nullptr;
+    QLineEdit *Edit_Settle = nullptr;
+    QPushButton *Button_Add = nullptr;
+    QPushButton *Button_Remove = nullptr;
+    QPushButton *Button_Import = nullptr;
+    QPushButton *Button_Export = nullptr;
+    QPushButton *Button_Check = nullptr;
+    QPushButton *Button_Step = nullptr;
+    QPushButton *Button_Run = nullptr;
+    QPushButton *Button_Stop = nullptr;
+    QTimer *Timer_Progress = nullptr;
+};

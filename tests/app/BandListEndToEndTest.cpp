@@ -1,0 +1,325 @@
+#include "app/Unit_FormMain.h"
+#include "calibration/CalibrationTable.h"
+#include "scan/BandListRun.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/app/ConnectedProgram.h"
+#include "tests/remote/TestClient.h"
+#include "tests/support/CellCommands.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace apptest;
+
+// A lab script's list of bands against the real program and the simulated instrument, over a
+// real socket: steps of exactly one GO each, timed runs whose holds the instrument sees, stops,
+// and the times in the records that bracket what the instrument received.
+namespace {
+
+constexpr int kAnswerMs = 60000;
+
+struct Move {
+    QString line;
+    qint64 receivedAtUs = 0;
+};
+
+class BandListEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Quick motors, so a hundred moves take seconds; the line keeps its real pace.
+        program = std::make_unique<ConnectedProgram>(QStringList{"--step-us", "20"});
+        port = freePort();
+        program->serveRemoteControlOn(port);
+        ready = program->connect();
+        client = std::make_unique<TestClient>();
+        served = ready && client->connectTo(port) &&
+                 testsupport::waitUntil([] { return program->window().IsRemoteControlActive(); }, 10000);
+    }
+    static void TearDownTestSuite()
+    {
+        client.reset();
+        program.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(ready) << "the program never reported the instrument ready";
+        ASSERT_TRUE(served) << "the remote client was not served";
+        ASSERT_EQ(ask("LCLR"), "LCLR OK");
+    }
+
+    static QByteArray ask(const QByteArray &request, int timeoutMs = kAnswerMs)
+    {
+        client->send(request + '\r');
+        return client->nextReply(timeoutMs).value_or("(no answer)");
+    }
+
+    static const CalibrationTable &table() { return program->window().Session().Calibration(); }
+
+    static QString goLineAt(double cwl, double fwhm)
+    {
+        const CalibrationCell *cell = table().cellAt(cwl, fwhm);
+        return cell ? testsupport::goLine(*cell) : QString();
+    }
+
+    // The commands the instrument received since `count`, with when each came.
+    static std::vector<Move> receivedSince(qsizetype count)
+    {
+        program->instrument().collectTracedOutput();
+        const QStringList lines = program->instrument().receivedCommands();
+        const QList<qint64> times = program->instrument().receivedAtUs();
+        std::vector<Move> moves;
+        for (qsizetype i = count; i < lines.size(); ++i)
+            moves.push_back({lines[i], times.value(i)});
+        return moves;
+    }
+
+    static bool runEnded()
+    {
+        return testsupport::waitUntil([] { return !program->window().ListRun().isRunning(); }, kAnswerMs);
+    }
+
+    static inline std::unique_ptr<ConnectedProgram> program;
+    static inline std::unique_ptr<TestClient> client;
+    static inline quint16 port = 0;
+    static inline bool ready = false;
+    static inline bool served = false;
+};
+
+// The record's rows, as fields, with the column names of its header row.
+QList<QStringList> csvRows(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QStringList> rows;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            rows << QString::fromUtf8(line).trimmed().split(u',');
+    return rows;
+}
+
+QString dailyRecordPath(const TForm_Main &window)
+{
+    return window.ProgramFolder() + "Records/" + QDate::currentDate().toString(Qt::ISODate) + ".csv";
+}
+
+}
+
+// A hundred bands of mixed widths: each STEP is exactly one GO, with no position query between
+// steps, and is answered only after the instrument answered that GO.
+TEST_F(BandListEndToEndTest, HundredMixedBandsAreSteppedWithOneGoEachAnsweredAfterTheInstrument)
+{
+    constexpr int kEntries = 100;
+    const int fwhms[] = {10, 20, 30, 40, 50};
+    std::vector<std::pair<double, double>> bands;
+    for (int i = 0; i < kEntries; ++i) {
+        bands.emplace_back(430.0 + 2.0 * i, fwhms[(i * 7) % 5]);
+        ASSERT_EQ(ask("LADC," + QByteArray::number(bands.back().first, 'f', 1) + ',' +
+                      QByteArray::number(bands.back().second, 'f', 0)),
+                  "LADC OK," + QByteArray::number(i + 1));
+    }
+    const qsizetype before = program->commandCount();
+    for (int i = 0; i < kEntries; ++i) {
+        const qsizetype atStep = program->commandCount();
+        const QByteArray answer = ask("STEP");
+        const CalibrationCell *cell = table().cellAt(bands[std::size_t(i)].first, bands[std::size_t(i)].second);
+        ASSERT_NE(cell, nullptr);
+        const QByteArray expected = QStringLiteral("STEP OK,%1,%2,%3,%4,%5,%6,%7,%8")
+                                        .arg(i + 1)
+                                        .arg(cell->cwl, 0, 'f', 1)
+                                        .arg(cell->fwhm, 0, 'f', 1)
+                                        .arg(cell->cwl - cell->fwhm / 2, 0, 'f', 2)
+                                        .arg(cell->cwl + cell->fwhm / 2, 0, 'f', 2)
+                                        .arg(cell->position1)
+                                        .arg(cell->position2)
+                                        .arg(cell->position3)
+                                        .toLatin1();
+        ASSERT_EQ(answer, expected);
+        // Everything the instrument did before the answer is in its trace now: the step's one
+        // GO, and its reply.
+        program->instrument().collectTracedOutput();
+        EXPECT_EQ(program->commandsSince(atStep), QStringList{testsupport::goLine(*cell)}) << "step " << i + 1;
+        const QStringList exchange = program->instrument().exchange();
+        ASSERT_FALSE(exchange.isEmpty());
+        EXPECT_TRUE(exchange.last().startsWith("TX ")) << "answered before the instrument: step " << i + 1;
+    }
+    EXPECT_EQ(ask("STEP"), "STEP END");
+    const QStringList received = program->commandsSince(before);
+    EXPECT_EQ(received.size(), kEntries);
+    EXPECT_EQ(received.filter(QStringLiteral("POS")).size(), 0);
+    EXPECT_EQ(program->instrument().overlapCount(), 0);
+}
+
+TEST_F(BandListEndToEndTest, BadEntryIsRefusedWhenAddedAndNothingMoves)
+{
+    const qsizetype before = program->commandCount();
+    EXPECT_EQ(ask("LADC,500,10,1"), "LADC OK,1");
+    EXPECT_EQ(ask("LADC,512.3,20,1"), "LADC FAIL,2");
+    EXPECT_EQ(ask("ECODE"), "ERRSE07");
+    EXPECT_EQ(ask("ETEXT"), "The decimal place of [CWL] must be an even integer.");
+    EXPECT_EQ(ask("LADR,500,520,700"), "LADR FAIL,2");
+    EXPECT_EQ(ask("ECODE"), "ERRLS02");
+    EXPECT_EQ(ask("LGET"), "LGET OK,1,500.0:10.0:1.000");
+    EXPECT_TRUE(program->commandsSince(before).isEmpty());
+}
+
+// Each entry is held for its dwell plus the settle time from the instrument's confirmation: at
+// the instrument, each GO follows the one before by at least that much.
+TEST_F(BandListEndToEndTest, TimedRunHoldsEachBandItsDwellAndSettleAtTheInstrument)
+{
+    const int dwellsMs[] = {20, 50, 200, 20};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(ask("LADC," + QByteArray::number(500 + 10 * i) + ",10," + QByteArray::number(dwellsMs[i] / 1000.0)),
+                  "LADC OK," + QByteArray::number(i + 1));
+    ASSERT_EQ(ask("SETTLE,30"), "SETTLE OK,30");
+    const qsizetype before = program->commandCount();
+    ASSERT_EQ(ask("RUN"), "RUN OK");
+    EXPECT_EQ(ask("STATE"), "SCAN");
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(ask(""), "RUN SUCCESS");
+    EXPECT_EQ(ask("SETTLE,0"), "SETTLE OK,0");
+
+    const std::vector<Move> moves = receivedSince(before);
+    ASSERT_EQ(moves.size(), 4u);
+    for (std::size_t i = 0; i < moves.size(); ++i)
+        EXPECT_EQ(moves[i].line, goLineAt(500.0 + 10.0 * double(i), 10.0));
+    for (std::size_t i = 1; i < moves.size(); ++i)
+        EXPECT_GE(moves[i].receivedAtUs - moves[i - 1].receivedAtUs, (dwellsMs[i - 1] + 30) * 1000LL) << i;
+
+    // The run's own record: a row per band, and the header fragment of the bands.
+    const QDir runs(program->window().ProgramFolder() + "Records/runs");
+    const QStringList files = runs.entryList({"*.csv"}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(files.isEmpty());
+    const QList<QStringList> rows = csvRows(runs.filePath(files.first()));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].join(','), "index,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,sent_ms,"
+                                 "confirmed_ms,left_ms,outcome");
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(rows[i].value(0), QString::number(i));
+        EXPECT_EQ(rows[i].value(11), "OK");
+        const qint64 confirmed = rows[i].value(9).toLongLong();
+        const qint64 left = rows[i].value(10).toLongLong();
+        EXPECT_GE(left - confirmed, dwellsMs[i - 1] + 30 - 1) << i;
+    }
+    QFile header(runs.filePath(files.first()).chopped(4) + ".hdr");
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    EXPECT_EQ(header.readAll(), "wavelength units = nm\nwavelength = {500.0, 510.0, 520.0, 530.0}\n"
+                                "fwhm = {10.0, 10.0, 10.0, 10.0}\n");
+}
+
+TEST_F(BandListEndToEndTest, StopDuringADwellEndsTheRunWithoutAnotherMove)
+{
+    ASSERT_EQ(ask("LADC,500,10,30"), "LADC OK,1");
+    ASSERT_EQ(ask("LADC,510,10,30"), "LADC OK,2");
+    const qsizetype before = program->commandCount();
+    ASSERT_EQ(ask("RUN"), "RUN OK");
+    ASSERT_TRUE(testsupport::waitUntil([] { return ask("LCUR").startsWith("LCUR OK,1,"); }, kAnswerMs));
+    EXPECT_EQ(ask("GETP").left(24), "GETP RUN,1,2,500.0,10.0,");
+    EXPECT_EQ(ask("STOP"), "STOP OK");
+    EXPECT_EQ(ask("STATE"), "IDLE");
+    testsupport::processEventsFor(300);
+    EXPECT_EQ(program->commandsSince(before), QStringList{goLineAt(500.0, 10.0)});
+}
+
+// A stop that comes while the instrument moves waits for its confirmation: the stop is answered
+// after the instrument's reply, and nothing moves after it. The motors keep their real pace here,
+// so the move across the whole range lasts some 400 ms.
+TEST(BandListStopTest, StopDuringAMoveIsAnsweredOnceTheInstrumentConfirmedIt)
+{
+    ConnectedProgram program;
+    const quint16 port = freePort();
+    program.serveRemoteControlOn(port);
+    ASSERT_TRUE(program.connect());
+    TestClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    const auto ask = [&](const QByteArray &request) {
+        client.send(request + '\r');
+        return client.nextReply(kAnswerMs).value_or("(no answer)");
+    };
+    ASSERT_EQ(ask("SETC,400,10"), "SETC OK");
+    ASSERT_EQ(ask("LADC,700,10,5"), "LADC OK,1");
+    ASSERT_EQ(ask("LADC,690,10,5"), "LADC OK,2");
+    const qsizetype before = program.commandCount();
+    ASSERT_EQ(ask("RUN"), "RUN OK");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return program.commandsSince(before).size() == 1; }, kAnswerMs));
+    program.instrument().collectTracedOutput();
+    ASSERT_TRUE(program.instrument().exchange().last().startsWith("RX GO 3 ")) << "the move is still under way";
+
+    EXPECT_EQ(ask("STOP"), "STOP OK");
+    program.instrument().collectTracedOutput();
+    EXPECT_TRUE(program.instrument().exchange().last().startsWith("TX "));
+    EXPECT_FALSE(program.window().ListRun().isRunning());
+    EXPECT_EQ(ask(""), "");
+    EXPECT_EQ(ask("ETEXT"), "");
+    testsupport::processEventsFor(300);
+    const CalibrationCell *first = program.window().Session().Calibration().cellAt(700.0, 10.0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(program.commandsSince(before), QStringList{testsupport::goLine(*first)});
+}
+
+TEST_F(BandListEndToEndTest, WhileARunRunsOtherMovesAndTheScanAreRefusedAsDuringAScan)
+{
+    ASSERT_EQ(ask("LADC,500,10,30"), "LADC OK,1");
+    ASSERT_EQ(ask("RUN"), "RUN OK");
+    for (const QByteArray &request : {QByteArray("SETC,510,10"), QByteArray("SETR,500,520"), QByteArray("RESET"),
+                                      QByteArray("SCAN,500,510,10,1,1"), QByteArray("RUN"), QByteArray("LCLR")}) {
+        const QByteArray answer = ask(request);
+        EXPECT_TRUE(answer.endsWith("FAIL")) << request.constData() << ": " << answer.constData();
+        EXPECT_EQ(ask("ETEXT"), "Now Scanning.") << request.constData();
+    }
+    EXPECT_EQ(ask("STOP"), "STOP OK");
+}
+
+// Every move that sent a GO (a set, a scan's steps, a list's steps and a run's) recorded when the
+// GO went out and when the instrument's confirmation came; the instrument received each GO
+// inside that bracket. Milliseconds in the record, microseconds at the instrument, one clock.
+TEST_F(BandListEndToEndTest, InstrumentReceivedEachGoInsideItsRecordedBracket)
+{
+    const qsizetype before = program->commandCount();
+    ASSERT_EQ(ask("SETC,550,10"), "SETC OK");
+    ASSERT_EQ(ask("SCAN,500,502,10,1,0.1"), "SCAN OK");
+    ASSERT_TRUE(testsupport::waitUntil([] { return ask("") == "SCAN SUCCESS"; }, kAnswerMs));
+    ASSERT_EQ(ask("LADC,520,20,0.05"), "LADC OK,1");
+    ASSERT_EQ(ask("LADC,530,30,0.05"), "LADC OK,2");
+    ASSERT_TRUE(ask("STEP").startsWith("STEP OK,1,"));
+    ASSERT_EQ(ask("RUN"), "RUN OK");
+    ASSERT_TRUE(runEnded());
+
+    std::vector<Move> goes;
+    for (const Move &move : receivedSince(before))
+        if (move.line.startsWith("GO 3 "))
+            goes.push_back(move);
+    ASSERT_EQ(goes.size(), 1u + 3u + 1u + 2u);
+
+    QList<QStringList> moved;
+    const QList<QStringList> rows = csvRows(dailyRecordPath(program->window()));
+    ASSERT_FALSE(rows.isEmpty());
+    const qsizetype sentColumn = rows[0].indexOf("sent_ms");
+    const qsizetype confirmedColumn = rows[0].indexOf("confirmed_ms");
+    ASSERT_GT(sentColumn, 0);
+    ASSERT_GT(confirmedColumn, 0);
+    for (const QStringList &row : rows.mid(1))
+        if (!row.value(sentColumn).isEmpty())
+            moved << row;
+    ASSERT_GE(moved.size(), qsizetype(goes.size()));
+    moved = moved.mid(moved.size() - qsizetype(goes.size()));
+    const QStringList actions{"set", "scan step", "scan step", "scan step", "list step", "run step", "run step"};
+    for (std::size_t i = 0; i < goes.size(); ++i) {
+        const QStringList &row = moved[qsizetype(i)];
+        EXPECT_EQ(row.value(2), actions[qsizetype(i)]);
+        EXPECT_EQ(QString("GO 3 %1 %2 %3").arg(row.value(7), row.value(8), row.value(9)), goes[i].line) << i;
+        const qint64 sentUs = row.value(sentColumn).toLongLong() * 1000;
+        const qint64 confirmedUs = row.value(confirmedColumn).toLongLong() * 1000 + 999;
+        EXPECT_LE(sentUs, goes[i].receivedAtUs) << row.join(',').toStdString();
+        EXPECT_GE(confirmedUs, goes[i].receivedAtUs) << row.join(',').toStdString();
+    }
+}

@@ -1,0 +1,121 @@
+#include "app/RunRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const moverecord::MoveContext kContext{QStringLiteral("F410"), QStringLiteral("VD2401150007"),
+                                       QStringLiteral("F410_VD2401150007.csv")};
+
+QDateTime startTime()
+{
+    return QDateTime(QDate(2026, 3, 1), QTime(9, 4, 5, 67), QTimeZone(3600));
+}
+
+MoveRecordEntry step(MoveAction action, int index, double cwl, double fwhm, std::int64_t sentUs,
+                     std::optional<std::int64_t> confirmedUs)
+{
+    MoveRecordEntry entry = MoveRecordEntry::asked(MoveSource::Remote, action,
+                                                   BandValues{cwl, fwhm, cwl - fwhm / 2, cwl + fwhm / 2});
+    entry.index = index;
+    entry.sentPositions = MotorPositionTriple{index * 10, index * 20, index * 30};
+    entry.sentAtUs = sentUs;
+    entry.confirmedAtUs = confirmedUs;
+    if (!confirmedUs)
+        entry.errorCode = "ERRDV05";
+    return entry;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+class RunRecordTest : public ::testing::Test {
+protected:
+    QString runsFolder() const { return data.filePath(QStringLiteral("Records/runs")); }
+    QStringList files() const { return QDir(runsFolder()).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir data;
+    RunRecordFile record{runsFolder()};
+};
+
+}
+
+TEST(RunRecordNames, FileStemIsTheStartAndTheInstrument)
+{
+    EXPECT_EQ(runrecord::fileStem(startTime(), "F410", "VD2401150007"), "20260301-090405-067_F410_VD2401150007");
+}
+
+TEST(RunRecordNames, HeaderFragmentNamesEachBandsCentreAndWidth)
+{
+    EXPECT_EQ(runrecord::enviFragment({{500.0, 10.0, 495.0, 505.0}, {512.5, 20.0, 502.5, 522.5}}),
+              "wavelength units = nm\nwavelength = {500.0, 512.5}\nfwhm = {10.0, 20.0}\n");
+    EXPECT_EQ(runrecord::enviFragment({}), "wavelength units = nm\nwavelength = {}\nfwhm = {}\n");
+}
+
+// Each row is written once its band was left: the next move went out, or the run ended.
+TEST_F(RunRecordTest, RowPerBandWithItsTimesAndTheHeaderOfTheConfirmedBands)
+{
+    EXPECT_FALSE(record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunStart), startTime(), kContext));
+    record.take(step(MoveAction::RunStep, 1, 500.0, 10.0, 1772355845000500, 1772355845010700), startTime(), kContext);
+    record.take(step(MoveAction::RunStep, 2, 600.0, 20.0, 1772355845110000, 1772355845125000), startTime(), kContext);
+    record.take(step(MoveAction::RunStep, 3, 650.0, 20.0, 1772355845225000, std::nullopt), startTime(), kContext);
+    const QString path = record.openFilePath();
+    EXPECT_TRUE(path.endsWith("/20260301-090405-067_F410_VD2401150007.csv")) << path.toStdString();
+    MoveRecordEntry end = MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunEnd);
+    end.errorCode = "ERRDV05";
+    EXPECT_FALSE(record.take(end, startTime(), kContext));
+    EXPECT_TRUE(record.openFilePath().isEmpty());
+
+    const QList<QByteArray> lines = contentOf(path).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "index,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,sent_ms,confirmed_ms,left_ms,"
+                        "outcome\r");
+    EXPECT_EQ(lines[1], "1,500.0,10.0,495.00,505.00,10,20,30,1772355845000,1772355845010,1772355845110,OK\r");
+    EXPECT_EQ(lines[2], "2,600.0,20.0,590.00,610.00,20,40,60,1772355845110,1772355845125,1772355845225,OK\r");
+    EXPECT_TRUE(lines[3].startsWith("3,650.0,20.0,640.00,660.00,30,60,90,1772355845225,,")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(",ERRDV05\r"));
+    EXPECT_EQ(contentOf(path.chopped(4) + ".hdr"),
+              "wavelength units = nm\nwavelength = {500.0, 600.0}\nfwhm = {10.0, 20.0}\n");
+}
+
+TEST_F(RunRecordTest, ScansAreRecordedTooAndEachRunHasAFileOfItsOwn)
+{
+    for (int run = 0; run < 2; ++run) {
+        record.take(MoveRecordEntry::asked(MoveSource::Operator, MoveAction::ScanStart), startTime(), kContext);
+        record.take(step(MoveAction::ScanStep, 1, 500.0, 10.0, 1000, 2000), startTime(), kContext);
+        record.take(MoveRecordEntry::asked(MoveSource::Operator, MoveAction::ScanEnd), startTime(), kContext);
+    }
+    EXPECT_EQ(files(), (QStringList{"20260301-090405-067_F410_VD2401150007-2.csv",
+                                    "20260301-090405-067_F410_VD2401150007-2.hdr",
+                                    "20260301-090405-067_F410_VD2401150007.csv",
+                                    "20260301-090405-067_F410_VD2401150007.hdr"}));
+}
+
+TEST_F(RunRecordTest, MovesOutsideARunWriteNothing)
+{
+    record.take(step(MoveAction::ListStep, 1, 500.0, 10.0, 1000, 2000), startTime(), kContext);
+    record.take(step(MoveAction::Set, 0, 500.0, 10.0, 1000, 2000), startTime(), kContext);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(RunRecordTest, FolderThatCannotBeMadeIsToldOncePerRun)
+{
+    QDir().mkpath(data.filePath(QStringLiteral("Records")));
+    QFile blocker(runsFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const std::optional<QString> notice =
+        record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunStart), startTime(), kContext);
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->startsWith("Run record not written: ")) << notice->toStdString();
+    EXPECT_FALSE(record.take(step(MoveAction::RunStep, 1, 500.0, 10.0, 1000, 2000), startTime(), kContext));
+    EXPECT_FALSE(record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunEnd), startTime(), kContext));
+}

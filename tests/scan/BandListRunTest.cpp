@@ -1,0 +1,319 @@
+#include "common/DeviceMessages.h"
+#include "common/StatusColors.h"
+#include "scan/BandListRun.h"
+#include "tests/scan/ScanTestTable.h"
+#include "tests/support/FakeMainServices.h"
+#include "tests/support/WaitUntil.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+using testsupport::FakeMainServices;
+using Kind = ListStepOutcome::Kind;
+
+namespace {
+
+// The list and its runs against the main window's services as the panels see them: moves are
+// answered at once unless the test holds the answers, as a slow instrument would.
+class BandListRunTest : public ::testing::Test {
+protected:
+    BandListRunTest() { QLocale::setDefault(QLocale::c()); }
+
+    void addEntries(std::initializer_list<std::pair<const char *, const char *>> bands, const char *dwell = "0")
+    {
+        for (const auto &[cwl, fwhm] : bands)
+            ASSERT_TRUE(
+                run.add(MoveSource::Remote, InputMode::CwlFwhm, QString::fromLatin1(cwl), QString::fromLatin1(fwhm),
+                        QString::fromLatin1(dwell))
+                    .accepted);
+    }
+
+    // Steps once and returns what the step was told; nothing when it was not told yet.
+    std::optional<ListStepOutcome> stepOnce(MoveSource source = MoveSource::Remote)
+    {
+        std::optional<ListStepOutcome> told;
+        run.step(source, [&](const ListStepOutcome &outcome) { told = outcome; });
+        return told;
+    }
+
+    std::optional<ListStepOutcome> startRun()
+    {
+        std::optional<ListStepOutcome> told;
+        run.run(MoveSource::Remote, [&](const ListStepOutcome &outcome) { told = outcome; });
+        return told;
+    }
+
+    QList<QByteArray> recordedActions() const
+    {
+        QList<QByteArray> actions;
+        for (const MoveRecordEntry &entry : services.records)
+            actions << QByteArray::number(int(entry.action)) + ':' + QByteArray::number(entry.index.value_or(0)) + ':' +
+                           (entry.errorCode.isEmpty() ? QByteArray("OK") : entry.errorCode);
+        return actions;
+    }
+
+    scantest::LoadedTable loaded;
+    FakeMainServices services;
+    BandListRun run{services, *loaded.table};
+};
+
+}
+
+TEST_F(BandListRunTest, EachStepIsOneMoveToldWithItsEntryThenTheEndRewinds)
+{
+    addEntries({{"510", "5"}, {"520", "10"}, {"530", "20"}});
+    for (int entry = 1; entry <= 3; ++entry) {
+        const std::optional<ListStepOutcome> told = stepOnce();
+        ASSERT_TRUE(told);
+        EXPECT_EQ(told->kind, Kind::Moved);
+        EXPECT_EQ(told->reached.index, entry);
+        EXPECT_EQ(run.CurrentListEntry()->index, entry);
+    }
+    EXPECT_EQ(services.moves.size(), 3);
+    EXPECT_EQ(services.moves[1].cwl, 520.0);
+    EXPECT_EQ(services.moves[1].fwhm, 10.0);
+    EXPECT_EQ(services.refreshCount, 0) << "a step asks the instrument nothing before its GO";
+    EXPECT_FALSE(services.busy);
+
+    EXPECT_EQ(stepOnce()->kind, Kind::End);
+    EXPECT_EQ(services.moves.size(), 3);
+    EXPECT_FALSE(run.CurrentListEntry());
+    EXPECT_EQ(stepOnce()->reached.index, 1);
+    const MoveRecordEntry &first = services.records.first();
+    EXPECT_EQ(first.action, MoveAction::ListStep);
+    EXPECT_EQ(first.index, 1);
+    EXPECT_EQ(first.source, MoveSource::Remote);
+}
+
+TEST_F(BandListRunTest, StepIsToldOnlyOnceTheInstrumentConfirmed)
+{
+    addEntries({{"510", "5"}});
+    services.holdAnswers = true;
+    std::optional<ListStepOutcome> told = stepOnce();
+    EXPECT_FALSE(told);
+    EXPECT_TRUE(services.busy);
+    EXPECT_EQ(run.activeEntry(), 1);
+    ASSERT_TRUE(services.answerNext());
+    EXPECT_FALSE(services.busy);
+}
+
+TEST_F(BandListRunTest, FailedMoveKeepsTheEntryForTheNextStep)
+{
+    addEntries({{"510", "5"}, {"520", "5"}});
+    services.moveAnswer = [](double cwl, double) { return cwl != 510.0; };
+    const std::optional<ListStepOutcome> failed = stepOnce();
+    EXPECT_EQ(failed->kind, Kind::Refused);
+    EXPECT_EQ(failed->index, 1);
+    EXPECT_EQ(failed->failure, (CodedFailure{"ERRDV04", "Failed to change wavelength and FWHM."}));
+    EXPECT_EQ(services.lastMessage().text, "ERRDV04 : Failed to change wavelength and FWHM.");
+    services.moveAnswer = [](double, double) { return true; };
+    EXPECT_EQ(stepOnce()->reached.index, 1);
+}
+
+TEST_F(BandListRunTest, StepsAreRefusedWithoutMovingWhenTheyCannotBeMade)
+{
+    EXPECT_EQ(stepOnce()->failure, (CodedFailure{"ERRLS04", "The list is empty."}));
+    addEntries({{"510", "5"}});
+
+    services.remoteActive = true;
+    EXPECT_EQ(stepOnce(MoveSource::Operator)->failure.text, QByteArray(devicetext::kRemoteControlActive));
+    services.remoteActive = false;
+
+    services.busy = true;
+    EXPECT_EQ(stepOnce()->failure, (CodedFailure{"NONE", "Device busy."}));
+    services.busy = false;
+
+    services.deviceOpen = false;
+    EXPECT_EQ(stepOnce()->failure, (CodedFailure{"NONE", "Device not ready. Please connect Zevurer-Oviv."}));
+    EXPECT_TRUE(services.moves.isEmpty());
+}
+
+TEST_F(BandListRunTest, EntryTheTableNoLongerHoldsIsRefusedByNameAndRecorded)
+{
+    addEntries({{"510", "5"}, {"590", "5"}});
+    loaded.truncateRows(141); // up to 570.0 nm
+    EXPECT_EQ(stepOnce()->kind, Kind::Moved);
+    const std::optional<ListStepOutcome> refused = stepOnce();
+    EXPECT_EQ(refused->index, 2);
+    EXPECT_EQ(refused->failure.code, QByteArray("ERRSE04"));
+    EXPECT_EQ(services.records.last().errorCode, QByteArray("ERRSE04"));
+    EXPECT_FALSE(services.records.last().sentPositions);
+
+    const std::optional<ListStepOutcome> runRefused = startRun();
+    EXPECT_EQ(runRefused->kind, Kind::Refused);
+    EXPECT_EQ(runRefused->index, 2);
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_EQ(services.moves.size(), 1);
+}
+
+TEST_F(BandListRunTest, RunHoldsEachEntryItsDwellPlusSettleThenSucceeds)
+{
+    addEntries({{"510", "5"}, {"520", "5"}, {"530", "5"}}, "0.05");
+    ASSERT_TRUE(run.setSettle(u"30").passed);
+    const std::optional<ListStepOutcome> started = startRun();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->kind, Kind::Started);
+    EXPECT_TRUE(run.isRunning());
+    EXPECT_TRUE(services.busy);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }, 10000));
+
+    ASSERT_EQ(services.moves.size(), 3);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_GE(services.moves[i].atMs - services.moves[i - 1].atMs, 80) << i;
+    EXPECT_FALSE(services.busy);
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"RUN SUCCESS", "NONE", "Run successful."}));
+    EXPECT_EQ(services.lastMessage().colour, statuscolor::kSuccess);
+    EXPECT_EQ(recordedActions(), (QList<QByteArray>{"6:0:OK", "7:1:OK", "7:2:OK", "7:3:OK", "8:0:OK"}));
+}
+
+TEST_F(BandListRunTest, RunKeepsTheSettleTimeItStartedWith)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.02");
+    ASSERT_TRUE(run.setSettle(u"200").passed);
+    services.holdAnswers = true;
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+    ASSERT_TRUE(run.setSettle(u"0").passed);
+    services.answerNext();
+    EXPECT_NEAR(run.RunProgress().secondsLeft, 0.44, 0.02);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+    services.answerNext();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+    EXPECT_GE(services.moves[1].atMs - services.moves[0].atMs, 220);
+}
+
+TEST_F(BandListRunTest, DwellOfNothingHoldsUntilAStepIsAsked)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "0");
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.moves.size() == 1; }));
+    testsupport::processEventsFor(200);
+    EXPECT_EQ(services.moves.size(), 1);
+    EXPECT_TRUE(run.isRunning());
+    EXPECT_EQ(run.RunProgress().entry, 1);
+
+    const std::optional<ListStepOutcome> second = stepOnce();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->kind, Kind::Moved);
+    EXPECT_EQ(second->reached.index, 2);
+    EXPECT_EQ(stepOnce()->kind, Kind::End) << "a step past the last entry ends the run";
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_EQ(services.lastReply().reply, "RUN SUCCESS");
+}
+
+TEST_F(BandListRunTest, StepAskedDuringARunsMoveFollowsOnceThatMoveIsConfirmed)
+{
+    addEntries({{"510", "5"}, {"520", "5"}, {"530", "5"}}, "600");
+    services.holdAnswers = true;
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+    std::optional<ListStepOutcome> told = stepOnce();
+    EXPECT_EQ(stepOnce()->failure.text, QByteArray("Device busy.")) << "one step waits at a time";
+    services.answerNext();
+    EXPECT_FALSE(told);
+    ASSERT_EQ(services.moves.size(), 2);
+    services.answerNext();
+    ASSERT_TRUE(told);
+    EXPECT_EQ(told->reached.index, 2);
+    EXPECT_EQ(run.RunProgress().entry, 2);
+}
+
+TEST_F(BandListRunTest, StopDuringAHoldEndsTheRunAtOnce)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "600");
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.CurrentListEntry().has_value(); }));
+    std::optional<bool> ended;
+    run.stop([&](bool e) { ended = e; });
+    EXPECT_EQ(ended, true);
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_FALSE(services.busy);
+    EXPECT_EQ(services.moves.size(), 1);
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"RUN ABORT", "NONE", "Run aborted."}));
+    EXPECT_EQ(services.records.last().errorCode, "NONE");
+}
+
+TEST_F(BandListRunTest, StopDuringAMoveWaitsForItsConfirmationAndMovesNoFurther)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.01");
+    services.holdAnswers = true;
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+    std::optional<bool> ended;
+    run.stop([&](bool e) { ended = e; });
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(run.isRunning());
+    services.answerNext();
+    EXPECT_EQ(ended, true);
+    testsupport::processEventsFor(100);
+    EXPECT_EQ(services.moves.size(), 1);
+    EXPECT_EQ(services.lastReply().reply, "RUN ABORT");
+}
+
+TEST_F(BandListRunTest, StopThatOutlastsItsDeadlineIsToldSoAndTheRunStillEndsAborted)
+{
+    addEntries({{"510", "5"}}, "1");
+    services.holdAnswers = true;
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+    std::optional<bool> ended;
+    run.stop([&](bool e) { ended = e; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ended.has_value(); }, 10000));
+    EXPECT_EQ(ended, false);
+    services.answerNext();
+    EXPECT_FALSE(run.isRunning());
+    EXPECT_EQ(services.lastReply().reply, "RUN ABORT");
+}
+
+TEST_F(BandListRunTest, FailedMoveEndsTheRunNamingItsEntry)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.01");
+    services.moveAnswer = [](double cwl, double) { return cwl != 520.0; };
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"RUN FAIL,2", "ERRDV05", "Scan failure."}));
+    EXPECT_EQ(services.lastMessage().text, "ERRDV05 : Scan failure.");
+    EXPECT_FALSE(services.busy);
+}
+
+TEST_F(BandListRunTest, ListCannotChangeOrRunTwiceWhileItRuns)
+{
+    addEntries({{"510", "5"}}, "600");
+    startRun();
+    const ListEditOutcome added = run.add(MoveSource::Remote, InputMode::CwlFwhm, u"520", u"5", u"1");
+    EXPECT_FALSE(added.accepted);
+    EXPECT_EQ(added.failure, (CodedFailure{"NONE", "Now Scanning."}));
+    EXPECT_FALSE(run.clear(MoveSource::Remote).accepted);
+    EXPECT_EQ(startRun()->failure, (CodedFailure{"NONE", "Now Scanning."}));
+    EXPECT_EQ(run.list().size(), 1);
+    run.stop({});
+    EXPECT_TRUE(run.clear(MoveSource::Remote).accepted);
+}
+
+TEST_F(BandListRunTest, ProgressCountsTheHoldsLeftButNotThoseUntilAStep)
+{
+    addEntries({{"510", "5"}}, "2");
+    addEntries({{"520", "5"}}, "0");
+    addEntries({{"530", "10"}}, "3");
+    ASSERT_TRUE(run.setSettle(u"100").passed);
+    services.holdAnswers = true;
+    EXPECT_FALSE(run.RunProgress().running);
+    startRun();
+    const ListProgress starting = run.RunProgress();
+    EXPECT_TRUE(starting.running);
+    EXPECT_EQ(starting.entry, 0);
+    EXPECT_EQ(starting.entryCount, 3);
+    EXPECT_DOUBLE_EQ(starting.secondsLeft, 5.2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+    services.answerNext();
+    const ListProgress holding = run.RunProgress();
+    EXPECT_EQ(holding.entry, 1);
+    EXPECT_EQ(holding.cwl, 510.0);
+    EXPECT_NEAR(holding.secondsLeft, 5.2, 0.05);
+    run.stop({});
+}
