@@ -253,7 +253,9 @@ void TForm_BandList::markCurrent(int row, bool reached)
         Table_Bands->scrollToItem(Table_Bands->item(row, ColumnCwl));
     }
     m_loading = false;
-    if (reached && !m_run.isRunning() && row >= 0) {
+    if (m_run.isRunning()) {
+        showProgress();
+    } else if (reached && row >= 0) {
         const BandListEntry &entry = m_run.list().at(row);
         Label_Progress->setText(scan::entryLine(row + 1, m_run.list().size(), entry.band.cwl, entry.band.fwhm));
     }
