@@ -14,6 +14,7 @@
 #include "common/StatusColors.h"
 #include "remote/RemoteServer.h"
 #include "scan/BandListRun.h"
+#include "scan/ScanConstants.h"
 #include "scan/ui/Unit_FormBandList.h"
 #include "scan/ui/Unit_FormControlScan.h"
 #include "settings/SettingsKeys.h"
@@ -205,6 +206,13 @@ void TForm_Main::dockPanels()
     m_controlScan = new TForm_ControlScan(*this, m_session->Calibration(), *m_controlView, Panel_Main);
     m_controlScan->setObjectName(QStringLiteral("TForm_ControlScan"));
     connect(m_controlScan, &TForm_ControlScan::listWindowAsked, this, &TForm_Main::Action_ShowListWindow);
+    // A band of the list the instrument reached is drawn as a set band is, on the table's range.
+    connect(m_bandList.get(), &BandListRun::entryReached, this, [this](int index) {
+        const BandValues &band = m_bandList->list().at(index - 1).band;
+        const CalibrationTable &table = m_session->Calibration();
+        m_controlView->ShowSetting(table.CalMinCwl() - scan::kViewMarginNm, table.CalMaxCwl() + scan::kViewMarginNm,
+                                   band.cwl, band.fwhm, band.sw, band.lw);
+    });
     m_controlHelp = new TForm_ControlHelp(Panel_Main);
     for (QWidget *panel : std::initializer_list<QWidget *>{m_controlSet, m_controlScan, m_controlHelp, m_controlView})
         panel->move(0, 0);

@@ -109,6 +109,11 @@ void addFilterAttributes(std::vector<Tango::Attr *> &attributes)
                             "k, N, seconds left: step k of N (counting the current one); all 0 when no scan runs.",
                             "0.05"},
                            "scanProgress", Tango::DEV_DOUBLE, 3L, &FilterDevice::read_scanProgress);
+    add<SpectrumAttribute>(attributes,
+                           {"List progress", "", "%.1f",
+                            "k, N, seconds left: entry k of N of a timed run of the list; all 0 when none runs.",
+                            "0.05"},
+                           "listProgress", Tango::DEV_DOUBLE, 3L, &FilterDevice::read_listProgress);
     add<ScalarAttribute>(attributes, {"CWL step", "nm", "%.1f", "The CWL step of the loaded calibration table."},
                          "cwlStep", Tango::DEV_DOUBLE, &FilterDevice::read_cwlStep);
     add<GridAttribute>(attributes,

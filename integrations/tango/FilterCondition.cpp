@@ -44,6 +44,12 @@ ConditionReport reason(const FilterSnapshot &snapshot, const std::string &addres
                                        + " at CWL " + oneDecimal(p.cwl) + " nm, " + oneDecimal(p.secondsLeft)
                                        + " s left."};
     }
+    if (snapshot.run.running) {
+        const RunProgress &r = snapshot.run;
+        return {Condition::Moving, "Running the list: entry " + std::to_string(r.entry) + " of "
+                                       + std::to_string(r.entries) + " at CWL " + oneDecimal(r.cwl) + " nm, FWHM "
+                                       + oneDecimal(r.fwhm) + " nm, " + oneDecimal(r.secondsLeft) + " s left."};
+    }
     return {Condition::On, "Connected to Zevurer-Oviv at " + address + "; the instrument is in remote mode."};
 }
 

@@ -6,7 +6,7 @@ namespace zotango {
 namespace {
 
 constexpr int kPollingPeriodMs = 200;
-constexpr const char *kEventAttributes[] = {"State", "cwl", "scanProgress"};
+constexpr const char *kEventAttributes[] = {"State", "cwl", "scanProgress", "listProgress"};
 
 Tango::DevState tangoState(Condition condition)
 {
@@ -250,7 +250,7 @@ void FilterDevice::Reset()
     runCommand(kReset, "ZevurerOvivFilter::Reset");
 }
 
-void FilterDevice::runCommand(const std::string &request, const char *origin)
+std::optional<CommandOutcome> FilterDevice::runCommand(const std::string &request, const char *origin)
 {
     auto submission = m_link->submit(request);
     if (!submission.outcome) {
@@ -258,10 +258,10 @@ void FilterDevice::runCommand(const std::string &request, const char *origin)
         Tango::Except::throw_exception(busy ? "Busy" : "NotConnected", submission.reason, origin);
     }
     if (submission.outcome->wait_for(m_commandWait) != std::future_status::ready)
-        return;
+        return std::nullopt;
     const CommandOutcome outcome = submission.outcome->get();
     if (outcome.succeeded)
-        return;
+        return outcome;
     if (outcome.code.empty() && outcome.text.empty())
         Tango::Except::throw_exception("NotConfirmed",
                                        "Zevurer-Oviv answered \"" + outcome.reply + "\" to " + request

@@ -43,14 +43,23 @@ public:
     void Stop();
     void Reset();
 
+    // The program's list of bands (FilterDeviceList.cpp): loaded from triples of CWL, FWHM (nm)
+    // and dwell (s), stepped one move at a time (told the entry's number, CWL, FWHM, SW and LW,
+    // nothing past the last entry), run timed, and the run's progress.
+    void LoadList(const Tango::DevVarDoubleArray *values);
+    Tango::DevVarDoubleArray *StepList();
+    void RunList();
+    void read_listProgress(Tango::Attribute &attribute);
+
     // Polling of the attributes that carry change events, unless the database already set it.
     void startPolling();
 
 private:
     void readProperties();
     // Sends a command and waits up to the command wait for its answer; raises DevFailed for a
-    // refusal, with the program's error code as reason and its text as description.
-    void runCommand(const std::string &request, const char *origin);
+    // refusal, with the program's error code as reason and its text as description. The answer,
+    // when it came in time.
+    std::optional<CommandOutcome> runCommand(const std::string &request, const char *origin);
     // The band the filter is at, for a write of one of its two values.
     const Band &currentBand(const char *origin) const;
     bool bandKnown() const;
@@ -64,6 +73,7 @@ private:
     FilterSnapshot m_view;
     Tango::DevLong m_positions[3] = {};
     Tango::DevDouble m_progress[3] = {};
+    Tango::DevDouble m_listProgress[3] = {};
     double m_cwlStep = 0;
     std::vector<Tango::DevDouble> m_grid;
     Tango::DevString m_identity = nullptr;

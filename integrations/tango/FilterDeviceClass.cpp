@@ -3,6 +3,7 @@
 #include "integrations/tango/FilterAttributes.h"
 #include "integrations/tango/FilterCommands.h"
 #include "integrations/tango/FilterDevice.h"
+#include "integrations/tango/FilterListCommands.h"
 
 namespace zotango {
 
@@ -30,6 +31,7 @@ FilterDeviceClass *FilterDeviceClass::instance()
 void FilterDeviceClass::command_factory()
 {
     addFilterCommands(command_list);
+    addListCommands(command_list);
 }
 
 void FilterDeviceClass::attribute_factory(std::vector<Tango::Attr *> &attributes)

@@ -191,10 +191,11 @@ std::optional<CommandOutcome> FilterLink::readStoredError(const std::string &rep
 
 bool FilterLink::refresh(bool bandDue)
 {
-    const bool wasScanning = snapshot().progress.scanning;
+    const auto moving = [](const FilterSnapshot &s) { return s.progress.scanning || s.run.running; };
+    const bool wasScanning = moving(snapshot());
     if (!refreshProgress() || !refreshIdentity())
         return false;
-    const bool scanning = snapshot().progress.scanning;
+    const bool scanning = moving(snapshot());
     if (wasScanning && !scanning) {
         // The scan's outcome is stored for ECODE and ETEXT, and queries that succeed keep it.
         const auto outcome = readStoredError("");
@@ -217,8 +218,16 @@ bool FilterLink::refreshProgress()
     const auto reply = ask(kReadProgress);
     if (!reply)
         return false;
-    if (const auto progress = readProgressReply(*reply))
-        update([&](FilterSnapshot &s) { s.progress = *progress; });
+    const auto progress = readProgressReply(*reply);
+    const auto run = readRunProgressReply(*reply);
+    update([&](FilterSnapshot &s) {
+        if (progress)
+            s.progress = *progress;
+        if (run)
+            s.run = *run;
+        if (run && run->running)
+            s.progress = ScanProgress{};
+    });
     return true;
 }
 

@@ -35,6 +35,8 @@ struct FilterSnapshot {
     // GETB's code and text when it failed.
     std::optional<CommandOutcome> bandFailure;
     ScanProgress progress;
+    // A timed run of the program's list; the instrument moves as during a scan.
+    RunProgress run;
     Grid grid;
     // A command sent and not answered yet.
     std::string commandInFlight;

@@ -103,6 +103,31 @@ std::optional<ScanProgress> readProgressReply(std::string_view reply)
     return progress;
 }
 
+std::optional<RunProgress> readRunProgressReply(std::string_view reply)
+{
+    if (reply == "GETP IDLE" || reply.starts_with("GETP SCAN,"))
+        return RunProgress{};
+    const auto fields = fieldsAfter(reply, "GETP RUN");
+    RunProgress run;
+    run.running = true;
+    if (!fields || fields->size() != 5 || !readNumber((*fields)[0], run.entry) || !readNumber((*fields)[1], run.entries)
+        || !readNumber((*fields)[2], run.cwl) || !readNumber((*fields)[3], run.fwhm)
+        || !readNumber((*fields)[4], run.secondsLeft))
+        return std::nullopt;
+    return run;
+}
+
+std::optional<ListStep> readStepReply(std::string_view reply)
+{
+    const auto fields = fieldsAfter(reply, "STEP OK");
+    ListStep step;
+    if (!fields || fields->size() != 8 || !readNumber((*fields)[0], step.index)
+        || !readNumber((*fields)[1], step.band.cwl) || !readNumber((*fields)[2], step.band.fwhm)
+        || !readNumber((*fields)[3], step.band.sw) || !readNumber((*fields)[4], step.band.lw))
+        return std::nullopt;
+    return step;
+}
+
 std::optional<Grid> readGridReply(std::string_view reply)
 {
     if (reply == "GETG FAIL")

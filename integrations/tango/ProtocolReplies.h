@@ -39,6 +39,25 @@ struct ScanProgress {
 };
 std::optional<ScanProgress> readProgressReply(std::string_view reply);
 
+// GETP during a timed run of the program's list: the entry being moved to or held, of how many,
+// its band, and the holds left. Any other progress reply is no run.
+struct RunProgress {
+    bool running = false;
+    int entry = 0;
+    int entries = 0;
+    double cwl = 0;
+    double fwhm = 0;
+    double secondsLeft = 0;
+};
+std::optional<RunProgress> readRunProgressReply(std::string_view reply);
+
+// STEP OK,<n>,<CWL>,<FWHM>,<SW>,<LW>,<P1>,<P2>,<P3>: the entry the instrument confirmed.
+struct ListStep {
+    int index = 0;
+    Band band;
+};
+std::optional<ListStep> readStepReply(std::string_view reply);
+
 // GETG: the CWL step and, per FWHM column in table order, the lowest and highest CWL allowed.
 // A failure (no table loaded) gives an empty grid.
 struct GridColumn {

@@ -49,10 +49,18 @@ std::string scanRequest(double start, double end, double fwhm, double step, doub
     return request("SCAN", {start, end, fwhm, step, dwell}, separator);
 }
 
+std::string listAddRequest(double cwl, double fwhm, double dwell, DecimalSeparator separator)
+{
+    return request("LADC", {cwl, fwhm, dwell}, separator);
+}
+
 bool isSuccessReply(std::string_view request, std::string_view reply)
 {
     const std::string_view word = request.substr(0, request.find(','));
-    return reply.size() == word.size() + 3 && reply.starts_with(word) && reply.ends_with(" OK");
+    if (word == kListStep && reply == kListEnd)
+        return true;
+    const std::string_view first = reply.substr(0, reply.find(','));
+    return first.size() == word.size() + 3 && first.starts_with(word) && first.ends_with(" OK");
 }
 
 }

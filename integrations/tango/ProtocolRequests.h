@@ -17,6 +17,12 @@ inline constexpr char kReadBand[] = "GETB";
 inline constexpr char kReadProgress[] = "GETP";
 inline constexpr char kReadGrid[] = "GETG";
 inline constexpr char kIdentify[] = "*IDN?";
+// The program's list of bands: cleared, filled entry by entry, stepped one move at a time, run.
+inline constexpr char kListClear[] = "LCLR";
+inline constexpr char kListStep[] = "STEP";
+inline constexpr char kListRun[] = "RUN";
+// A step past the last entry: nothing moved, and nothing failed.
+inline constexpr char kListEnd[] = "STEP END";
 
 // How the program reads the numbers of a request: with its user's decimal separator. On a PC
 // that writes decimal commas each value travels quoted, so the comma stays inside its field.
@@ -26,8 +32,12 @@ std::string setBandRequest(double cwl, double fwhm, DecimalSeparator separator);
 std::string setEdgesRequest(double sw, double lw, DecimalSeparator separator);
 std::string scanRequest(double start, double end, double fwhm, double step, double dwell,
                         DecimalSeparator separator);
+// A band by CWL and FWHM in nm, held dwell seconds in a run.
+std::string listAddRequest(double cwl, double fwhm, double dwell, DecimalSeparator separator);
 
-// True when the answer is the command word's success reply ("SETC OK" for SETC,...).
+// True when the answer is the command word's success reply ("SETC OK" for SETC,...), with the
+// number of the entry concerned where the list words name one ("LADC OK,3"), or the end of
+// the list for a step.
 bool isSuccessReply(std::string_view request, std::string_view reply);
 
 }

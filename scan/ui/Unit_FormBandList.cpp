@@ -30,14 +30,15 @@ constexpr int kTextPixelSize = 14;
 constexpr int kSettleLength = 6;
 
 const QRect kTitlePlace(24, 14, 400, 30);
-const QRect kProgressPlace(24, 48, 592, 20);
-const QRect kTablePlace(24, 76, 592, 330);
-const QRect kStatusPlace(24, 504, 592, 44);
+const QRect kProgressPlace(24, 48, 712, 20);
+const QRect kTablePlace(24, 76, 712, 330);
+const QRect kStatusPlace(24, 504, 712, 44);
 const QRect kSettleLabelPlace(24, 462, 96, 32);
 const QRect kSettlePlace(120, 462, 72, 32);
 
 const QColor kRefusedRow(96, 24, 24);
 const QColor kCurrentRow(82, 68, 10);
+const QColor kRefusedText(255, 168, 168);
 
 const char *const kColumnTitles[TForm_BandList::ColumnCount] = {"CWL (nm)", "FWHM (nm)", "Dwell (s)", "Check"};
 
@@ -49,6 +50,7 @@ QString windowStyle()
                "QTableWidget { background: %1; alternate-background-color: %2; color: %3; gridline-color: %4;"
                " selection-background-color: %5; selection-color: white; border: 1px solid %4; }"
                "QTableWidget:focus { border-color: %6; }"
+               "QHeaderView { background: %7; }"
                "QHeaderView::section { background: %7; color: %8; border: none; padding: 4px; }"
                "QTableCornerButton::section { background: %7; border: none; }"
                "QPushButton { background: %7; color: %3; border: 1px solid %4; border-radius: 6px; padding: 4px; }"
@@ -90,6 +92,8 @@ TForm_BandList::TForm_BandList(BandListRun &run, QWidget *parent)
     setStyleSheet(windowStyle());
     buildControls();
     showListRows();
+    if (const std::optional<ListPosition> current = m_run.CurrentListEntry())
+        markCurrent(current->index - 1, true);
     Edit_Settle->setText(QString::number(m_run.SettleMs()));
     runStateChanged(m_run.isRunning());
 
@@ -121,7 +125,7 @@ void TForm_BandList::buildControls()
         Table_Bands->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromLatin1(kColumnTitles[column])));
     Table_Bands->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int column = ColumnCwl; column < ColumnCheck; ++column)
-        Table_Bands->setColumnWidth(column, 90);
+        Table_Bands->setColumnWidth(column, 84);
     Table_Bands->horizontalHeader()->setStretchLastSection(true);
     Table_Bands->verticalHeader()->setDefaultSectionSize(24);
     connect(Table_Bands, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
@@ -135,10 +139,10 @@ void TForm_BandList::buildControls()
     Button_Remove = makeButton("Button_Remove", QStringLiteral("Re&move row"), QRect(142, 418, 110, 32));
     Button_Import = makeButton("Button_Import", QStringLiteral("&Import CSV..."), QRect(260, 418, 110, 32));
     Button_Export = makeButton("Button_Export", QStringLiteral("E&xport CSV..."), QRect(378, 418, 110, 32));
-    Button_Check = makeButton("Button_Check", QStringLiteral("&Check all"), QRect(496, 418, 120, 32));
-    Button_Step = makeButton("Button_Step", QStringLiteral("S&tep"), QRect(260, 462, 110, 32));
-    Button_Run = makeButton("Button_Run", QStringLiteral("&Run"), QRect(378, 462, 110, 32));
-    Button_Stop = makeButton("Button_Stop", QStringLiteral("St&op"), QRect(496, 462, 120, 32));
+    Button_Check = makeButton("Button_Check", QStringLiteral("&Check all"), QRect(616, 418, 120, 32));
+    Button_Step = makeButton("Button_Step", QStringLiteral("S&tep"), QRect(380, 462, 110, 32));
+    Button_Run = makeButton("Button_Run", QStringLiteral("&Run"), QRect(498, 462, 110, 32));
+    Button_Stop = makeButton("Button_Stop", QStringLiteral("St&op"), QRect(616, 462, 120, 32));
     connect(Button_Add, &QPushButton::clicked, this, &TForm_BandList::Action_AddRow);
     connect(Button_Remove, &QPushButton::clicked, this, &TForm_BandList::Action_RemoveRow);
     connect(Button_Import, &QPushButton::clicked, this, &TForm_BandList::Action_Import);
@@ -230,6 +234,8 @@ void TForm_BandList::markRow(int row, const CodedFailure *failure, bool checked)
     }
     check->setText(failure ? readable(*failure) : checked ? QStringLiteral("OK") : QString());
     check->setToolTip(check->text());
+    // Red lettering keeps a refused row told apart while it is selected, too.
+    check->setForeground(failure ? QBrush(kRefusedText) : QBrush());
     check->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int column = 0; column < ColumnCount; ++column)
         if (QTableWidgetItem *item = Table_Bands->item(row, column))
@@ -240,8 +246,12 @@ void TForm_BandList::markRow(int row, const CodedFailure *failure, bool checked)
 void TForm_BandList::markCurrent(int row, bool reached)
 {
     m_loading = true;
-    if (m_markedRow >= 0 && m_markedRow < Table_Bands->rowCount())
+    if (m_markedRow >= 0 && m_markedRow < Table_Bands->rowCount()) {
         Table_Bands->setVerticalHeaderItem(m_markedRow, new QTableWidgetItem(QString::number(m_markedRow + 1)));
+        for (int column = 0; column < ColumnCount; ++column)
+            if (QTableWidgetItem *item = Table_Bands->item(m_markedRow, column); item && item->background() != kRefusedRow)
+                item->setBackground(QBrush());
+    }
     m_markedRow = row;
     if (row >= 0 && row < Table_Bands->rowCount()) {
         Table_Bands->setVerticalHeaderItem(row, new QTableWidgetItem((reached ? QStringLiteral("\u25B6 ")
@@ -277,6 +287,8 @@ bool TForm_BandList::Action_CheckAll()
             firstFailure = check.failure;
         }
     }
+    // A selected row would hide its mark.
+    Table_Bands->clearSelection();
     if (firstRefused >= 0) {
         showStatus(QStringLiteral("Row %1 refused: %2").arg(firstRefused + 1).arg(readable(firstFailure)),
                    skin::kAlert);

@@ -22,7 +22,7 @@ class TForm_BandList : public QWidget {
 public:
     enum Column { ColumnCwl, ColumnFwhm, ColumnDwell, ColumnCheck, ColumnCount };
 
-    static constexpr int kWidth = 640;
+    static constexpr int kWidth = 760;
     static constexpr int kHeight = 560;
 
     explicit TForm_BandList(BandListRun &run, QWidget *parent = nullptr);

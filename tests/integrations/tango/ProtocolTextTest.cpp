@@ -42,6 +42,10 @@ TEST(ProtocolRequests, OnlyTheCommandsOwnOkReplyIsSuccess)
         {"SETC,512.5,20", "SETR OK", false},  {"SETC,512.5,20", "", false},
         {"STOP", "STOP OK ", false},          {"RESET", "UNKNOWN COMMAND", false},
         {"SCAN,500,503,10,1,0.2", "SCAN SUCCESS", false},
+        {"LCLR", "LCLR OK", true},            {"LADC,500,10,1", "LADC OK,3", true},
+        {"LADC,500,10,1", "LADC FAIL,3", false}, {"STEP", "STEP OK,1,500.0,10.0,495.00,505.00,1,2,3", true},
+        {"STEP", "STEP END", true},           {"STEP", "STEP FAIL,1", false},
+        {"RUN", "RUN OK", true},              {"RUN", "RUN FAIL,2", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(isSuccessReply(c.request, c.reply), c.success) << c.request << " -> " << c.reply;
@@ -96,6 +100,35 @@ TEST(ProtocolReplies, ProgressIsIdleOrStepOfStepsWithTimeLeft)
     EXPECT_EQ(scanning->steps, 11);
     EXPECT_DOUBLE_EQ(scanning->cwl, 502.0);
     EXPECT_DOUBLE_EQ(scanning->secondsLeft, 4.5);
+}
+
+TEST(ProtocolReplies, RunProgressIsReadOnlyDuringARunOfTheList)
+{
+    const auto run = readRunProgressReply("GETP RUN,2,3,510.0,20.0,1.4");
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->running);
+    EXPECT_EQ(run->entry, 2);
+    EXPECT_EQ(run->entries, 3);
+    EXPECT_EQ(run->fwhm, 20.0);
+    EXPECT_EQ(run->secondsLeft, 1.4);
+    for (const char *reply : {"GETP IDLE", "GETP SCAN,3,11,502.0,4.5"}) {
+        const auto none = readRunProgressReply(reply);
+        ASSERT_TRUE(none) << reply;
+        EXPECT_FALSE(none->running) << reply;
+    }
+    EXPECT_FALSE(readRunProgressReply("GETP RUN,2,3,510.0"));
+    EXPECT_FALSE(readProgressReply("GETP RUN,2,3,510.0,20.0,1.4"));
+}
+
+TEST(ProtocolReplies, StepTellsTheEntryAndItsBand)
+{
+    const auto step = readStepReply("STEP OK,4,512.0,20.0,502.00,522.00,4594,4537,4565");
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->index, 4);
+    EXPECT_EQ(step->band.cwl, 512.0);
+    EXPECT_EQ(step->band.lw, 522.0);
+    EXPECT_FALSE(readStepReply("STEP END"));
+    EXPECT_EQ(listAddRequest(512.5, 20, 0.25, DecimalSeparator::Comma), "LADC,\"512,5\",\"20\",\"0,25\"");
 }
 
 TEST(ProtocolReplies, GridHasTheStepAndOneColumnPerFwhmInTableOrder)

@@ -238,6 +238,31 @@ class FilterSessionTest(unittest.TestCase):
         self.assertIn("Last message: Scan successful.", filt.status())
         self.assertTrue(any(value[1] == 4 for value in events if value is not None))
 
+    def test_a_list_is_loaded_stepped_and_run_under_state_moving(self):
+        filt = self.filter
+        bands = [500, 10, 0.3, 510, 20, 0.3, 520, 30, 0.3]
+        filt.LoadList(bands)
+        self.assertEqual(list(filt.StepList()), [1.0, 500.0, 10.0, 495.0, 505.0])
+        self.assertEqual(list(filt.StepList())[:3], [2.0, 510.0, 20.0])
+        self.assertEqual(list(filt.StepList())[:3], [3.0, 520.0, 30.0])
+        self.assertEqual(list(filt.StepList()), [])
+        self.assertEqual(refusal(lambda: filt.LoadList([512.3, 20, 1])),
+                         ("ERRSE07", "The decimal place of [CWL] must be an even integer."))
+        self.assertEqual(refusal(lambda: filt.LoadList([512, 20])),
+                         ("WrongArguments", "Expected CWL, FWHM (nm) and dwell (s) for each band, one after another."))
+
+        filt.LoadList(bands)
+        filt.RunList()
+        wait_for(lambda: filt.state() == tango.DevState.MOVING, "State MOVING")
+        seen = []
+        while filt.state() == tango.DevState.MOVING:
+            seen.append(tuple(filt.listProgress))
+            time.sleep(0.05)
+        self.assertTrue(any(entries == 3 for _, entries, _ in seen), seen)
+        self.assertEqual(list(filt.listProgress), [0.0, 0.0, 0.0])
+        self.assertIn("Last message: Run successful.", filt.status())
+        self.assertEqual((filt.cwl, filt.fwhm), (520.0, 30.0))
+
     def test_stop_ends_a_running_scan(self):
         filt = self.filter
         filt.Scan([500, 600, 10, 1, 1])
