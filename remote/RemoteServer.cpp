@@ -161,15 +161,28 @@ void RemoteServer::servedClientGone()
     endRemoteMode();
 }
 
+// A scan the client left running is stopped first; remote mode ends once the stop is over, so
+// the next client finds the instrument at rest.
 void RemoteServer::endRemoteMode()
 {
-    if (m_scanPanel.ScanRunning())
-        m_scanPanel.Action_RemoteControl_Stop([] {});
     m_servedClient = nullptr;
-    m_remoteClient = false;
     m_requestInProgress = false;
     m_arrivalWaiting = false;
     m_servedClientLeft = false;
+    if (!m_scanPanel.ScanRunning()) {
+        leaveRemoteMode();
+        return;
+    }
+    const QPointer<RemoteServer> self(this);
+    m_scanPanel.Action_RemoteControl_Stop([self] {
+        if (self)
+            self->leaveRemoteMode();
+    });
+}
+
+void RemoteServer::leaveRemoteMode()
+{
+    m_remoteClient = false;
     showPanelsState();
 }
 

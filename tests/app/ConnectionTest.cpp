@@ -312,8 +312,8 @@ TEST(ConnectionTest, EmptyIdentitySettingTakesAnyInstrumentAndClosingEndsTheWait
     ::testing::Test::RecordProperty("closed_after_ms", int(closedAfterMs));
 
     EXPECT_TRUE(found);
-    EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->IsDeviceOpen());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 10000)) << "gone after the closing wait";
     testsupport::processEventsFor(300);
     EXPECT_EQ(instrument.receivedCommands(), QStringList{"?"});
     EXPECT_EQ(window->Settings().PortName, "COM1") << "the port is taken only after the wait";
