@@ -20,6 +20,11 @@ bool TForm_Main::IsDeviceOpen() const
     return m_session->IsDeviceOpen();
 }
 
+bool TForm_Main::IsDeviceBusy() const
+{
+    return m_session->IsBusy();
+}
+
 bool TForm_Main::TryBeginDeviceOperation()
 {
     return m_session->TryBeginDeviceOperation();

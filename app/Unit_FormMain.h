@@ -43,6 +43,7 @@ public:
     // The services of the panels, their rules and the remote protocol.
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
     bool IsDeviceOpen() const override;
+    bool IsDeviceBusy() const override;
     bool TryBeginDeviceOperation() override;
     bool EndDeviceOperation() override;
     void RefreshDevicePosition(CommandDone done) override;

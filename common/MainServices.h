@@ -22,6 +22,8 @@ public:
     virtual void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) = 0;
 
     virtual bool IsDeviceOpen() const = 0;
+    // A flow (a set, a reset, a scan, the connection steps) holds the instrument.
+    virtual bool IsDeviceBusy() const = 0;
     virtual bool TryBeginDeviceOperation() = 0;
     virtual bool EndDeviceOperation() = 0;
     virtual void RefreshDevicePosition(CommandDone done) = 0;

@@ -32,6 +32,12 @@ void whenInstrumentAnswers(MainServices &services, Origin origin, const NotReady
         refused();
         return;
     }
+    // The flow holding the instrument talks to it and notices a loss itself; a probe would only
+    // stand between its commands, and this flow cannot take the busy flag anyway.
+    if (services.IsDeviceBusy()) {
+        answered();
+        return;
+    }
     services.RefreshDevicePosition(
         [&services, answered = std::move(answered), refused = std::move(refused)](bool confirmed) {
             if (!confirmed) {

@@ -30,7 +30,8 @@ struct NotReady {
 // The checks before a flow touches the instrument: an operator flow is refused while a remote
 // client is in control; a flow without an instrument says it is not ready; an instrument that
 // does not answer the position query is reported lost and closed. `answered` runs once the
-// instrument has just answered, `refused` when the flow ends here.
+// instrument has just answered, or at once while another flow holds it (no query is sent then),
+// `refused` when the flow ends here.
 void whenInstrumentAnswers(MainServices &services, Origin origin, const NotReady &notReady,
                            std::function<void()> answered, Finished refused);
 

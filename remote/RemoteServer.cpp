@@ -162,17 +162,35 @@ void RemoteServer::servedClientGone()
     endRemoteMode();
 }
 
+// A scan or a run of the list the client left running is stopped first; remote mode ends once
+// the stop is over, so the next client finds the instrument at rest.
 void RemoteServer::endRemoteMode()
 {
-    if (m_scanPanel.ScanRunning())
-        m_scanPanel.Action_RemoteControl_Stop([] {});
-    if (m_list && m_list->ListRunning())
-        m_list->StopList({});
     m_servedClient = nullptr;
-    m_remoteClient = false;
     m_requestInProgress = false;
     m_arrivalWaiting = false;
     m_servedClientLeft = false;
+    const QPointer<RemoteServer> self(this);
+    if (m_list && m_list->ListRunning()) {
+        m_list->StopList([self](bool) {
+            if (self)
+                self->leaveRemoteMode();
+        });
+        return;
+    }
+    if (!m_scanPanel.ScanRunning()) {
+        leaveRemoteMode();
+        return;
+    }
+    m_scanPanel.Action_RemoteControl_Stop([self] {
+        if (self)
+            self->leaveRemoteMode();
+    });
+}
+
+void RemoteServer::leaveRemoteMode()
+{
+    m_remoteClient = false;
     showPanelsState();
 }
 

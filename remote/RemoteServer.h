@@ -71,6 +71,7 @@ private:
     void closeServedClientQuietly();
     void servedClientGone();
     void endRemoteMode();
+    void leaveRemoteMode();
     void enterRemoteMode(QTcpSocket *socket);
     // Remote mode, operator control with clients turned away, or operator control.
     void showPanelsState();

@@ -36,7 +36,6 @@ void TThread_AutoScan::LoadScan(const ScanParameters &parameters, MoveSource sou
     m_source = source;
     m_StepCount = 0;
     m_moving = false;
-    ++m_scanSerial;
     m_LastStepTime = nowMs();
     m_stepTimer.start(0);
 }
@@ -76,19 +75,18 @@ void TThread_AutoScan::makeStep()
 
     m_moving = true;
     emit stepBegun();
-    const quint64 scanSerial = m_scanSerial;
     const QPointer<TThread_AutoScan> self(this);
-    m_services.MoveToSetting(m_CurrentCwl, m_StepFwhm, [self, scanSerial](const MoveResult &result) {
+    m_services.MoveToSetting(m_CurrentCwl, m_StepFwhm, [self](const MoveResult &result) {
         if (self)
-            self->finishStep(scanSerial, result);
+            self->finishStep(result);
     });
 }
 
-// A step whose scan was reported ended, or replaced by a new one, while its move ran draws
-// nothing and decides nothing: the view and the flags belong to what came after it.
-void TThread_AutoScan::finishStep(quint64 scanSerial, const MoveResult &result)
+// A scan ends only between steps, so a step's answer always belongs to the running scan; only a
+// closing panel leaves it undecided.
+void TThread_AutoScan::finishStep(const MoveResult &result)
 {
-    if (!isStillCurrent(scanSerial))
+    if (m_flags->PanelClosing || !m_flags->ScanRunning)
         return;
     m_moving = false;
     recordStep(result);
@@ -125,11 +123,6 @@ bool TThread_AutoScan::isPastEnd() const
     if (m_parameters.start > m_parameters.end)
         return m_CurrentCwl < m_parameters.end;
     return m_CurrentCwl > m_parameters.end;
-}
-
-bool TThread_AutoScan::isStillCurrent(quint64 scanSerial) const
-{
-    return !m_flags->PanelClosing && m_flags->ScanRunning && scanSerial == m_scanSerial;
 }
 
 void TThread_AutoScan::recordStep(const MoveResult &result)

@@ -23,8 +23,7 @@ class TThread_AutoScan final : public QObject {
 public:
     TThread_AutoScan(std::shared_ptr<ScanFlags> flags, MainServices &services, QObject *parent = nullptr);
 
-    // A new scan of these parameters makes its first step as soon as events run again; a step
-    // still under way for an earlier scan leaves the new one alone.
+    // A new scan of these parameters makes its first step as soon as events run again.
     void LoadScan(const ScanParameters &parameters, MoveSource source);
 
     // A step's move has gone to the instrument and its answer is not in yet.
@@ -42,11 +41,10 @@ signals:
 private:
     void ScanStep();
     void makeStep();
-    void finishStep(quint64 scanSerial, const MoveResult &result);
+    void finishStep(const MoveResult &result);
     void scheduleNextStep();
     double nextCwl() const;
     bool isPastEnd() const;
-    bool isStillCurrent(quint64 scanSerial) const;
     void endAsFailed();
     void recordStep(const MoveResult &result);
 
@@ -66,7 +64,5 @@ private:
     ScanParameters m_parameters;
     MoveSource m_source = MoveSource::Operator;
 
-    // Tells a step's answer apart from the scans that came after it.
-    quint64 m_scanSerial = 0;
     bool m_moving = false;
 };

@@ -131,7 +131,10 @@ INSTANTIATE_TEST_SUITE_P(Paces, OperatorDuringAScan,
 // recorded with the positions it sent, and no row names a move that was not made.
 TEST(CallerTurnsEndToEndTest, GoDuringAMoveStopsTheScanAndRecordsOnlyMovesMade)
 {
-    ConnectedProgram program({"--step-us", "1000"});
+    // Slow motors, so a move lasts long enough to press Go in it; the reply time-out allows
+    // for them.
+    ConnectedProgram program({"--step-us", "1000"}, "[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName=COM1\r\n"
+                                                   "TimeOut=20000\r\n[Device]\r\nInfo=Razir FM Ver1.0\r\n");
     ASSERT_TRUE(program.connect());
     const qsizetype before = program.commandCount();
     startOperatorScan(program, {"500", "640", "10", "20", "0.5"});

@@ -187,8 +187,9 @@ TEST_F(ConnectedWindowTest, MoveToSettingTakesOnlyTheExactCellOfTheTable)
 }
 
 // A Reset holds the busy flag and homes the instrument. The operator clicks Go on the set panel
-// meanwhile: its probe waits for the home's answer, then the busy flag stops the flow silently.
-TEST_F(ConnectedWindowTest, ClickWhileAnotherOperationHomesWaitsItsTurnAndSaysNothing)
+// meanwhile: the busy flag stops the flow silently, and nothing is put between the home and its
+// answer.
+TEST_F(ConnectedWindowTest, ClickWhileAnotherOperationHomesSaysNothingAndSendsNothing)
 {
     qsizetype before = instrument().receivedCommands().size();
     ASSERT_TRUE(refreshed(window()));
@@ -205,12 +206,12 @@ TEST_F(ConnectedWindowTest, ClickWhileAnotherOperationHomesWaitsItsTurnAndSaysNo
     window().HomeDevice([&](bool confirmed) { homed = confirmed; });
     QTest::mouseClick(setPanel->findChild<QWidget *>(QStringLiteral("Image_Button4_Off")), Qt::LeftButton, {},
                       QPoint(10, 10));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return commandsSince(before).size() == 2; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return homed.has_value(); }, 20000));
     testsupport::processEventsFor(300);
     EXPECT_TRUE(window().EndDeviceOperation());
 
     EXPECT_EQ(homed, std::optional<bool>(true));
-    EXPECT_EQ(commandsSince(before), (QStringList{"HOME 3", "POS 3"}));
+    EXPECT_EQ(commandsSince(before), (QStringList{"HOME 3"}));
     EXPECT_EQ(instrument().overlapCount(), 0);
     EXPECT_EQ(messageText(window()), messageBefore) << "a click stopped by the busy flag says nothing";
     EXPECT_TRUE(window().IsDeviceOpen());
@@ -312,8 +313,8 @@ TEST(ConnectionTest, EmptyIdentitySettingTakesAnyInstrumentAndClosingEndsTheWait
     ::testing::Test::RecordProperty("closed_after_ms", int(closedAfterMs));
 
     EXPECT_TRUE(found);
-    EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->IsDeviceOpen());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 10000)) << "gone after the closing wait";
     testsupport::processEventsFor(300);
     EXPECT_EQ(instrument.receivedCommands(), QStringList{"?"});
     EXPECT_EQ(window->Settings().PortName, "COM1") << "the port is taken only after the wait";

@@ -16,17 +16,26 @@ TERMINATOR = b"\r"
 
 def one_shot(port, request):
     """Sends one request and shuts the sending side at once, as `printf 'GETB\\r' | nc -N` does;
-    returns whatever answer arrives before the program closes the connection."""
-    with socket.create_connection(("127.0.0.1", port), timeout=ANSWER_SECONDS) as connection:
-        connection.sendall(request + TERMINATOR)
-        connection.shutdown(socket.SHUT_WR)
-        answer = b""
-        while not answer.endswith(TERMINATOR):
-            chunk = connection.recv(4096)
-            if not chunk:
-                break
-            answer += chunk
-        return answer
+    returns the answer. A connection turned away because the program still serves the one
+    before is tried again, as a script run again would."""
+    deadline = time.monotonic() + ANSWER_SECONDS
+    while time.monotonic() < deadline:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=ANSWER_SECONDS) as connection:
+                connection.sendall(request + TERMINATOR)
+                connection.shutdown(socket.SHUT_WR)
+                answer = b""
+                while not answer.endswith(TERMINATOR):
+                    chunk = connection.recv(4096)
+                    if not chunk:
+                        break
+                    answer += chunk
+                if answer:
+                    return answer
+        except OSError:
+            pass
+        time.sleep(0.1)
+    raise AssertionError(f"{request!r} was never answered")
 
 
 def serve_when_free(port, deadline_seconds, pause_seconds=0.1):
@@ -102,13 +111,11 @@ class CallersTakeTurnsTest(unittest.TestCase):
                 self.assertTrue(client.request("GETB").startswith("GETB OK,"))
         self.assertEqual(client.scan(500, 510, 10, 1, 0.2), "SCAN OK")
         while True:
-            for request in ("GETB", "GETP", "STATE"):
-                self.assertNotIn("FAIL", client.request(request))
-            ended = client.pending_reply()
-            if ended:
+            self.assertTrue(client.request("GETB").startswith("GETB OK,"))
+            if client.request("GETP") == "GETP IDLE":
                 break
             time.sleep(0.1)
-        self.assertEqual(ended, "SCAN SUCCESS")
+        self.assertEqual(client.etext(), "Scan successful.")
         received = self.instrument.commands[sent_before:]
         self.assertEqual(len([c for c in received if c.startswith("GO 3 ")]), len(bands) + 11)
         self.assertNotIn("HOME 3", received)
@@ -131,7 +138,8 @@ class MovesSlowerThanTheReplyTimeOutTest(unittest.TestCase):
             self.assertTrue(band.startswith("GETB OK,400.0,10.0,"), band)
             self.assertEqual(client.state(), "IDLE")
             received = session.instrument.commands[sent_before:]
-            self.assertEqual(received, [move_command(400.0, 10), "POS 3"])
+            # The set's probe, its move, then the read-back: no home, the instrument kept.
+            self.assertEqual(received, ["POS 3", move_command(400.0, 10), "POS 3"])
             self.assertEqual(session.instrument.overlaps, 0)
         finally:
             session.end()

@@ -315,6 +315,28 @@ TEST_F(ScanRunTest, ProgressLineFollowsEachStep)
     EXPECT_EQ(line->text(), QString());
 }
 
+// The time left counts down to nothing one dwell after the last step began and stays there
+// until the end is told; it never goes back up.
+TEST_F(ScanRunTest, TimeLeftOnlyCountsDownAndEndsAtZeroBeforeTheEndIsTold)
+{
+    startScan("500.0", "501.0", "5", "1.0", "0.3");
+    std::vector<double> left;
+    ScanProgress last;
+    while (panel->ScanRunning()) {
+        const ScanProgress progress = panel->Progress();
+        if (progress.running) {
+            left.push_back(progress.secondsLeft);
+            last = progress;
+        }
+        testsupport::processEventsFor(20);
+    }
+    ASSERT_GT(left.size(), 10u);
+    for (std::size_t i = 1; i < left.size(); ++i)
+        EXPECT_LE(left[i], left[i - 1] + 1e-9) << "at sample " << i;
+    EXPECT_EQ(last.secondsLeft, 0.0);
+    EXPECT_EQ(last.stepsDone, last.stepCount);
+}
+
 // A client told the scan's end may ask for the progress while the message bar still shows that
 // end: the scan counts as running until then, but has no step left to report.
 TEST_F(ScanRunTest, ProgressIsIdleOnceTheEndIsTold)

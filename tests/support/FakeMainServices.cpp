@@ -46,6 +46,11 @@ bool FakeMainServices::IsDeviceOpen() const
     return deviceOpen;
 }
 
+bool FakeMainServices::IsDeviceBusy() const
+{
+    return busy;
+}
+
 bool FakeMainServices::TryBeginDeviceOperation()
 {
     calls << QStringLiteral("TryBeginDeviceOperation");

@@ -66,6 +66,7 @@ public:
 
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
     bool IsDeviceOpen() const override;
+    bool IsDeviceBusy() const override;
     bool TryBeginDeviceOperation() override;
     bool EndDeviceOperation() override;
     void RefreshDevicePosition(CommandDone done) override;

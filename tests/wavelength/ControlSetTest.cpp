@@ -241,7 +241,7 @@ TEST_F(ControlSetTest, GoWhileAnotherOperationOwnsTheInstrumentTouchesNothing)
     click("Image_Button4");
     EXPECT_TRUE(services.messages.isEmpty());
     EXPECT_TRUE(services.moves.isEmpty());
-    EXPECT_EQ(services.calls, QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation"}));
+    EXPECT_EQ(services.calls, QStringList({"TryBeginDeviceOperation"})) << "no query between the owner's commands";
     EXPECT_TRUE(services.busy) << "the owner's busy flag was released";
 }
 
