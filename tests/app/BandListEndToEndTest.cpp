@@ -1,6 +1,7 @@
 #include "app/Unit_FormMain.h"
 #include "calibration/CalibrationTable.h"
 #include "scan/BandListRun.h"
+#include "scan/ui/Unit_FormBandList.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ConnectedProgram.h"
 #include "tests/remote/TestClient.h"
@@ -10,6 +11,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -322,4 +326,45 @@ TEST_F(BandListEndToEndTest, InstrumentReceivedEachGoInsideItsRecordedBracket)
         EXPECT_LE(sentUs, goes[i].receivedAtUs) << row.join(',').toStdString();
         EXPECT_GE(confirmedUs, goes[i].receivedAtUs) << row.join(',').toStdString();
     }
+}
+
+// The operator's list window on the real program: opened from the scan panel's List button, a
+// CSV file imported with one row the rules refuse, which is shown with its code and keeps the run
+// from starting; corrected, the rows run on the instrument until the operator stops them.
+TEST(BandListWindowEndToEnd, ImportedRowsAreCheckedRunAndStopped)
+{
+    ConnectedProgram program;
+    ASSERT_TRUE(program.connect());
+    program.window().SelectTab(1);
+    click(program.part("TForm_ControlScan", "Image_ListButton"));
+    TForm_BandList *window = program.window().ListWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->isVisible());
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("bands.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("cwl_nm,fwhm_nm,dwell_s\r\n500,10,30\r\n512.3,20,30\r\n520,30,30\r\n");
+    file.close();
+    const qsizetype before = program.commandCount();
+    window->importCsv(path);
+    auto *table = window->findChild<QTableWidget *>("Table_Bands");
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_TRUE(table->item(1, TForm_BandList::ColumnCheck)->text().startsWith("ERRSE07 : "));
+    window->findChild<QPushButton *>("Button_Run")->click();
+    testsupport::processEventsFor(200);
+    EXPECT_FALSE(program.window().ListRun().isRunning());
+
+    table->item(1, TForm_BandList::ColumnCwl)->setText("510");
+    window->findChild<QPushButton *>("Button_Run")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window->markedRow() == 0 && program.window().ListRun().CurrentListEntry(); },
+                                       kAnswerMs));
+    EXPECT_EQ(messageText(program.window()), "Running list...");
+    window->findChild<QPushButton *>("Button_Stop")->click();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !program.window().ListRun().isRunning(); }, kAnswerMs));
+    EXPECT_EQ(messageText(program.window()), "Run aborted.");
+    const CalibrationCell *first = program.window().Session().Calibration().cellAt(500.0, 10.0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(program.commandsSince(before), QStringList{testsupport::goLine(*first)});
 }
