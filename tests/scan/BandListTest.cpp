@@ -74,8 +74,9 @@ TEST_F(BandListTest, DwellIsReadInSecondsToTheMillisecondFromNothingToTenMinutes
             bandlist::checkEntry(InputMode::CwlFwhm, u"550", u"10", QString::fromLatin1(c.text), table);
         EXPECT_EQ(check.passed, c.passes);
         EXPECT_EQ(check.failure.code, QByteArray(c.code));
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(check.value.dwellMs, c.dwellMs);
+        }
     }
     EXPECT_EQ(bandlist::checkEntry(InputMode::CwlFwhm, u"550", u"10", u"601", table).failure.text,
               QByteArray("Out of range. Please set [Dwell] \xA1\xC2 600.0"));
@@ -163,8 +164,9 @@ TEST_F(BandListTest, SettleIsWholeMillisecondsUpToOneSecond)
         const CheckResult<int> check = bandlist::checkSettle(QString::fromLatin1(c.text));
         EXPECT_EQ(check.passed, c.passes);
         EXPECT_EQ(check.failure.code, QByteArray(c.code));
-        if (c.passes)
+        if (c.passes) {
             EXPECT_EQ(check.value, c.ms);
+        }
     }
     EXPECT_EQ(bandlist::checkSettle(u"2000").failure.text, QByteArray("Out of range. Please set [Settle] \xA1\xC2 1000"));
 }

@@ -1,5 +1,7 @@
 #include "tests/support/FakeMainServices.h"
 
+#include "common/WallClock.h"
+
 namespace testsupport {
 
 FakeMainServices::FakeMainServices()
@@ -105,11 +107,15 @@ void FakeMainServices::MoveToSetting(double cwl, double fwhm, MoveDone done)
     calls << QStringLiteral("MoveToSetting");
     moves.append({cwl, fwhm, m_clock.elapsed()});
     answer([this, cwl, fwhm, done = std::move(done)] {
-        if (!deviceOpen) {
-            done({});
-            return;
+        MoveResult result;
+        if (deviceOpen) {
+            result.confirmed = moveAnswer(cwl, fwhm);
+            result.sent = movePositions(cwl, fwhm);
         }
-        done({moveAnswer(cwl, fwhm), movePositions(cwl, fwhm)});
+        // A line that went out is written and answered at once here.
+        if (result.sent)
+            result.sentAtUs = result.answeredAtUs = wallclock::nowUs();
+        done(result);
     });
 }
 
