@@ -24,6 +24,21 @@ BandReading failedReading(const char *code, const char *text)
     return band;
 }
 
+BandReading bandAtPositions(const device::MotorPositions &positions, const CalibrationTable &table)
+{
+    BandReading band;
+    band.kind = BandReading::Kind::NoCell;
+    band.positions = positions;
+    if (const std::optional<CalibrationCell> cell = calibration::cellWithPositions(table, band.positions)) {
+        band.kind = BandReading::Kind::Cell;
+        band.cwl = cell->cwl;
+        band.fwhm = cell->fwhm;
+        band.sw = numbertext::roundToHundredth(cell->cwl - cell->fwhm * 0.5);
+        band.lw = numbertext::roundToHundredth(cell->cwl + cell->fwhm * 0.5);
+    }
+    return band;
+}
+
 }
 
 BandReading TForm_Main::ReadBand()
@@ -37,17 +52,21 @@ BandReading TForm_Main::ReadBand()
         panelflow::closeLostInstrument(*this);
         return failedReading(devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
     }
-    BandReading band;
-    band.kind = BandReading::Kind::NoCell;
-    band.positions = m_session->Positions();
-    if (const std::optional<CalibrationCell> cell = calibration::cellWithPositions(m_session->Calibration(), band.positions)) {
-        band.kind = BandReading::Kind::Cell;
-        band.cwl = cell->cwl;
-        band.fwhm = cell->fwhm;
-        band.sw = numbertext::roundToHundredth(cell->cwl - cell->fwhm * 0.5);
-        band.lw = numbertext::roundToHundredth(cell->cwl + cell->fwhm * 0.5);
-    }
-    return band;
+    return bandAtPositions(m_session->Positions(), m_session->Calibration());
+}
+
+// Until the connection steps have read the instrument's positions, the ones held are not its own.
+BandReading TForm_Main::ConfirmedBand() const
+{
+    if (!IsDeviceOpen() || m_session->IsConnecting())
+        return failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
+    return bandAtPositions(m_session->Positions(), m_session->Calibration());
+}
+
+ProgramCondition TForm_Main::Condition() const
+{
+    return judgeProgramCondition({m_session->IsDeviceOpen(), m_session->IsConnecting(), m_session->CalibrationValid(),
+                                  m_session->IsBusy() || m_session->IsCommandInFlight(), m_session->IsScanRunning()});
 }
 
 std::optional<CalibrationGrid> TForm_Main::TableGrid() const

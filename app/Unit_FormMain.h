@@ -54,6 +54,8 @@ public:
 
     // What a lab script may read back.
     BandReading ReadBand() override;
+    BandReading ConfirmedBand() const override;
+    ProgramCondition Condition() const override;
     std::optional<CalibrationGrid> TableGrid() const override;
     InstrumentIdentity Identity() const override;
 

@@ -59,6 +59,10 @@ void RemoteCommands::executeWord(const QByteArray &command)
         readGrid();
     else if (command == kIdentify)
         storeKeepingError(identityReply(m_mainWindow.Identity()));
+    else if (command == kGetCondition)
+        storeKeepingError(conditionReply(m_mainWindow.Condition()));
+    else if (command == kGetConfirmedBand)
+        readConfirmedBand();
     else
         storeUnknownCommand();
 }
@@ -132,15 +136,26 @@ void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
     store(replyText, stored.errorCode, stored.errorText);
 }
 
-// A query that succeeds keeps the stored code and text, so a script can still read those of
-// an earlier failure; one that fails stores its own like any command.
 void RemoteCommands::readBand()
 {
     const BandReading band = m_mainWindow.ReadBand();
+    storeBand(band, bandReply(band));
+}
+
+void RemoteCommands::readConfirmedBand()
+{
+    const BandReading band = m_mainWindow.ConfirmedBand();
+    storeBand(band, confirmedBandReply(band));
+}
+
+// A query that succeeds keeps the stored code and text, so a script can still read those of
+// an earlier failure; one that fails stores its own like any command.
+void RemoteCommands::storeBand(const BandReading &band, const narrowtext::Text &replyText)
+{
     if (band.kind == BandReading::Kind::Failed)
-        store(bandReply(band), band.errorCode, band.errorText);
+        store(replyText, band.errorCode, band.errorText);
     else
-        storeKeepingError(bandReply(band));
+        storeKeepingError(replyText);
 }
 
 void RemoteCommands::readGrid()

@@ -27,6 +27,8 @@ private:
     void stop();
     void storeKeepingError(const narrowtext::Text &replyText);
     void readBand();
+    void readConfirmedBand();
+    void storeBand(const BandReading &band, const narrowtext::Text &replyText);
     void readGrid();
 
     void selectTab(int index);

@@ -65,6 +65,7 @@ void InstrumentSession::AcceptIdentifiedDevice()
     m_informationValid = false;
     m_flags.calibrationValid = false;
     m_busy = true;
+    m_connecting = true;
 }
 
 void InstrumentSession::SetConnectedPort(const QString &portName, int timeOutMs)
@@ -103,6 +104,7 @@ calibration::CalibrationReadResult InstrumentSession::ReadCalibrationFromDevice(
 void InstrumentSession::EndConnectionSteps()
 {
     m_busy = false;
+    m_connecting = false;
 }
 
 void InstrumentSession::Close()
@@ -111,6 +113,7 @@ void InstrumentSession::Close()
     m_informationValid = false;
     m_flags.calibrationValid = false;
     m_busy = false;
+    m_connecting = false;
     m_device->Close();
 }
 

@@ -61,6 +61,8 @@ public:
     calibration::CalibrationReadResult ReadCalibrationFromDevice();
     void ForgetCalibration() { m_flags.calibrationValid = false; }
     void EndConnectionSteps();
+    // An instrument was accepted and its connection steps have not ended yet.
+    bool IsConnecting() const { return m_connecting; }
     // Closes the port and forgets that an instrument, its information and its table were there.
     void Close();
 
@@ -99,6 +101,7 @@ private:
     InstrumentInformation m_information;
     bool m_informationValid = false;
     bool m_busy = false;
+    bool m_connecting = false;
     QString m_portName;
     std::function<bool()> m_scanRunning;
 };
