@@ -46,12 +46,17 @@ std::string setEdgesRequest(double sw, double lw, DecimalSeparator separator)
 std::string scanRequest(double start, double end, double fwhm, double step, double dwell,
                         DecimalSeparator separator)
 {
-    return request("SCAN", {start, end, fwhm, step, dwell}, separator);
+    return request(kScan, {start, end, fwhm, step, dwell}, separator);
+}
+
+std::string_view commandWord(std::string_view request)
+{
+    return request.substr(0, request.find(','));
 }
 
 bool isSuccessReply(std::string_view request, std::string_view reply)
 {
-    const std::string_view word = request.substr(0, request.find(','));
+    const std::string_view word = commandWord(request);
     return reply.size() == word.size() + 3 && reply.starts_with(word) && reply.ends_with(" OK");
 }
 

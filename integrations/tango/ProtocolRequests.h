@@ -11,12 +11,16 @@ inline constexpr char kTerminator = '\r';
 
 inline constexpr char kReset[] = "RESET";
 inline constexpr char kStop[] = "STOP";
+inline constexpr char kScan[] = "SCAN";
 inline constexpr char kErrorCode[] = "ECODE";
 inline constexpr char kErrorText[] = "ETEXT";
 inline constexpr char kReadBand[] = "GETB";
 inline constexpr char kReadProgress[] = "GETP";
 inline constexpr char kReadGrid[] = "GETG";
 inline constexpr char kIdentify[] = "*IDN?";
+// Answered from what the program knows, without a word to the instrument.
+inline constexpr char kReadCondition[] = "GETS";
+inline constexpr char kReadConfirmedBand[] = "GETL";
 
 // How the program reads the numbers of a request: with its user's decimal separator. On a PC
 // that writes decimal commas each value travels quoted, so the comma stays inside its field.
@@ -26,6 +30,9 @@ std::string setBandRequest(double cwl, double fwhm, DecimalSeparator separator);
 std::string setEdgesRequest(double sw, double lw, DecimalSeparator separator);
 std::string scanRequest(double start, double end, double fwhm, double step, double dwell,
                         DecimalSeparator separator);
+
+// The request's first field: "SETC" for "SETC,512.5,20".
+std::string_view commandWord(std::string_view request);
 
 // True when the answer is the command word's success reply ("SETC OK" for SETC,...).
 bool isSuccessReply(std::string_view request, std::string_view reply);
