@@ -295,6 +295,46 @@ TEST_F(RemoteControlTest, ReadBackAfterASetARefusalAndAHome)
     EXPECT_EQ(ask("getb"), "UNKNOWN COMMAND");
 }
 
+// The condition and the confirmed band come from what the program holds: asking them sends
+// nothing to the instrument, idle, during a scan or after it, and keeps an earlier refusal.
+TEST_F(RemoteControlTest, ConditionAndConfirmedBandAreAnsweredWithoutAWordToTheInstrument)
+{
+    const CalibrationCell *cell = table().cellAt(550.0, 10.0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(ask("SETC,550,10"), "SETC OK");
+    ASSERT_EQ(ask("SETC,550.3,10"), "SETC FAIL");
+    const qsizetype before = commandCount();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(ask("GETS"), "GETS READY");
+        EXPECT_EQ(ask("GETL"), "GETL OK,550.0,10.0,545.00,555.00," + positionsText(*cell));
+    }
+    EXPECT_EQ(ask("ECODE"), "ERRSE07");
+
+    ASSERT_EQ(ask("SCAN,500,502,10,1,0.2"), "SCAN OK");
+    const qsizetype scanStart = commandCount();
+    EXPECT_EQ(ask("GETS"), "GETS SCAN");
+    QByteArray condition;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        condition = ask("GETS");
+        EXPECT_TRUE(condition == "GETS SCAN" || condition == "GETS READY") << condition.toStdString();
+        return condition == "GETS READY";
+    }, kAnswerMs));
+    const CalibrationCell *last = table().cellAt(502.0, 10.0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(ask("GETL"), "GETL OK,502.0,10.0,497.00,507.00," + positionsText(*last));
+    EXPECT_EQ(ask("ETEXT"), "Scan successful.");
+    testsupport::processEventsFor(kQuietMs);
+    instrument().collectTracedOutput();
+    const QStringList sent = commandsSince(before);
+    EXPECT_EQ(sent.mid(0, scanStart - before), QStringList{}) << "nothing before the scan";
+    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^(?!GO 3 )"))), QStringList{})
+        << sent.join(", ").toStdString();
+
+    ASSERT_EQ(ask("RESET"), "RESET OK");
+    EXPECT_EQ(ask("GETL"), "GETL NONE,0,0,0") << "home is no cell of the table";
+    EXPECT_EQ(ask("gets"), "UNKNOWN COMMAND");
+}
+
 // During a scan the line belongs to the scan's moves: the band comes from the positions the
 // instrument confirmed last, and no POS goes out while a GO waits for its reply.
 TEST_F(RemoteControlTest, ReadBackDuringAScanFollowsItWithoutAskingTheInstrument)
@@ -393,6 +433,58 @@ TEST(RemoteServerLifetimeTest, ListensOnTheSettingsPortUntilTheWindowCloses)
     late.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(testsupport::waitUntil([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 10000));
     EXPECT_NE(late.error(), QAbstractSocket::UnknownSocketError) << "nobody listens any more";
+}
+
+// A client that is served from the program's start sees it look for the instrument, connect
+// it and become ready; the first READY means a band can be set, and the confirmed band is
+// refused until the connection steps have read where the filter is.
+TEST(RemoteConditionTest, ReadyComesOnlyOnceTheConnectionStepsAreDoneAndABandCanThenBeSet)
+{
+    QLocale::setDefault(QLocale::c());
+    QTemporaryDir data;
+    QTemporaryDir delivered;
+    SerialFolder serial;
+    const quint16 port = freePort();
+    ASSERT_NE(port, 0);
+    writeSettings(data.path(), settingsWithRemotePort(port));
+    AppOptions options;
+    options.dataDir = data.path();
+    options.serialDir = serial.path();
+    options.calibrationFile = SimulatedInstrument::writeDeliveredCalibration(delivered.path());
+    ASSERT_FALSE(options.calibrationFile.isEmpty());
+    SimulatedInstrument instrument({}, "COM1");
+    ASSERT_TRUE(instrument.start());
+    TForm_Main window(options);
+    window.show();
+    TestClient client;
+    ASSERT_TRUE(client.connectTo(port));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return window.IsRemoteControlActive(); }, 10000));
+    const auto ask = [&client](const QByteArray &request) {
+        client.send(request + '\r');
+        return client.nextReply(kAnswerMs).value_or("<no answer>");
+    };
+
+    EXPECT_EQ(ask("GETS"), "GETS NONE");
+    ASSERT_TRUE(serial.link("COM1", instrument.linkPath()));
+    QStringList conditions;
+    bool confirmedBandRefused = true;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        const QByteArray condition = ask("GETS");
+        if (conditions.isEmpty() || conditions.last() != condition)
+            conditions << QString::fromLatin1(condition);
+        if (condition == "GETS CONNECTING")
+            confirmedBandRefused = confirmedBandRefused && ask("GETL") == "GETL FAIL";
+        return condition == "GETS READY";
+    }, kConnectMs));
+    EXPECT_EQ(conditions, (QStringList{"GETS NONE", "GETS CONNECTING", "GETS READY"}));
+    EXPECT_TRUE(confirmedBandRefused);
+
+    const qsizetype before = instrument.receivedCommands().size();
+    EXPECT_EQ(ask("SETC,550,10"), "SETC OK");
+    instrument.collectTracedOutput();
+    const CalibrationCell *cell = window.Session().Calibration().cellAt(550.0, 10.0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(instrument.receivedCommands().mid(before).contains(goLine(*cell)));
 }
 
 TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroughTheMarker)
