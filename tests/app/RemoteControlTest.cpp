@@ -309,9 +309,12 @@ TEST_F(RemoteControlTest, ConditionAndConfirmedBandAreAnsweredWithoutAWordToTheI
         EXPECT_EQ(ask("GETL"), "GETL OK,550.0,10.0,545.00,555.00," + positionsText(*cell));
     }
     EXPECT_EQ(ask("ECODE"), "ERRSE07");
+    testsupport::processEventsFor(kQuietMs);
+    instrument().collectTracedOutput();
+    EXPECT_EQ(commandsSince(before), QStringList{});
 
+    const qsizetype beforeScan = commandCount();
     ASSERT_EQ(ask("SCAN,500,502,10,1,0.2"), "SCAN OK");
-    const qsizetype scanStart = commandCount();
     EXPECT_EQ(ask("GETS"), "GETS SCAN");
     QByteArray condition;
     EXPECT_TRUE(testsupport::waitUntil([&] {
@@ -323,12 +326,14 @@ TEST_F(RemoteControlTest, ConditionAndConfirmedBandAreAnsweredWithoutAWordToTheI
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(ask("GETL"), "GETL OK,502.0,10.0,497.00,507.00," + positionsText(*last));
     EXPECT_EQ(ask("ETEXT"), "Scan successful.");
+    // From the scan's first move on, its moves were all the instrument heard.
     testsupport::processEventsFor(kQuietMs);
     instrument().collectTracedOutput();
-    const QStringList sent = commandsSince(before);
-    EXPECT_EQ(sent.mid(0, scanStart - before), QStringList{}) << "nothing before the scan";
-    EXPECT_EQ(sent.filter(QRegularExpression(QStringLiteral("^(?!GO 3 )"))), QStringList{})
-        << sent.join(", ").toStdString();
+    const QStringList sent = commandsSince(beforeScan);
+    const qsizetype firstMove = sent.indexOf(QRegularExpression(QStringLiteral("^GO 3 ")));
+    ASSERT_GE(firstMove, 0) << sent.join(", ").toStdString();
+    EXPECT_EQ(sent.mid(firstMove).size(), 3) << sent.join(", ").toStdString();
+    EXPECT_EQ(sent.mid(firstMove).filter(QRegularExpression(QStringLiteral("^(?!GO 3 )"))), QStringList{});
 
     ASSERT_EQ(ask("RESET"), "RESET OK");
     EXPECT_EQ(ask("GETL"), "GETL NONE,0,0,0") << "home is no cell of the table";
