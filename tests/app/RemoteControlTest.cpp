@@ -303,6 +303,7 @@ TEST_F(RemoteControlTest, ConditionAndConfirmedBandAreAnsweredWithoutAWordToTheI
     ASSERT_NE(cell, nullptr);
     ASSERT_EQ(ask("SETC,550,10"), "SETC OK");
     ASSERT_EQ(ask("SETC,550.3,10"), "SETC FAIL");
+    instrument().collectTracedOutput();
     const qsizetype before = commandCount();
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(ask("GETS"), "GETS READY");
