@@ -9,6 +9,7 @@
 #include "calibration/CalibrationTexts.h"
 #include "common/CodedFailure.h"
 #include "common/DeviceMessages.h"
+#include "common/PanelFlow.h"
 #include "common/StatusColors.h"
 #include "settings/Unit_setupwaveselector.h"
 #include "wavelength/ui/Unit_FormControlView.h"
@@ -35,11 +36,21 @@ void TForm_Main::Timer_AutoOpenTimer()
     }
     if (!m_session->IsDeviceOpen())
         runGuarded([this] { Action_DeviceOpen(); });
+    else if (lostWhileIdle())
+        panelflow::closeLostInstrument(*this);
     if (m_closing) {
         Action_DeviceClose();
         return;
     }
     Timer_AutoOpen->start();
+}
+
+// An instrument unplugged while nothing used it is told and closed as one that stopped answering,
+// so the search for it starts again at once instead of when the next command fails.
+bool TForm_Main::lostWhileIdle() const
+{
+    return m_session->IsLineLost() && !m_session->IsBusy() && !m_session->IsCommandInFlight() &&
+           !m_session->IsScanRunning();
 }
 
 void TForm_Main::Action_RefreshPortList()

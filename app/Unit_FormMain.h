@@ -109,6 +109,7 @@ private:
     void Image_Slide_ButtonMouseMove(QPoint position);
     void Image_Slide_ButtonMouseUp();
     void Timer_AutoOpenTimer();
+    bool lostWhileIdle() const;
 
     // How one connection attempt ended: still searching (the tab row is refreshed), or
     // stopped because the instrument was connected or the window is closing.

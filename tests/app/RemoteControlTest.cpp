@@ -443,7 +443,8 @@ TEST(RemoteServerLifetimeTest, ListensOnTheSettingsPortUntilTheWindowCloses)
 
 // A client that is served from the program's start sees it look for the instrument, connect
 // it and become ready; the first READY means a band can be set, and the confirmed band is
-// refused until the connection steps have read where the filter is.
+// refused until the connection steps have read where the filter is. An instrument unplugged
+// while idle is noticed without a command, and one plugged in again goes the same way.
 TEST(RemoteConditionTest, ReadyComesOnlyOnceTheConnectionStepsAreDoneAndABandCanThenBeSet)
 {
     QLocale::setDefault(QLocale::c());
@@ -458,8 +459,8 @@ TEST(RemoteConditionTest, ReadyComesOnlyOnceTheConnectionStepsAreDoneAndABandCan
     options.serialDir = serial.path();
     options.calibrationFile = SimulatedInstrument::writeDeliveredCalibration(delivered.path());
     ASSERT_FALSE(options.calibrationFile.isEmpty());
-    SimulatedInstrument instrument({}, "COM1");
-    ASSERT_TRUE(instrument.start());
+    auto instrument = std::make_unique<SimulatedInstrument>(QStringList{}, "COM1");
+    ASSERT_TRUE(instrument->start());
     TForm_Main window(options);
     window.show();
     TestClient client;
@@ -470,27 +471,42 @@ TEST(RemoteConditionTest, ReadyComesOnlyOnceTheConnectionStepsAreDoneAndABandCan
         return client.nextReply(kAnswerMs).value_or("<no answer>");
     };
 
-    EXPECT_EQ(ask("GETS"), "GETS NONE");
-    ASSERT_TRUE(serial.link("COM1", instrument.linkPath()));
-    QStringList conditions;
-    bool confirmedBandRefused = true;
-    EXPECT_TRUE(testsupport::waitUntil([&] {
-        const QByteArray condition = ask("GETS");
-        if (conditions.isEmpty() || conditions.last() != condition)
-            conditions << QString::fromLatin1(condition);
-        if (condition == "GETS CONNECTING")
-            confirmedBandRefused = confirmedBandRefused && ask("GETL") == "GETL FAIL";
-        return condition == "GETS READY";
-    }, kConnectMs));
-    EXPECT_EQ(conditions, (QStringList{"GETS NONE", "GETS CONNECTING", "GETS READY"}));
-    EXPECT_TRUE(confirmedBandRefused);
+    const auto conditionsUntilReady = [&] {
+        QStringList conditions;
+        bool confirmedBandRefused = true;
+        const bool ready = testsupport::waitUntil([&] {
+            const QByteArray condition = ask("GETS");
+            if (conditions.isEmpty() || conditions.last() != condition)
+                conditions << QString::fromLatin1(condition);
+            if (condition == "GETS CONNECTING")
+                confirmedBandRefused = confirmedBandRefused && ask("GETL") == "GETL FAIL";
+            return condition == "GETS READY";
+        }, kConnectMs);
+        EXPECT_TRUE(ready);
+        EXPECT_TRUE(confirmedBandRefused);
+        return conditions;
+    };
+    const auto bandIsSet = [&] {
+        instrument->collectTracedOutput();
+        const qsizetype before = instrument->receivedCommands().size();
+        EXPECT_EQ(ask("SETC,550,10"), "SETC OK");
+        instrument->collectTracedOutput();
+        const CalibrationCell *cell = window.Session().Calibration().cellAt(550.0, 10.0);
+        return cell && instrument->receivedCommands().mid(before).contains(goLine(*cell));
+    };
 
-    const qsizetype before = instrument.receivedCommands().size();
-    EXPECT_EQ(ask("SETC,550,10"), "SETC OK");
-    instrument.collectTracedOutput();
-    const CalibrationCell *cell = window.Session().Calibration().cellAt(550.0, 10.0);
-    ASSERT_NE(cell, nullptr);
-    EXPECT_TRUE(instrument.receivedCommands().mid(before).contains(goLine(*cell)));
+    EXPECT_EQ(ask("GETS"), "GETS NONE");
+    ASSERT_TRUE(serial.link("COM1", instrument->linkPath()));
+    EXPECT_EQ(conditionsUntilReady(), (QStringList{"GETS NONE", "GETS CONNECTING", "GETS READY"}));
+    EXPECT_TRUE(bandIsSet());
+
+    ASSERT_GE(instrument->stop(), 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return ask("GETS") == "GETS NONE"; }, kAnswerMs));
+    instrument = std::make_unique<SimulatedInstrument>(QStringList{}, "COM1");
+    ASSERT_TRUE(instrument->start());
+    ASSERT_TRUE(serial.link("COM1", instrument->linkPath()));
+    EXPECT_EQ(conditionsUntilReady(), (QStringList{"GETS NONE", "GETS CONNECTING", "GETS READY"}));
+    EXPECT_TRUE(bandIsSet());
 }
 
 TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroughTheMarker)
