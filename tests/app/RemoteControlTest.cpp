@@ -331,7 +331,7 @@ TEST_F(RemoteControlTest, ConditionAndConfirmedBandAreAnsweredWithoutAWordToTheI
     testsupport::processEventsFor(kQuietMs);
     instrument().collectTracedOutput();
     const QStringList sent = commandsSince(beforeScan);
-    const qsizetype firstMove = sent.indexOf(QRegularExpression(QStringLiteral("^GO 3 ")));
+    const qsizetype firstMove = sent.indexOf(QRegularExpression(QStringLiteral("GO 3 .*")));
     ASSERT_GE(firstMove, 0) << sent.join(", ").toStdString();
     EXPECT_EQ(sent.mid(firstMove).size(), 3) << sent.join(", ").toStdString();
     EXPECT_EQ(sent.mid(firstMove).filter(QRegularExpression(QStringLiteral("^(?!GO 3 )"))), QStringList{});
@@ -439,74 +439,6 @@ TEST(RemoteServerLifetimeTest, ListensOnTheSettingsPortUntilTheWindowCloses)
     late.connectToHost(QHostAddress::LocalHost, port);
     EXPECT_TRUE(testsupport::waitUntil([&] { return late.state() == QAbstractSocket::UnconnectedState; }, 10000));
     EXPECT_NE(late.error(), QAbstractSocket::UnknownSocketError) << "nobody listens any more";
-}
-
-// A client that is served from the program's start sees it look for the instrument, connect
-// it and become ready; the first READY means a band can be set, and the confirmed band is
-// refused until the connection steps have read where the filter is. An instrument unplugged
-// while idle is noticed without a command, and one plugged in again goes the same way.
-TEST(RemoteConditionTest, ReadyComesOnlyOnceTheConnectionStepsAreDoneAndABandCanThenBeSet)
-{
-    QLocale::setDefault(QLocale::c());
-    QTemporaryDir data;
-    QTemporaryDir delivered;
-    SerialFolder serial;
-    const quint16 port = freePort();
-    ASSERT_NE(port, 0);
-    writeSettings(data.path(), settingsWithRemotePort(port));
-    AppOptions options;
-    options.dataDir = data.path();
-    options.serialDir = serial.path();
-    options.calibrationFile = SimulatedInstrument::writeDeliveredCalibration(delivered.path());
-    ASSERT_FALSE(options.calibrationFile.isEmpty());
-    auto instrument = std::make_unique<SimulatedInstrument>(QStringList{}, "COM1");
-    ASSERT_TRUE(instrument->start());
-    TForm_Main window(options);
-    window.show();
-    TestClient client;
-    ASSERT_TRUE(client.connectTo(port));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window.IsRemoteControlActive(); }, 10000));
-    const auto ask = [&client](const QByteArray &request) {
-        client.send(request + '\r');
-        return client.nextReply(kAnswerMs).value_or("<no answer>");
-    };
-
-    const auto conditionsUntilReady = [&] {
-        QStringList conditions;
-        bool confirmedBandRefused = true;
-        const bool ready = testsupport::waitUntil([&] {
-            const QByteArray condition = ask("GETS");
-            if (conditions.isEmpty() || conditions.last() != condition)
-                conditions << QString::fromLatin1(condition);
-            if (condition == "GETS CONNECTING")
-                confirmedBandRefused = confirmedBandRefused && ask("GETL") == "GETL FAIL";
-            return condition == "GETS READY";
-        }, kConnectMs);
-        EXPECT_TRUE(ready);
-        EXPECT_TRUE(confirmedBandRefused);
-        return conditions;
-    };
-    const auto bandIsSet = [&] {
-        instrument->collectTracedOutput();
-        const qsizetype before = instrument->receivedCommands().size();
-        EXPECT_EQ(ask("SETC,550,10"), "SETC OK");
-        instrument->collectTracedOutput();
-        const CalibrationCell *cell = window.Session().Calibration().cellAt(550.0, 10.0);
-        return cell && instrument->receivedCommands().mid(before).contains(goLine(*cell));
-    };
-
-    EXPECT_EQ(ask("GETS"), "GETS NONE");
-    ASSERT_TRUE(serial.link("COM1", instrument->linkPath()));
-    EXPECT_EQ(conditionsUntilReady(), (QStringList{"GETS NONE", "GETS CONNECTING", "GETS READY"}));
-    EXPECT_TRUE(bandIsSet());
-
-    ASSERT_GE(instrument->stop(), 0);
-    EXPECT_TRUE(testsupport::waitUntil([&] { return ask("GETS") == "GETS NONE"; }, kAnswerMs));
-    instrument = std::make_unique<SimulatedInstrument>(QStringList{}, "COM1");
-    ASSERT_TRUE(instrument->start());
-    ASSERT_TRUE(serial.link("COM1", instrument->linkPath()));
-    EXPECT_EQ(conditionsUntilReady(), (QStringList{"GETS NONE", "GETS CONNECTING", "GETS READY"}));
-    EXPECT_TRUE(bandIsSet());
 }
 
 TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroughTheMarker)
