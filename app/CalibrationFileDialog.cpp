@@ -9,19 +9,24 @@ CalibrationFileDialog::CalibrationFileDialog(QString commandLineFile, QWidget *p
 {
 }
 
-std::optional<QString> CalibrationFileDialog::chooseCalibrationFile(const calibration::CalibrationFileRequest &request)
+void CalibrationFileDialog::choose(const calibration::CalibrationFileRequest &request, Answer answer)
 {
     if (!m_commandLineFile.isEmpty()) {
-        if (!QFileInfo(m_commandLineFile).isFile())
-            return std::nullopt;
-        return m_commandLineFile;
+        answer(QFileInfo(m_commandLineFile).isFile() ? std::optional<QString>(m_commandLineFile) : std::nullopt);
+        return;
     }
-    if (!hasDisplay())
-        return std::nullopt;
-    const std::unique_ptr<QFileDialog> dialog = makeCalibrationFileDialog(request, m_parent);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog->selectedFiles().constFirst();
+    if (!hasDisplay()) {
+        answer(std::nullopt);
+        return;
+    }
+    QFileDialog *dialog = makeCalibrationFileDialog(request, m_parent).release();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        answer(result == QDialog::Accepted && !chosen.isEmpty() ? std::optional<QString>(chosen.constFirst())
+                                                                : std::nullopt);
+    });
+    dialog->open();
 }
 
 std::unique_ptr<QFileDialog> makeCalibrationFileDialog(const calibration::CalibrationFileRequest &request,

@@ -1,9 +1,12 @@
+// The connection workflow: the search of the serial ports, the identified instrument's
+// settling, its information and calibration table, BKEN off and the first home. Each step goes
+// on from the instrument's answer or the operator's file choice; the closing window stops it
+// between two steps.
 #include "app/Unit_FormMain.h"
 
 #include "app/AppTexts.h"
 #include "app/CalibrationFileDialog.h"
 #include "app/DeviceInformation.h"
-#include "app/EventWait.h"
 #include "app/ExceptionGuard.h"
 #include "calibration/CalibrationFile.h"
 #include "calibration/CalibrationTexts.h"
@@ -14,15 +17,16 @@
 #include "settings/Unit_setupwaveselector.h"
 #include "wavelength/ui/Unit_FormControlView.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
 constexpr int kSearchTimeOutMs = 500;
-constexpr int kSettleSteps = 50;
-constexpr int kWaitStepMs = 100;
+// The instrument needs a moment after it has been identified before it takes commands.
+constexpr int kSettleMs = 5000;
 constexpr double kViewMarginNm = 10.0;
 
 }
@@ -34,15 +38,13 @@ void TForm_Main::Timer_AutoOpenTimer()
         Action_DeviceClose();
         return;
     }
-    if (!m_session->IsDeviceOpen())
-        runGuarded([this] { Action_DeviceOpen(); });
-    else if (lostWhileIdle())
-        panelflow::closeLostInstrument(*this);
-    if (m_closing) {
-        Action_DeviceClose();
+    if (m_session->IsDeviceOpen()) {
+        if (lostWhileIdle())
+            panelflow::closeLostInstrument(*this);
+        Timer_AutoOpen->start();
         return;
     }
-    Timer_AutoOpen->start();
+    Action_DeviceOpen();
 }
 
 // An instrument unplugged while nothing used it is told and closed as one that stopped answering,
@@ -58,20 +60,43 @@ void TForm_Main::Action_RefreshPortList()
     m_portList.clear();
     for (const QString &name : m_session->AvailablePorts())
         m_portList.add(name);
-    Label_PortNotice->setText(m_session->PortPermissionNotice());
+    m_portNotice = m_session->PortPermissionNotice();
+    showNotices();
 }
 
+void TForm_Main::showNotices()
+{
+    QStringList notices;
+    for (const QString &notice : {m_portNotice, m_recordNotice})
+        if (!notice.isEmpty())
+            notices << notice;
+    Label_PortNotice->setText(notices.join(u'\n'));
+}
+
+// One attempt at a time; the connection timer waits for its end.
 void TForm_Main::Action_DeviceOpen()
 {
-    if (m_closing || m_session->IsDeviceOpen())
+    if (m_closing || m_session->IsDeviceOpen() || m_connectionAttempt)
         return;
-    AttemptEnd end = AttemptEnd::Searching;
-    runGuarded([&] { end = tryPortAtIndex(); });
-    if (end == AttemptEnd::Searching)
-        Action_UpdateUI();
+    m_connectionAttempt = true;
+    Timer_AutoOpen->stop();
+    if (!runGuarded([this] { tryPortAtIndex(); }))
+        endAttempt(AttemptEnd::Searching);
 }
 
-TForm_Main::AttemptEnd TForm_Main::tryPortAtIndex()
+void TForm_Main::endAttempt(AttemptEnd end)
+{
+    m_connectionAttempt = false;
+    if (end == AttemptEnd::Searching)
+        Action_UpdateUI();
+    if (m_closing) {
+        Action_DeviceClose();
+        return;
+    }
+    Timer_AutoOpen->start();
+}
+
+void TForm_Main::tryPortAtIndex()
 {
     if (m_portIndex >= m_portList.count()) {
         Action_RefreshPortList();
@@ -79,127 +104,146 @@ TForm_Main::AttemptEnd TForm_Main::tryPortAtIndex()
     }
     if (m_portList.count() == 0) {
         ShowStatusMessage(apptext::kDeviceNotFound, statuscolor::kError);
-        return AttemptEnd::Searching;
+        endAttempt(AttemptEnd::Searching);
+        return;
     }
     ShowStatusMessage(apptext::kSearchingDevice, statuscolor::kProgress);
-    // The list may have been rebuilt by a handler that ran while the message was drawn.
-    if (m_portIndex < m_portList.count()) {
-        const QString portName = m_portList.at(m_portIndex);
-        if (m_session->OpenPort(portName, kSearchTimeOutMs)) {
-            if (m_closing)
-                return AttemptEnd::Stopped;
-            if (m_session->QueryIdentity()) {
-                QCoreApplication::processEvents();
-                if (m_closing)
-                    return AttemptEnd::Stopped;
-                if (m_session->IdentityMatches(m_setup->Info)) {
-                    connectIdentifiedDevice(portName);
-                    return AttemptEnd::Stopped;
-                }
-            }
-            m_session->Close();
-        }
+    const QString portName = m_portList.at(m_portIndex);
+    if (!m_session->OpenPort(portName, kSearchTimeOutMs)) {
+        tryNextPort();
+        return;
     }
+    m_session->QueryIdentity([this, portName](bool answered) {
+        if (m_closing) {
+            endAttempt(AttemptEnd::Stopped);
+            return;
+        }
+        if (answered && m_session->IdentityMatches(m_setup->Info)) {
+            connectIdentifiedDevice(portName);
+            return;
+        }
+        m_session->Close();
+        tryNextPort();
+    });
+}
+
+void TForm_Main::tryNextPort()
+{
     ++m_portIndex;
     ShowStatusMessage(apptext::kSearchingDevice, statuscolor::kProgress);
-    return AttemptEnd::Searching;
+    endAttempt(AttemptEnd::Searching);
 }
 
 void TForm_Main::connectIdentifiedDevice(const QString &portName)
 {
-    if (m_closing)
-        return;
     m_session->AcceptIdentifiedDevice();
     ShowStatusMessage(apptext::kDeviceFound, statuscolor::kProgress);
-    // The instrument needs a moment after it has been identified before it takes commands.
-    for (int i = 0; i < kSettleSteps; ++i) {
-        if (m_closing)
+    QTimer::singleShot(kSettleMs, this, [this, portName] {
+        if (m_closing || !m_session->IsDeviceOpen()) {
+            endAttempt(AttemptEnd::Stopped);
             return;
-        waitProcessingEvents(kWaitStepMs);
-    }
+        }
+        m_session->SetConnectedPort(portName, m_setup->TimeOut);
+        m_setup->PortName = portName;
+        ShowStatusMessage(apptext::kReadingInformation, statuscolor::kProgress);
+        Action_DeviceUpdateInfo([this] { readTableOfConnectedDevice(); });
+    });
+}
 
-    m_session->SetConnectedPort(portName, m_setup->TimeOut);
-    m_setup->PortName = portName;
-    if (m_closing)
+void TForm_Main::readTableOfConnectedDevice()
+{
+    if (m_closing) {
+        endAttempt(AttemptEnd::Stopped);
         return;
-    ShowStatusMessage(apptext::kReadingInformation, statuscolor::kProgress);
-    Action_DeviceUpdateInfo();
-    if (m_closing)
-        return;
+    }
     ShowStatusMessage(apptext::kReadingCalibration, statuscolor::kProgress);
-    Action_DeviceReadCalDataFromFile();
-    SetBkenMode(false);
-    if (m_session->InformationValid() && m_session->CalibrationValid())
-        finishConnection();
+    Action_DeviceReadCalDataFromFile([this] {
+        SetBkenMode(false, [this](bool) {
+            if (m_session->InformationValid() && m_session->CalibrationValid())
+                finishConnection([this] { endConnectionSteps(); });
+            else
+                endConnectionSteps();
+        });
+    });
+}
+
+void TForm_Main::endConnectionSteps()
+{
     Action_UpdateUI();
     m_session->EndConnectionSteps();
-    Timer_AutoOpen->start();
+    endAttempt(AttemptEnd::Stopped);
 }
 
-void TForm_Main::finishConnection()
+// Only a confirmed home makes the instrument ready; otherwise the operator's Reset can try the
+// home again.
+void TForm_Main::finishConnection(std::function<void()> then)
 {
-    // Only a confirmed home makes the instrument ready; otherwise the operator's Reset can
-    // try the home again.
-    if (!HomeDevice()) {
-        // The panels' Reset reports the same failure.
-        ShowStatusMessage(CodedFailure{devicetext::kResetFailedCode, devicetext::kResetFailedText}.message(),
-                          statuscolor::kError);
-        return;
-    }
-    const CalibrationTable &table = m_session->Calibration();
-    m_controlView->ShowRange(table.CalMinCwl() - kViewMarginNm, table.CalMaxCwl() + kViewMarginNm);
-    ShowStatusMessage(apptext::kDeviceReady, statuscolor::kSuccess);
+    HomeDevice([this, then = std::move(then)](bool homed) {
+        if (!homed) {
+            // The panels' Reset reports the same failure.
+            ShowStatusMessage(CodedFailure{devicetext::kResetFailedCode, devicetext::kResetFailedText}.message(),
+                              statuscolor::kError);
+        } else {
+            const CalibrationTable &table = m_session->Calibration();
+            m_controlView->ShowRange(table.CalMinCwl() - kViewMarginNm, table.CalMaxCwl() + kViewMarginNm);
+            ShowStatusMessage(apptext::kDeviceReady, statuscolor::kSuccess);
+        }
+        then();
+    });
 }
 
-void TForm_Main::Action_DeviceUpdateInfo()
+void TForm_Main::Action_DeviceUpdateInfo(std::function<void()> then)
 {
-    InstrumentInformation information;
-    bool valid = false;
-    bool stopped = false;
-    const bool completed = runGuarded([&] { stopped = !readInformation(information, valid); });
-    if (stopped) {
-        m_session->StoreInformation(information, false);
-        return;
-    }
-    m_session->StoreInformation(information, completed && valid);
-    if (!m_session->InformationValid())
-        ShowStatusMessage(calibration::kDeviceMightBeProblem, statuscolor::kError);
+    auto reading = std::make_shared<InformationReading>();
+    reading->information.identity = m_session->Identity();
+    reading->then = std::move(then);
+    readInfoSlot(reading, 0);
 }
 
 // Each slot is read only when the one before was; the closing window stops the reading between
-// two commands.
-bool TForm_Main::readInformation(InstrumentInformation &information, bool &valid)
+// two commands. The position is asked for whatever the slots gave.
+void TForm_Main::readInfoSlot(const std::shared_ptr<InformationReading> &reading, int slot)
 {
-    information.identity = m_session->Identity();
-    if (m_closing)
-        return false;
-    valid = m_session->ReadInfoSlot(0, information.model);
-    if (valid)
-        QCoreApplication::processEvents();
-    if (m_closing)
-        return false;
-    if (valid) {
-        valid = m_session->ReadInfoSlot(1, information.serial);
-        if (valid)
-            QCoreApplication::processEvents();
+    if (m_closing) {
+        storeInformation(*reading, false);
+        return;
     }
-    if (m_closing)
-        return false;
-    if (valid)
-        valid = m_session->ReadInfoSlot(2, information.rangeText);
-    if (valid) {
-        const deviceinfo::WavelengthRange range = deviceinfo::parseRangeText(information.rangeText);
-        information.rangeMinimum = range.minimum;
-        information.rangeMaximum = range.maximum;
-        valid = range.valid;
+    if (slot == kInformationSlots || !reading->valid) {
+        readPositionAfterInformation(reading);
+        return;
     }
-    if (m_closing)
-        return false;
-    if (m_session->RefreshDevicePosition())
-        QCoreApplication::processEvents();
-    else
-        valid = false;
-    return true;
+    m_session->ReadInfoSlot(slot, [this, reading, slot](bool read, const QString &value) {
+        QString *fields[kInformationSlots] = {&reading->information.model, &reading->information.serial,
+                                              &reading->information.rangeText};
+        *fields[slot] = value;
+        reading->valid = read;
+        readInfoSlot(reading, slot + 1);
+    });
+}
+
+void TForm_Main::readPositionAfterInformation(const std::shared_ptr<InformationReading> &reading)
+{
+    if (reading->valid) {
+        const deviceinfo::WavelengthRange range = deviceinfo::parseRangeText(reading->information.rangeText);
+        reading->information.rangeMinimum = range.minimum;
+        reading->information.rangeMaximum = range.maximum;
+        reading->valid = range.valid;
+    }
+    m_session->RefreshDevicePosition([this, reading](bool answered) {
+        if (m_closing) {
+            storeInformation(*reading, false);
+            return;
+        }
+        storeInformation(*reading, reading->valid && answered);
+    });
+}
+
+void TForm_Main::storeInformation(InformationReading &reading, bool valid)
+{
+    m_session->StoreInformation(reading.information, valid);
+    if (!m_closing && !m_session->InformationValid())
+        ShowStatusMessage(calibration::kDeviceMightBeProblem, statuscolor::kError);
+    reading.then();
 }
 
 void TForm_Main::Action_DeviceClose()
@@ -219,11 +263,28 @@ void TForm_Main::Action_DeviceReadCalData()
     ShowStatusMessage(result.message, result.colour);
 }
 
-void TForm_Main::Action_DeviceReadCalDataFromFile()
+// The operator is asked for the delivered file only when no copy is kept yet; the dialog does
+// not hold up the program meanwhile.
+void TForm_Main::Action_DeviceReadCalDataFromFile(std::function<void()> then)
+{
+    const calibration::CalibrationInstrument target = m_session->CalibrationTarget(m_programFolder);
+    if (!calibration::needsDeliveredFile(target)) {
+        loadCalibration(std::nullopt);
+        then();
+        return;
+    }
+    m_calibrationFileDialog->choose(calibration::deliveredFileRequest(target),
+                                    [this, then = std::move(then)](const std::optional<QString> &chosen) {
+                                        loadCalibration(chosen);
+                                        then();
+                                    });
+}
+
+void TForm_Main::loadCalibration(const std::optional<QString> &chosen)
 {
     calibration::CalibrationReadResult result;
     const bool completed = runGuarded([&] {
-        CalibrationFileDialog chooser(m_options.calibrationFile, this);
+        calibration::ChosenCalibrationFile chooser(chosen);
         result = m_session->LoadCalibration(m_programFolder, chooser);
     });
     if (!completed)

@@ -10,7 +10,6 @@
 #include "common/StatusColors.h"
 
 #include <QDateTime>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -41,18 +40,31 @@ BandReading bandAtPositions(const device::MotorPositions &positions, const Calib
 
 }
 
-BandReading TForm_Main::ReadBand()
+// During the connection steps the instrument is not the program's to ask yet; while a scan
+// holds it, the positions it confirmed last are where it is and asking would put a command
+// between the scan's moves. Otherwise the question waits its turn on the line.
+void TForm_Main::ReadBand(std::function<void(const BandReading &band)> told)
 {
-    if (!IsDeviceOpen())
-        return failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
-    // While a move is under way or a scan holds the instrument, the positions it confirmed
-    // last are where it is; asking now would put a second command on the line.
-    const bool lineFree = !m_session->IsCommandInFlight() && !m_session->IsScanRunning();
-    if (lineFree && !RefreshDevicePosition()) {
-        panelflow::closeLostInstrument(*this);
-        return failedReading(devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
+    if (!IsDeviceOpen()) {
+        told(failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady));
+        return;
     }
-    return bandAtPositions(m_session->Positions(), m_session->Calibration());
+    if (m_session->IsConnecting()) {
+        told(failedReading(devicetext::kNoErrorCode, devicetext::kDeviceBusy));
+        return;
+    }
+    if (m_session->IsScanRunning()) {
+        told(bandAtPositions(m_session->Positions(), m_session->Calibration()));
+        return;
+    }
+    RefreshDevicePosition([this, told = std::move(told)](bool answered) {
+        if (!answered) {
+            panelflow::closeLostInstrument(*this);
+            told(failedReading(devicetext::kConnectionLostCode, devicetext::kConnectionLostText));
+            return;
+        }
+        told(bandAtPositions(m_session->Positions(), m_session->Calibration()));
+    });
 }
 
 // Until the connection steps have read the instrument's positions, the ones held are not its own.
@@ -82,32 +94,20 @@ InstrumentIdentity TForm_Main::Identity() const
     return {narrowtext::fromDisplay(information.model), narrowtext::fromDisplay(information.serial)};
 }
 
-// A move goes to the cell of its band, found the one way the session finds it to send it.
-std::optional<device::MotorPositions> TForm_Main::sentPositions(const MoveRecordEntry &entry) const
-{
-    if (!entry.positionsSent || !entry.band)
-        return std::nullopt;
-    const CalibrationCell *cell = m_session->Calibration().cellAt(entry.band->cwl, entry.band->fwhm);
-    if (!cell)
-        return std::nullopt;
-    return device::MotorPositions{cell->position1, cell->position2, cell->position3};
-}
-
 void TForm_Main::RecordMove(const MoveRecordEntry &entry)
 {
     if (!m_moveRecord)
         return;
     const InstrumentInformation &information = m_session->Information();
     const moverecord::MoveContext context{
-        sentPositions(entry), information.model, information.serial,
+        information.model, information.serial,
         m_session->CalibrationValid() ? calibration::keptFileName(information.model, information.serial) : QString()};
     const QDateTime now = QDateTime::currentDateTime();
     const std::optional<QString> notice = m_moveRecord->append(now, moverecord::fields(now, entry, context));
     if (!notice || notice->isEmpty())
         return;
     std::fprintf(stderr, "%s\n", qPrintable(*notice));
-    // Shown once the move's own report is done, never in the middle of it.
-    QTimer::singleShot(0, this, [this, text = narrowtext::fromDisplay(*notice)] {
-        ShowStatusMessage(text, statuscolor::kProgress);
-    });
+    // Beside the message bar: the move's own report follows and must not be replaced.
+    m_recordNotice = *notice;
+    showNotices();
 }

@@ -4,7 +4,6 @@
 #include "app/DeviceInformation.h"
 #include "remote/RemoteServer.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 void TForm_Main::ShowStatusMessage(const narrowtext::Text &text, QRgb colour)
@@ -14,12 +13,16 @@ void TForm_Main::ShowStatusMessage(const narrowtext::Text &text, QRgb colour)
     Label_Message->setPalette(palette);
     Label_Message->setText(narrowtext::toDisplay(text));
     Label_Message->repaint();
-    QCoreApplication::processEvents();
 }
 
 bool TForm_Main::IsDeviceOpen() const
 {
     return m_session->IsDeviceOpen();
+}
+
+bool TForm_Main::IsDeviceBusy() const
+{
+    return m_session->IsBusy();
 }
 
 bool TForm_Main::TryBeginDeviceOperation()
@@ -32,21 +35,20 @@ bool TForm_Main::EndDeviceOperation()
     return m_session->EndDeviceOperation();
 }
 
-bool TForm_Main::refreshedAfter(bool confirmed)
+// Every panel shows the new state once the instrument confirmed a command, before whoever
+// asked for it goes on.
+CommandDone TForm_Main::refreshedAfter(CommandDone done)
 {
-    if (confirmed)
-        Action_UpdateUI();
-    return confirmed;
+    return [this, done = std::move(done)](bool confirmed) {
+        if (confirmed)
+            Action_UpdateUI();
+        done(confirmed);
+    };
 }
 
-bool TForm_Main::RefreshDevicePosition()
+void TForm_Main::RefreshDevicePosition(CommandDone done)
 {
-    return refreshedAfter(m_session->RefreshDevicePosition());
-}
-
-bool TForm_Main::IsDeviceCommandInFlight() const
-{
-    return m_session->IsCommandInFlight();
+    m_session->RefreshDevicePosition(refreshedAfter(std::move(done)));
 }
 
 bool TForm_Main::IsRemoteControlActive() const
@@ -76,17 +78,21 @@ QString TForm_Main::ProductLabelText() const
     }
 }
 
-bool TForm_Main::HomeDevice()
+void TForm_Main::HomeDevice(CommandDone done)
 {
-    return refreshedAfter(m_session->HomeDevice());
+    m_session->HomeDevice(refreshedAfter(std::move(done)));
 }
 
-bool TForm_Main::MoveToSetting(double cwl, double fwhm)
+void TForm_Main::MoveToSetting(double cwl, double fwhm, MoveDone done)
 {
-    return refreshedAfter(m_session->MoveToSetting(cwl, fwhm));
+    m_session->MoveToSetting(cwl, fwhm, [this, done = std::move(done)](const MoveResult &result) {
+        if (result.confirmed)
+            Action_UpdateUI();
+        done(result);
+    });
 }
 
-bool TForm_Main::SetBkenMode(bool on)
+void TForm_Main::SetBkenMode(bool on, CommandDone done)
 {
-    return refreshedAfter(m_session->SetBkenMode(on));
+    m_session->SetBkenMode(on, refreshedAfter(std::move(done)));
 }

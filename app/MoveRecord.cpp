@@ -70,7 +70,7 @@ QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const Mo
     else
         row << QString() << QString() << QString() << QString();
     for (int i = 0; i < 3; ++i)
-        row << (entry.positionsSent && context.positions ? QString::number((*context.positions)[i]) : QString());
+        row << (entry.sentPositions ? QString::number((*entry.sentPositions)[static_cast<std::size_t>(i)]) : QString());
     row << context.model << context.serial << context.calibrationFile;
     row << (entry.errorCode.isEmpty() ? QStringLiteral("OK") : narrowtext::toDisplay(entry.errorCode));
     row << narrowtext::toDisplay(entry.message);

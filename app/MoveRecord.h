@@ -19,7 +19,6 @@ namespace moverecord {
 
 // What the main window knows of the move besides the entry.
 struct MoveContext {
-    std::optional<std::array<std::int32_t, 3>> positions;
     QString model;
     QString serial;
     QString calibrationFile;

@@ -2,8 +2,8 @@
 
 #include "app/AppTexts.h"
 #include "app/artwork/Artwork.h"
+#include "app/CalibrationFileDialog.h"
 #include "app/DataFolder.h"
-#include "app/EventWait.h"
 #include "app/ExceptionGuard.h"
 #include "app/FormMainLayout.h"
 #include "app/MoveRecord.h"
@@ -34,8 +34,8 @@
 namespace {
 
 constexpr int kAutoOpenIntervalMs = 1000;
-constexpr int kClosingWaitSteps = 20;
-constexpr int kWaitStepMs = 100;
+// Pending work finishes in this time before the window goes.
+constexpr int kClosingWaitMs = 2000;
 
 QWidget *makePanel(const QString &name, const QRect &place, QWidget *parent)
 {
@@ -67,9 +67,6 @@ TForm_Main::TForm_Main(const AppOptions &options, QWidget *parent)
 
 TForm_Main::~TForm_Main()
 {
-    // The parts are freed here, once the message loop has ended, and not in the close
-    // handler: a close can arrive while a device command waits for its reply, and that
-    // command is still on the stack until the close handler returns.
     m_closing = true;
     Timer_AutoOpen->stop();
     // The server drives the panels, so it goes before them.
@@ -167,6 +164,7 @@ void TForm_Main::FormCreate()
     m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));
     m_session = std::make_unique<InstrumentSession>(PortLocator(m_options.serialDir));
     m_session->SetScanRunningQuery([this] { return m_controlScan && m_controlScan->ScanRunning(); });
+    m_calibrationFileDialog = std::make_unique<CalibrationFileDialog>(m_options.calibrationFile, this);
     if (m_setup->DebugMode)
         m_session->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
     m_portList.add(m_setup->PortName);
@@ -212,11 +210,17 @@ void TForm_Main::placeInCentreOfScreen()
         move(screen->availableGeometry().center() - rect().center());
 }
 
+// The first close starts the closing and keeps the window; it goes once the closing wait has
+// passed.
 void TForm_Main::closeEvent(QCloseEvent *event)
 {
+    if (m_closeWaitOver) {
+        event->accept();
+        return;
+    }
+    event->ignore();
     if (!m_closing)
         FormClose();
-    event->accept();
 }
 
 void TForm_Main::FormClose()
@@ -225,10 +229,13 @@ void TForm_Main::FormClose()
     m_remoteServer->Action_RemoteServerStop();
     Action_DeviceClose();
     Timer_AutoOpen->stop();
-    // Lets a connection attempt that waits further down the stack see the closing flag, and
-    // pending events finish, before the window goes.
-    for (int i = 0; i < kClosingWaitSteps; ++i)
-        waitProcessingEvents(kWaitStepMs);
+    QTimer::singleShot(kClosingWaitMs, this, &TForm_Main::finishClosing);
+}
+
+void TForm_Main::finishClosing()
+{
+    m_closeWaitOver = true;
+    close();
 }
 
 void TForm_Main::Action_ChangeMode()

@@ -9,11 +9,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QLabel;
 class QTimer;
+class CalibrationFileDialog;
 class ClickablePicture;
 class MoveRecordFile;
 class RemoteServer;
@@ -38,22 +40,22 @@ public:
     // The services of the panels, their rules and the remote protocol.
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
     bool IsDeviceOpen() const override;
+    bool IsDeviceBusy() const override;
     bool TryBeginDeviceOperation() override;
     bool EndDeviceOperation() override;
-    bool RefreshDevicePosition() override;
-    bool IsDeviceCommandInFlight() const override;
+    void RefreshDevicePosition(CommandDone done) override;
     bool IsRemoteControlActive() const override;
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override;
     RemoteReply StoredRemoteReply() const override;
     QString ProductLabelText() const override;
-    bool HomeDevice() override;
-    bool MoveToSetting(double cwl, double fwhm) override;
-    bool SetBkenMode(bool on) override;
+    void HomeDevice(CommandDone done) override;
+    void MoveToSetting(double cwl, double fwhm, MoveDone done) override;
+    void SetBkenMode(bool on, CommandDone done) override;
     void RecordMove(const MoveRecordEntry &entry) override;
 
     // What a lab script may read back.
-    BandReading ReadBand() override;
+    void ReadBand(std::function<void(const BandReading &band)> told) override;
     BandReading ConfirmedBand() const override;
     ProgramCondition Condition() const override;
     std::optional<CalibrationGrid> TableGrid() const override;
@@ -63,9 +65,10 @@ public:
     void Action_RefreshPortList();
     void Action_DeviceOpen();
     void Action_DeviceClose() override;
-    void Action_DeviceUpdateInfo();
+    // Both go on with `then` once their reading is done.
+    void Action_DeviceUpdateInfo(std::function<void()> then);
     void Action_DeviceReadCalData();
-    void Action_DeviceReadCalDataFromFile();
+    void Action_DeviceReadCalDataFromFile(std::function<void()> then);
     void Action_UpdateUI() override;
     void Action_ChangeMode() override;
 
@@ -114,15 +117,30 @@ private:
     // How one connection attempt ended: still searching (the tab row is refreshed), or
     // stopped because the instrument was connected or the window is closing.
     enum class AttemptEnd { Searching, Stopped };
-    AttemptEnd tryPortAtIndex();
+    // The instrument's INFO slots 0 to 2 as they are read one after another.
+    static constexpr int kInformationSlots = 3;
+    struct InformationReading {
+        InstrumentInformation information;
+        bool valid = true;
+        std::function<void()> then;
+    };
+    void endAttempt(AttemptEnd end);
+    void tryPortAtIndex();
+    void tryNextPort();
     void connectIdentifiedDevice(const QString &portName);
-    void finishConnection();
-    // Reads the instrument's INFO slots and its position; false when the window began closing.
-    bool readInformation(InstrumentInformation &information, bool &valid);
-    // Refreshes the panels after a command the instrument confirmed.
-    bool refreshedAfter(bool confirmed);
-    // The positions sent to the instrument for a recorded move, if it sent any.
-    std::optional<device::MotorPositions> sentPositions(const MoveRecordEntry &entry) const;
+    void readTableOfConnectedDevice();
+    void finishConnection(std::function<void()> then);
+    void endConnectionSteps();
+    void readInfoSlot(const std::shared_ptr<InformationReading> &reading, int slot);
+    void readPositionAfterInformation(const std::shared_ptr<InformationReading> &reading);
+    void storeInformation(InformationReading &reading, bool valid);
+    void loadCalibration(const std::optional<QString> &chosen);
+    // Refreshes the panels after a command the instrument confirmed, then tells the caller.
+    CommandDone refreshedAfter(CommandDone done);
+    // The window goes once the closing wait has passed.
+    void finishClosing();
+    // The port's and the record's notices beside the message bar.
+    void showNotices();
 
     const AppOptions m_options;
 
@@ -133,13 +151,18 @@ private:
     int m_portIndex = 0;
     int m_tabIndex = 0;
     bool m_closing = false;
+    bool m_closeWaitOver = false;
+    bool m_connectionAttempt = false;
     // Nothing when the record is switched off.
     std::unique_ptr<MoveRecordFile> m_moveRecord;
     RemoteReply m_remoteReply;
+    QString m_portNotice;
+    QString m_recordNotice;
     int m_alphaBlendValue = 255;
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;
     std::unique_ptr<InstrumentSession> m_session;
+    std::unique_ptr<CalibrationFileDialog> m_calibrationFileDialog;
     TForm_ControlSet *m_controlSet = nullptr;
     TForm_ControlScan *m_controlScan = nullptr;
     TForm_ControlHelp *m_controlHelp = nullptr;
@@ -163,7 +186,8 @@ private:
     QWidget *Panel_Message = nullptr;
     ClickablePicture *Image_Message_Base = nullptr;
     QLabel *Label_Message = nullptr;
-    // Why a serial device that is there may not be opened, beside the message bar's text.
+    // Why a serial device that is there may not be opened, and why the record could not be
+    // written, beside the message bar's text.
     QLabel *Label_PortNotice = nullptr;
     QTimer *Timer_AutoOpen = nullptr;
 };

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -59,7 +60,11 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     for (int i = -kWarmUpExchanges; i < exchanges; ++i) {
         clock.start();
-        const bool answered = device.ReadPosition();
+        std::optional<bool> outcome;
+        device.ReadPosition([&](bool succeeded) { outcome = succeeded; });
+        while (!outcome)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const bool answered = *outcome;
         const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
         if (!answered) {
             std::fprintf(stderr, "exchange %d failed\n", i);

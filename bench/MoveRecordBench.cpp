@@ -16,7 +16,7 @@ MoveRecordEntry scanStep()
     entry.source = MoveSource::Remote;
     entry.action = MoveAction::ScanStep;
     entry.band = BandValues{512.0, 20.0, 502.0, 522.0};
-    entry.positionsSent = true;
+    entry.sentPositions = MotorPositionTriple{4627, 4569, 4598};
     return entry;
 }
 
@@ -24,7 +24,7 @@ void RecordOneMove(benchmark::State &state)
 {
     QTemporaryDir data;
     MoveRecordFile record(data.filePath(QStringLiteral("Records")));
-    const moverecord::MoveContext context{std::array<std::int32_t, 3>{4627, 4569, 4598}, QStringLiteral("F410"),
+    const moverecord::MoveContext context{QStringLiteral("F410"),
                                           QStringLiteral("VD2401150007"), QStringLiteral("F410_VD2401150007.csv")};
     const MoveRecordEntry entry = scanStep();
     for (auto _ : state) {

@@ -5,7 +5,7 @@
 // set rules, the message bar and the view.
 //
 // Then the read-back of the band: a remote GETB, one POS exchange and the lookup of the cell,
-// against one direct POS exchange; goal 1.3 at most.
+// against one direct POS exchange; goal 1.1 at most.
 //
 // Usage: remote_set_bench [--requests N]   (100 by default)
 
@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -35,8 +36,8 @@ constexpr int kDefaultRequests = 100;
 constexpr int kWarmUpRequests = 5;
 constexpr int kConnectTimeoutMs = 120000;
 constexpr int kAnswerTimeoutMs = 30000;
-constexpr double kRatioLimit = 2.0;
-constexpr double kReadBackRatioGoal = 1.3;
+constexpr double kRatioLimit = 1.8;
+constexpr double kReadBackRatioGoal = 1.1;
 
 // Two neighbouring cells, visited in turn so every request really moves the motors.
 struct Band {
@@ -70,6 +71,15 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     }
     return true;
+}
+
+// A direct command, from its start to its outcome.
+bool finished(const std::function<void(const TDevice_VudaDoruzada::Completion &)> &start)
+{
+    std::optional<bool> outcome;
+    start([&](bool succeeded) { outcome = succeeded; });
+    waitFor([&] { return outcome.has_value(); }, kAnswerTimeoutMs);
+    return outcome.value_or(false);
 }
 
 quint16 freePort()
@@ -210,9 +220,11 @@ DirectFigures measureDirect(SimulatedInstrument &instrument, const SetcFigures &
     }
     figures.goMs = timeExchanges(device, exchanges, [&setc](TDevice_VudaDoruzada &d, int i) {
         const std::array<int, 3> &p = setc.positions.at(std::size_t(i) % 2);
-        return d.Go(p[0], p[1], p[2]);
+        return finished([&](const TDevice_VudaDoruzada::Completion &done) { d.Go(p[0], p[1], p[2], done); });
     });
-    figures.posMs = timeExchanges(device, exchanges, [](TDevice_VudaDoruzada &d, int) { return d.ReadPosition(); });
+    figures.posMs = timeExchanges(device, exchanges, [](TDevice_VudaDoruzada &d, int) {
+        return finished([&](const TDevice_VudaDoruzada::Completion &done) { d.ReadPosition(done); });
+    });
     device.Close();
     return figures;
 }

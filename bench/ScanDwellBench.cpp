@@ -1,66 +1,93 @@
-// How closely a scan keeps its dwell: the requested time between two steps against the measured
-// one, over a scan of many steps, with services that move at once. A step may fall up to one
-// 100 ms tick after its dwell has passed; more than that is a fault.
+// How closely a scan keeps its dwell, measured where it matters: at the simulated instrument,
+// between the arrivals of the scan's GO lines, with the real main window and the real line
+// pace. Each interval should be the dwell (the move is part of it), never less, and late by a
+// few milliseconds at most.
 //
 //   scan_dwell_bench [--steps N] [--dwells 0.1,0.5,2]
+#include "app/Unit_FormMain.h"
 #include "scan/ui/Unit_FormControlScan.h"
-#include "tests/scan/ScanTestTable.h"
-#include "tests/support/FakeMainServices.h"
-#include "wavelength/ui/Unit_FormControlView.h"
+#include "sim/launcher/SimulatedInstrument.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLocale>
-#include <QThread>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
+constexpr int kConnectTimeoutMs = 120000;
+
 struct DwellFigures {
-    double requestedMs;
-    qint64 medianMs;
-    qint64 worstMs;
-    qint64 bestMs;
-    int intervals;
+    double requestedMs = 0;
+    double bestMs = 0;
+    double medianMs = 0;
+    double p95Ms = 0;
+    double worstMs = 0;
+    int intervals = 0;
 };
 
-bool waitForScanEnd(const TForm_ControlScan &panel, int timeoutMs)
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (panel.ScanRunning() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
-    return !panel.ScanRunning();
+    return true;
 }
 
-// Steps of 0.5 nm upwards from 500.0 nm at FWHM 5, which the test table holds everywhere.
-DwellFigures measure(double dwellSeconds, int steps)
+double at(const std::vector<double> &sorted, double fraction)
 {
-    scantest::LoadedTable loaded;
-    testsupport::FakeMainServices services;
-    TForm_ControlView view;
-    TForm_ControlScan panel(services, *loaded.table, view);
-    const QByteArray end = QByteArray::number(500.0 + 0.5 * steps, 'f', 1);
-    const QByteArray dwell = QByteArray::number(dwellSeconds, 'f', 1);
-    panel.SetScanInputs("500.0", end, "5", "0.5", dwell);
-    panel.Action_RemoteControl_Scan();
-    const int budgetMs = static_cast<int>((steps + 3) * (dwellSeconds * 1000.0 + 500.0)) + 5000;
-    if (!waitForScanEnd(panel, budgetMs))
-        std::fprintf(stderr, "scan of dwell %.1f s did not end in time\n", dwellSeconds);
+    return sorted.at(std::min(sorted.size() - 1, std::size_t(fraction * double(sorted.size()))));
+}
 
-    std::vector<qint64> intervals;
-    for (qsizetype i = 1; i < services.moves.size(); ++i)
-        intervals.push_back(services.moves[i].atMs - services.moves[i - 1].atMs);
+// Steps of 1 nm upwards from 500.0 nm at FWHM 10, which the sample table holds. The filter
+// starts at the first band, so no step's move is longer than its dwell.
+DwellFigures measure(SimulatedInstrument &instrument, TForm_Main &window, TForm_ControlScan &panel,
+                     double dwellSeconds, int steps)
+{
+    bool placed = false;
+    window.MoveToSetting(500.0, 10.0, [&](const MoveResult &) { placed = true; });
+    waitFor([&] { return placed; }, kConnectTimeoutMs);
+    const qsizetype before = instrument.receivedCommands().size();
+    const QByteArray end = QByteArray::number(500.0 + steps, 'f', 1);
+    panel.SetScanInputs("500.0", end, "10", "1.0", QByteArray::number(dwellSeconds, 'f', 1));
+    bool started = false;
+    panel.Action_RemoteControl_Scan([&] { started = true; });
+    waitFor([&] { return started; }, kConnectTimeoutMs);
+    const int budgetMs = int((steps + 3) * (dwellSeconds * 1000.0 + 500.0)) + 10000;
+    if (!waitFor([&] { return !panel.ScanRunning(); }, budgetMs))
+        std::fprintf(stderr, "scan of dwell %.1f s did not end in time\n", dwellSeconds);
+    instrument.collectTracedOutput();
+
+    const QStringList commands = instrument.receivedCommands().mid(before);
+    const QList<qint64> times = instrument.receivedAtUs().mid(before);
+    std::vector<qint64> goTimes;
+    for (qsizetype i = 0; i < commands.size(); ++i)
+        if (commands[i].startsWith(QLatin1String("GO 3 ")))
+            goTimes.push_back(times.value(i));
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < goTimes.size(); ++i)
+        intervals.push_back(double(goTimes[i] - goTimes[i - 1]) / 1000.0);
+    DwellFigures figures;
+    figures.requestedMs = dwellSeconds * 1000.0;
+    figures.intervals = int(intervals.size());
     if (intervals.empty())
-        return {dwellSeconds * 1000.0, 0, 0, 0, 0};
+        return figures;
     std::sort(intervals.begin(), intervals.end());
-    return {dwellSeconds * 1000.0, intervals[intervals.size() / 2], intervals.back(), intervals.front(),
-            static_cast<int>(intervals.size())};
+    figures.bestMs = intervals.front();
+    figures.medianMs = at(intervals, 0.5);
+    figures.p95Ms = at(intervals, 0.95);
+    figures.worstMs = intervals.back();
+    return figures;
 }
 
 std::vector<double> parseDwells(const QString &list)
@@ -86,16 +113,34 @@ int main(int argc, char **argv)
     parser.process(app);
     const int steps = std::max(1, parser.value("steps").toInt());
 
-    std::printf("%-10s %10s %10s %10s %10s %10s %10s\n", "dwell", "intervals", "median", "best", "worst",
-                "late(med)", "late(max)");
+    SimulatedInstrument instrument({QStringLiteral("--home-ms"), QStringLiteral("300")}, QStringLiteral("COM1"));
+    if (!instrument.start()) {
+        std::fprintf(stderr, "the simulated instrument did not start\n");
+        return 1;
+    }
+    QTemporaryDir data;
+    AppOptions options;
+    options.dataDir = data.path();
+    options.serialDir = instrument.serialDirectory();
+    options.calibrationFile = QStringLiteral(ZO_SAMPLE_CALIBRATION);
+    options.recordMoves = false;
+    TForm_Main window(options);
+    window.show();
+    const auto *message = window.findChild<QLabel *>(QStringLiteral("Label_Message"));
+    if (!waitFor([&] { return message->text() == QLatin1String("Device ready."); }, kConnectTimeoutMs)) {
+        std::fprintf(stderr, "the program never reported the instrument ready\n");
+        return 1;
+    }
+    auto *panel = window.findChild<TForm_ControlScan *>();
+
+    std::printf("GO to GO at the instrument, %d intervals per dwell:\n", steps);
+    std::printf("%-8s %9s %9s %9s %9s %9s  %s\n", "dwell", "best", "median", "p95", "worst", "late p95",
+                "(goal: best >= dwell - 5, p95 <= dwell + 5, worst <= dwell + 10 ms)");
     bool everyStepMade = true;
     for (const double dwell : parseDwells(parser.value("dwells"))) {
-        const DwellFigures f = measure(dwell, steps);
-        const double medianLate = f.medianMs - f.requestedMs;
-        const double worstLate = f.worstMs - f.requestedMs;
-        std::printf("%7.1f s  %10d %7lld ms %7lld ms %7lld ms %7.0f ms %7.0f ms\n", dwell, f.intervals,
-                    static_cast<long long>(f.medianMs), static_cast<long long>(f.bestMs),
-                    static_cast<long long>(f.worstMs), medianLate, worstLate);
+        const DwellFigures f = measure(instrument, window, *panel, dwell, steps);
+        std::printf("%5.1f s %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6.1f ms\n", dwell, f.bestMs, f.medianMs, f.p95Ms,
+                    f.worstMs, f.p95Ms - f.requestedMs);
         everyStepMade = everyStepMade && f.intervals == steps;
     }
     // The timings are for reading (a loaded machine stretches them); a lost step is a failure.

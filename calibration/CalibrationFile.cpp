@@ -24,12 +24,10 @@ CalibrationReadResult failure(const narrowtext::Text &message)
     return {false, message, statuscolor::kError};
 }
 
-CalibrationFileRequest requestFor(const CalibrationInstrument &instrument)
+QString keptFilePath(const CalibrationInstrument &instrument)
 {
-    return {keptFileName(instrument.model, instrument.serial),
-            QLatin1String(kDialogTitleStart) + instrument.model + u'/' + instrument.serial + u')',
-            QLatin1String(kDialogFilter), QLatin1String(kDialogDefaultSuffix),
-            QLatin1String(kDialogInitialFolder)};
+    const QString keptFolder = QDir(instrument.programFolder).filePath(QLatin1String(kKeptFolderName));
+    return QDir(keptFolder).filePath(keptFileName(instrument.model, instrument.serial));
 }
 
 // The kept file appears whole or not at all: the copy is written beside it under a
@@ -54,7 +52,7 @@ bool copyIntoPlace(const QString &source, const QString &target)
 std::optional<narrowtext::Text> keepDeliveredFile(const CalibrationInstrument &instrument,
                                                   CalibrationFileChooser &chooser, const QString &keptFile)
 {
-    const std::optional<QString> chosen = chooser.chooseCalibrationFile(requestFor(instrument));
+    const std::optional<QString> chosen = chooser.chooseCalibrationFile(deliveredFileRequest(instrument));
     if (!chosen)
         return narrowtext::Text(kNoCalibrationFile);
     if (!isDeliveredFileNameFor(QFileInfo(*chosen).fileName(), instrument.model, instrument.serial))
@@ -81,6 +79,20 @@ CalibrationLoadResult loadKeptFile(const QString &keptFile, const CalibrationIns
 
 }
 
+CalibrationFileRequest deliveredFileRequest(const CalibrationInstrument &instrument)
+{
+    return {keptFileName(instrument.model, instrument.serial),
+            QLatin1String(kDialogTitleStart) + instrument.model + u'/' + instrument.serial + u')',
+            QLatin1String(kDialogFilter), QLatin1String(kDialogDefaultSuffix),
+            QLatin1String(kDialogInitialFolder)};
+}
+
+bool needsDeliveredFile(const CalibrationInstrument &instrument)
+{
+    return isUsableIdentity(instrument.informationValid, instrument.model, instrument.serial) &&
+           !QFileInfo(keptFilePath(instrument)).isFile();
+}
+
 CalibrationReadResult readCalibrationFile(const CalibrationInstrument &instrument,
                                           CalibrationFileChooser &chooser, CalibrationTable &table,
                                           CalibrationFlags &flags)
@@ -89,9 +101,8 @@ CalibrationReadResult readCalibrationFile(const CalibrationInstrument &instrumen
     if (!isUsableIdentity(instrument.informationValid, instrument.model, instrument.serial))
         return failure(kDeviceMightBeProblem);
 
-    const QString keptFolder = QDir(instrument.programFolder).filePath(QLatin1String(kKeptFolderName));
-    QDir().mkpath(keptFolder);
-    const QString keptFile = QDir(keptFolder).filePath(keptFileName(instrument.model, instrument.serial));
+    const QString keptFile = keptFilePath(instrument);
+    QDir().mkpath(QFileInfo(keptFile).path());
 
     // A folder or anything else that is not a file under that name counts as no kept file;
     // the copy then fails and says so.

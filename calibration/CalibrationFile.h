@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Loading the connected instrument's calibration table from its kept calibration file, and
 // keeping the delivered file on first use. The main window supplies the inputs and the
@@ -39,6 +40,22 @@ public:
     // The chosen file's path, or nothing when the operator cancelled.
     virtual std::optional<QString> chooseCalibrationFile(const CalibrationFileRequest &request) = 0;
 };
+
+// A choice the operator has already made, given to the loading that asks for it.
+class ChosenCalibrationFile : public CalibrationFileChooser {
+public:
+    explicit ChosenCalibrationFile(std::optional<QString> chosen) : m_chosen(std::move(chosen)) {}
+    std::optional<QString> chooseCalibrationFile(const CalibrationFileRequest &) override { return m_chosen; }
+
+private:
+    std::optional<QString> m_chosen;
+};
+
+// Whether loading the table will ask for the delivered file: the instrument is known and no
+// copy of its file is kept yet. The program asks the operator first, then loads with the answer.
+bool needsDeliveredFile(const CalibrationInstrument &instrument);
+// What the operator's file dialog is to show for this instrument.
+CalibrationFileRequest deliveredFileRequest(const CalibrationInstrument &instrument);
 
 // A loaded table shows nothing (the connection workflow reports readiness itself); every
 // failure comes with its message for the message bar.

@@ -12,6 +12,8 @@ inline constexpr char kNoErrorCode[] = "NONE";
 
 inline constexpr char kRemoteControlActive[] = "Remote control mode is activated.";
 inline constexpr char kDeviceNotReady[] = "Device not ready. Please connect Zevurer-Oviv.";
+// Another flow holds the instrument, or its connection steps are not done.
+inline constexpr char kDeviceBusy[] = "Device busy.";
 inline constexpr char kConnectionLostCode[] = "ERRDV02";
 inline constexpr char kConnectionLostText[] = "Communication error. Connection lost.";
 

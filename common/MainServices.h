@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/MoveRecordEntry.h"
+#include "common/MoveResult.h"
 #include "common/NarrowText.h"
 
 #include <QRgb>
@@ -8,26 +9,31 @@
 // What the panels, their rules, the scan step and the remote protocol may ask of the main
 // window. The main window is the only implementation in the program; tests implement it in a
 // few lines so the panels and rules run without one.
+//
+// The commands that drive the instrument wait their turn on the serial line and tell their
+// outcome through the callback once the instrument answered; the caller continues from there.
+// A command that cannot be sent at all is told before the call returns.
 class MainServices {
 public:
     virtual ~MainServices() = default;
 
-    // Shows the narrow message text in the message bar and lets it be drawn at once.
+    // Shows the narrow message text in the message bar and draws it at once; no other event
+    // runs meanwhile.
     virtual void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) = 0;
 
     virtual bool IsDeviceOpen() const = 0;
+    // A flow (a set, a reset, a scan, the connection steps) holds the instrument.
+    virtual bool IsDeviceBusy() const = 0;
     virtual bool TryBeginDeviceOperation() = 0;
     virtual bool EndDeviceOperation() = 0;
-    virtual bool RefreshDevicePosition() = 0;
-    // A command has been sent and its reply is not in yet: the instrument has not confirmed it.
-    virtual bool IsDeviceCommandInFlight() const = 0;
+    virtual void RefreshDevicePosition(CommandDone done) = 0;
     virtual bool IsRemoteControlActive() const = 0;
     virtual void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                                 const narrowtext::Text &errorText) = 0;
     virtual QString ProductLabelText() const = 0;
-    virtual bool HomeDevice() = 0;
-    virtual bool MoveToSetting(double cwl, double fwhm) = 0;
-    virtual bool SetBkenMode(bool on) = 0;
+    virtual void HomeDevice(CommandDone done) = 0;
+    virtual void MoveToSetting(double cwl, double fwhm, MoveDone done) = 0;
+    virtual void SetBkenMode(bool on, CommandDone done) = 0;
     // Appends the move to the record; a record that cannot be written never fails the caller.
     virtual void RecordMove(const MoveRecordEntry &entry) = 0;
 

@@ -9,13 +9,16 @@ class MainServices;
 
 // The frame every device flow of the set and scan panels runs in, for the operator's buttons
 // and the remote actions alike: whether it may run, and how its outcome is recorded and told.
-// Remote flows store their reply before the message bar lets other events run, since the
-// client reads the reply once the request returns.
+// A flow continues from the instrument's answers; `Finished` runs once it is over, whatever
+// the outcome, and a remote request answers its client from there.
 namespace panelflow {
 
 // Who asked for the flow: the operator at the panel or a remote client. The record of every move
 // names it the same way.
 using Origin = MoveSource;
+
+// Runs once when a flow is over.
+using Finished = std::function<void()>;
 
 // What a flow tells when no instrument is connected: the message, and for a remote flow the
 // failure reply stored with it.
@@ -26,30 +29,33 @@ struct NotReady {
 
 // The checks before a flow touches the instrument: an operator flow is refused while a remote
 // client is in control; a flow without an instrument says it is not ready; an instrument that
-// does not answer the position query is reported lost and closed. True when the instrument has
-// just answered.
-bool instrumentAnswers(MainServices &services, Origin origin, const NotReady &notReady);
+// does not answer the position query is reported lost and closed. `answered` runs once the
+// instrument has just answered, or at once while another flow holds it (no query is sent then),
+// `refused` when the flow ends here.
+void whenInstrumentAnswers(MainServices &services, Origin origin, const NotReady &notReady,
+                           std::function<void()> answered, Finished refused);
 
 // An instrument that stopped answering: the message bar tells the connection is lost, in red,
-// and the instrument is closed.
+// and the instrument is closed unless that happened already.
 void closeLostInstrument(MainServices &services);
 
 // A device flow: once the instrument answered and the busy flag is taken, its button is shown
-// pressed and its wait text shown, then the work runs; afterwards the button is released and
-// the busy flag given back. A busy instrument ends the flow without a word.
+// pressed and its wait text shown, then the work runs; once the work says it is done the
+// button is released and the busy flag given back. A busy instrument ends the flow without a
+// word.
 struct DeviceFlow {
     Origin origin;
     NotReady notReady;
     const char *waitText;
     std::function<void()> pressButton;
     std::function<void()> releaseButton;
-    std::function<void()> work;
+    std::function<void(Finished workDone)> work;
 };
-void runDeviceFlow(MainServices &services, const DeviceFlow &flow);
+void runDeviceFlow(MainServices &services, DeviceFlow flow, Finished finished);
 
 // A failed move: it goes to the record with the failure's code and text, a remote flow stores
 // the failure reply with them, then the message bar shows the coded message in red. The move
-// names who asked, the action, the band as read and whether positions went out.
+// names who asked, the action, the band as read and the positions that went out, if any.
 void reportFailure(MainServices &services, MoveRecordEntry move, const char *failReply, const CodedFailure &failure);
 
 // A move done: it goes to the record with the text, a remote flow stores the success reply,
@@ -58,7 +64,7 @@ void reportSuccess(MainServices &services, MoveRecordEntry move, const char *okR
 
 // The Reset flow of both panels: home the instrument; once it is home, onHome runs (the view
 // shows the table's range) before the outcome is told.
-void runReset(MainServices &services, Origin origin, const std::function<void()> &pressButton,
-              const std::function<void()> &releaseButton, const std::function<void()> &onHome);
+void runReset(MainServices &services, Origin origin, std::function<void()> pressButton,
+              std::function<void()> releaseButton, std::function<void()> onHome, Finished finished);
 
 }

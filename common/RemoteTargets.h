@@ -5,12 +5,17 @@
 #include "common/NarrowText.h"
 #include "common/ProgramCondition.h"
 
+#include <functional>
 #include <optional>
 
 // What the remote-control server drives: the main window's tab row and reply store, and the
 // set and scan panels' remote actions. The server only fills inputs and executes actions; the
 // panels run their usual logic and store the outcome with SetRemoteReply. Values travel as the
-// narrow text the client sent, unparsed.
+// narrow text the client sent, unparsed. An action tells through its callback when it is over;
+// the request it serves is answered then.
+
+// Runs once when a remote action is over, whether it stored a reply or not.
+using RemoteDone = std::function<void()>;
 
 // The outcome of the last remote command: only the reply text is sent to the client; the code
 // and the text wait for ECODE and ETEXT.
@@ -40,10 +45,10 @@ public:
                                 const narrowtext::Text &errorText) = 0;
     virtual RemoteReply StoredRemoteReply() const = 0;
 
-    // Where the filter is. Asks the instrument for its positions when nothing else is talking
-    // to it (letting events run meanwhile), otherwise answers from the positions it confirmed
+    // Where the filter is, told once known. Asks the instrument for its positions in its turn on
+    // the line; while a scan holds the instrument, answers from the positions it confirmed
     // last. An instrument that no longer answers is closed, as the panels' probe does.
-    virtual BandReading ReadBand() = 0;
+    virtual void ReadBand(std::function<void(const BandReading &band)> told) = 0;
     // Where the filter is by the positions the instrument confirmed last; never asks the
     // instrument. Fails while no instrument is connected or its connection steps run.
     virtual BandReading ConfirmedBand() const = 0;
@@ -61,8 +66,8 @@ public:
 
     // In CwlFwhm mode text1 is the CWL and text2 the FWHM, in SwLw mode the two edges.
     virtual void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2) = 0;
-    virtual void Action_RemoteControl_Reset() = 0;
-    virtual void Action_RemoteControl_Go() = 0;
+    virtual void Action_RemoteControl_Reset(RemoteDone done) = 0;
+    virtual void Action_RemoteControl_Go(RemoteDone done) = 0;
     // Remote mode: the marker reads "Remote" and the operator's controls are locked.
     virtual void Action_RemoteControl_Enable() = 0;
     // Operator control; remote clients are served.
@@ -80,9 +85,10 @@ public:
     virtual void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
                                const narrowtext::Text &fwhm, const narrowtext::Text &step,
                                const narrowtext::Text &timeDelay) = 0;
-    virtual void Action_RemoteControl_Reset() = 0;
-    virtual void Action_RemoteControl_Scan() = 0;
-    virtual void Action_RemoteControl_Stop() = 0;
+    virtual void Action_RemoteControl_Reset(RemoteDone done) = 0;
+    virtual void Action_RemoteControl_Scan(RemoteDone done) = 0;
+    // Done once the scan has ended or the stop deadline passed.
+    virtual void Action_RemoteControl_Stop(RemoteDone done) = 0;
     // Remote mode: the marker reads "Remote" and the operator's controls are locked.
     virtual void Action_RemoteControl_Enable() = 0;
     // Operator control; remote clients are served.

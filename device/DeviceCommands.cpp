@@ -1,7 +1,6 @@
-// The instrument's command set on top of the link: one request, one reply, on the GUI thread.
+// The instrument's command set on top of the link: one request, one reply, on the GUI thread,
+// each command queued behind those before it.
 #include "device/Unit_devicewaveselector.h"
-
-#include <exception>
 
 using namespace device;
 
@@ -12,28 +11,12 @@ QString text(const char *latin1)
     return QString::fromLatin1(latin1);
 }
 
+void refuse(const TDevice_VudaDoruzada::Completion &done)
+{
+    if (done)
+        done(false);
 }
 
-template <typename Send, typename UseReply>
-bool TDevice_VudaDoruzada::RunCommand(const char *logName, int timeOutMs, Send send, UseReply useReply)
-{
-    // Clearing the buffer or sending now would cost the waiting command its reply.
-    if (m_awaited) {
-        WriteLog(text(logtext::kRefusedWhileAwaiting).arg(text(logName), m_lastCommandLine));
-        return false;
-    }
-    try {
-        ClearBuffer();
-        if (!send()) {
-            LogFailure(logName);
-            return false;
-        }
-        AwaitedReply awaited{logName, [&useReply] { return useReply(); }};
-        return AwaitReply(timeOutMs, awaited);
-    } catch (const std::exception &) {
-        LogFailure(logName);
-        return false;
-    }
 }
 
 void TDevice_VudaDoruzada::LogSuccess(const char *logName, const QString &detail)
@@ -56,81 +39,95 @@ TDevice_VudaDoruzada::ReplyUse TDevice_VudaDoruzada::StorePositions(const char *
     return ReplyUse::Stored;
 }
 
-bool TDevice_VudaDoruzada::QueryDevice()
+void TDevice_VudaDoruzada::QueryDevice(Completion done)
 {
-    if (!m_open)
-        return false;
-    return RunCommand(
-        kLogNameIdentity, m_timeOutMs, [this] { return SendCommand(text(kWordIdentity)); },
-        [this] {
-            m_identity = m_replyText;
-            LogSuccess(kLogNameIdentity, m_identity);
-            return ReplyUse::Stored;
-        });
+    if (!m_open) {
+        refuse(done);
+        return;
+    }
+    Submit({kLogNameIdentity, m_timeOutMs, m_timeOutMs, [this] { return SendCommand(text(kWordIdentity)); },
+            [this] {
+                m_identity = m_replyText;
+                LogSuccess(kLogNameIdentity, m_identity);
+                return ReplyUse::Stored;
+            },
+            std::move(done), {}});
 }
 
-// Homing takes the motors to their ends, which can take far longer than any other reply.
-bool TDevice_VudaDoruzada::Home()
+// Homing takes the motors to their ends, which can take far longer than any other reply; a
+// move's late reply may come as late as a home's.
+void TDevice_VudaDoruzada::Home(Completion done)
 {
-    if (!m_open)
-        return false;
-    return RunCommand(
-        kLogNameHome, kHomeTimeOutMs, [this] { return SendCommand(text(kWordHome), kAllMotors); },
-        [this] {
-            m_positions = {0, 0, 0};
-            LogSuccess(kLogNameHome, text(logtext::kHomeAll));
-            return ReplyUse::Stored;
-        });
+    if (!m_open) {
+        refuse(done);
+        return;
+    }
+    Submit({kLogNameHome, kHomeTimeOutMs, kHomeTimeOutMs, [this] { return SendCommand(text(kWordHome), kAllMotors); },
+            [this] {
+                m_positions = {0, 0, 0};
+                LogSuccess(kLogNameHome, text(logtext::kHomeAll));
+                return ReplyUse::Stored;
+            },
+            std::move(done), {}});
 }
 
-bool TDevice_VudaDoruzada::ReadPosition()
+void TDevice_VudaDoruzada::ReadPosition(Completion done)
 {
-    if (!m_open)
-        return false;
-    return RunCommand(
-        kLogNamePosition, m_timeOutMs, [this] { return SendCommand(text(kWordPosition), kAllMotors); },
-        [this] { return StorePositions(kLogNamePosition); });
+    if (!m_open) {
+        refuse(done);
+        return;
+    }
+    Submit({kLogNamePosition, m_timeOutMs, m_timeOutMs,
+            [this] { return SendCommand(text(kWordPosition), kAllMotors); },
+            [this] { return StorePositions(kLogNamePosition); }, std::move(done), {}});
 }
 
-bool TDevice_VudaDoruzada::Go(int p1, int p2, int p3)
+void TDevice_VudaDoruzada::Go(int p1, int p2, int p3, Completion done, std::function<void()> sent)
 {
     const auto inRange = [](int p) { return p >= 0 && p <= kMaxPosition; };
-    if (!m_open || !inRange(p1) || !inRange(p2) || !inRange(p3))
-        return false;
-    return RunCommand(
-        kLogNameGo, m_timeOutMs, [&] { return SendCommand(text(kWordGo), p1, p2, p3); },
-        [this] { return StorePositions(kLogNameGo); });
+    if (!m_open || !inRange(p1) || !inRange(p2) || !inRange(p3)) {
+        refuse(done);
+        return;
+    }
+    Submit({kLogNameGo, m_timeOutMs, kHomeTimeOutMs,
+            [this, p1, p2, p3] { return SendCommand(text(kWordGo), p1, p2, p3); },
+            [this] { return StorePositions(kLogNameGo); }, std::move(done), std::move(sent)});
 }
 
-bool TDevice_VudaDoruzada::ReadInfo(int n)
+void TDevice_VudaDoruzada::ReadInfo(int n, Completion done)
 {
-    if (!m_open || n < 0 || n >= kInfoSlots)
-        return false;
-    return RunCommand(
-        kLogNameInfo, m_timeOutMs, [&] { return SendCommand(text(kWordInfo), n); },
-        [&] {
-            QString &slot = m_info.at(static_cast<std::size_t>(n));
-            slot = QString::fromLatin1(infoValueFromReply(m_replyText.toLatin1(), n));
-            LogSuccess(kLogNameInfo, QStringLiteral("Read INFO%1=%2").arg(n + 1).arg(slot));
-            return ReplyUse::Stored;
-        });
+    if (!m_open || n < 0 || n >= kInfoSlots) {
+        refuse(done);
+        return;
+    }
+    Submit({kLogNameInfo, m_timeOutMs, m_timeOutMs, [this, n] { return SendCommand(text(kWordInfo), n); },
+            [this, n] {
+                QString &slot = m_info.at(static_cast<std::size_t>(n));
+                slot = QString::fromLatin1(infoValueFromReply(m_replyText.toLatin1(), n));
+                LogSuccess(kLogNameInfo, QStringLiteral("Read INFO%1=%2").arg(n + 1).arg(slot));
+                return ReplyUse::Stored;
+            },
+            std::move(done), {}});
 }
 
 // The state stored is the one the instrument reports, whatever was asked for.
-bool TDevice_VudaDoruzada::SetBken(bool on)
+void TDevice_VudaDoruzada::SetBken(bool on, Completion done)
 {
-    if (!m_open)
-        return false;
-    return RunCommand(
-        kLogNameBken, m_timeOutMs, [&] { return SendCommand(text(kWordBken), on); },
-        [this] {
-            const QChar reported = m_replyText.size() > kBkenStateIndex ? m_replyText.at(kBkenStateIndex) : QChar();
-            if (reported != u'0' && reported != u'1')
-                return ReplyUse::Failed;
-            m_bkenState = reported == u'1';
-            LogSuccess(kLogNameBken, text(m_bkenState ? logtext::kBkenOn : logtext::kBkenOff));
-            return ReplyUse::Stored;
-        });
+    if (!m_open) {
+        refuse(done);
+        return;
+    }
+    Submit({kLogNameBken, m_timeOutMs, m_timeOutMs, [this, on] { return SendCommand(text(kWordBken), on); },
+            [this] {
+                const QChar reported =
+                    m_replyText.size() > kBkenStateIndex ? m_replyText.at(kBkenStateIndex) : QChar();
+                if (reported != u'0' && reported != u'1')
+                    return ReplyUse::Failed;
+                m_bkenState = reported == u'1';
+                LogSuccess(kLogNameBken, text(m_bkenState ? logtext::kBkenOn : logtext::kBkenOff));
+                return ReplyUse::Stored;
+            },
+            std::move(done), {}});
 }
 
 QString TDevice_VudaDoruzada::InfoField(int n) const

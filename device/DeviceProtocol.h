@@ -52,7 +52,6 @@ inline constexpr char kShiftBufferSuccess[] = "Shift Buffer Success";
 inline constexpr char kSendCommandFail[] = "Send Command Fail";
 inline constexpr char kWaitResponseStart[] = "Wait Response Start";
 inline constexpr char kWaitResponseEnd[] = "Wait Response End";
-inline constexpr char kWaitResponseFail[] = "Wait Response Fail";
 inline constexpr char kOnError[] = "OnError";
 inline constexpr char kFrameError[] = "+ Frame Error";
 inline constexpr char kRxParityError[] = "+ RxParity Error";
@@ -65,8 +64,6 @@ inline constexpr char kTxFullError[] = "+ TxFull Error";
 inline constexpr char kHomeAll[] = "All";
 inline constexpr char kBkenOn[] = "ON";
 inline constexpr char kBkenOff[] = "OFF";
-// A command turned away because the line still owes another command its reply.
-inline constexpr char kRefusedWhileAwaiting[] = "Command <%1> Refused : <%2> awaits its reply";
 }
 
 }

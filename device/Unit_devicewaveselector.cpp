@@ -3,10 +3,6 @@
 #include "common/NumberText.h"
 #include "device/ReplyRules.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -32,10 +28,19 @@ constexpr std::pair<LineError, const char *> kErrorLines[] = {
 TDevice_VudaDoruzada::TDevice_VudaDoruzada(PortLocator locator)
     : m_locator(std::move(locator))
 {
+    m_replyTimer.setSingleShot(true);
+    m_replyTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_replyTimer, &QTimer::timeout, &m_replyTimer, [this] { OnReplyTimeOut(); });
+    m_drainTimer.setSingleShot(true);
+    QObject::connect(&m_drainTimer, &QTimer::timeout, &m_drainTimer, [this] { EndDrain(); });
 }
 
+// Whoever asked is going away with this object: nobody is told any more.
 TDevice_VudaDoruzada::~TDevice_VudaDoruzada()
 {
+    m_queue.clear();
+    if (m_inFlight)
+        m_inFlight->done = nullptr;
     if (m_open)
         Close();
 }
@@ -87,9 +92,23 @@ void TDevice_VudaDoruzada::Close()
     m_replyArrived = false;
     m_replyValid = false;
     m_bkenState = false;
+    m_draining = false;
+    m_drainTimer.stop();
     WriteLog(text(logtext::kClose));
-    if (m_awaited)
-        Settle(*m_awaited);
+    if (m_inFlight)
+        Settle();
+    FailQueued();
+}
+
+// Each waiting command is told once; one told may already ask for the next, which then fails
+// at once on the closed port.
+void TDevice_VudaDoruzada::FailQueued()
+{
+    std::deque<Operation> waiting;
+    waiting.swap(m_queue);
+    for (Operation &operation : waiting)
+        if (operation.done)
+            operation.done(false);
 }
 
 bool TDevice_VudaDoruzada::PortReady() const
@@ -159,79 +178,85 @@ bool TDevice_VudaDoruzada::SendLine(const QString &word, const QString &line)
     return true;
 }
 
-bool TDevice_VudaDoruzada::WaitResponse(int timeOutMs)
+void TDevice_VudaDoruzada::Submit(Operation operation)
 {
-    AwaitedReply awaited;
-    return AwaitReply(timeOutMs, awaited);
+    m_queue.push_back(std::move(operation));
+    StartNext();
 }
 
-// The reply flags are cleared before anything received is judged: the receive handler runs
-// only while this wait processes events. The wait ends as soon as a reply was judged, when the
-// link is closed, or at the time-out, whichever comes first.
-bool TDevice_VudaDoruzada::AwaitReply(int timeOutMs, AwaitedReply &awaited)
+// Clearing the buffer or sending while a command is on the line would cost that command its
+// reply, so the next one starts only once the line is free. The reply flags are cleared
+// before anything received is judged.
+void TDevice_VudaDoruzada::StartNext()
 {
+    if (m_inFlight || m_draining || m_queue.empty())
+        return;
+    m_inFlight = std::move(m_queue.front());
+    m_queue.pop_front();
+    bool sent = false;
     try {
-        m_replyArrived = false;
-        m_replyValid = false;
-        WriteLog(text(logtext::kWaitResponseStart));
-        m_awaited = &awaited;
-        QElapsedTimer clock;
-        clock.start();
-        do {
-            WaitForReplyEvent(static_cast<int>(std::max<qint64>(0, timeOutMs - clock.elapsed())), awaited);
-        } while (m_open && !awaited.settled && clock.elapsed() < timeOutMs);
-        if (!awaited.settled)
-            Settle(awaited);
-        return awaited.succeeded;
+        ClearBuffer();
+        sent = m_inFlight->send();
     } catch (const std::exception &) {
-        if (m_awaited == &awaited)
-            m_awaited = nullptr;
-        WriteLog(text(logtext::kWaitResponseFail));
-        if (awaited.logName && !awaited.settled)
-            LogFailure(awaited.logName);
-        awaited.settled = true;
-        return false;
+        sent = false;
     }
-}
-
-void TDevice_VudaDoruzada::WaitForReplyEvent(int remainingMs, AwaitedReply &awaited)
-{
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    awaited.loop = &loop;
-    deadline.start(remainingMs);
-    loop.exec();
-    awaited.loop = nullptr;
-}
-
-// Runs once per wait, when its outcome is known: the reply judged, the link closed or the time
-// given up. From here on the line is free for the next command.
-void TDevice_VudaDoruzada::Settle(AwaitedReply &awaited)
-{
-    m_awaited = nullptr;
-    awaited.settled = true;
-    if (awaited.loop)
-        awaited.loop->quit();
-    WriteLog(text(logtext::kWaitResponseEnd));
-    const bool answered = m_open && m_replyArrived && m_replyValid;
-    if (!awaited.logName) {
-        awaited.succeeded = answered;
+    if (!sent) {
+        Operation failed = std::move(*m_inFlight);
+        m_inFlight.reset();
+        LogFailure(failed.logName);
+        if (failed.done)
+            failed.done(false);
+        StartNext();
         return;
     }
+    if (m_inFlight->sent)
+        m_inFlight->sent();
+    m_replyArrived = false;
+    m_replyValid = false;
+    WriteLog(text(logtext::kWaitResponseStart));
+    m_replyTimer.start(m_inFlight->timeOutMs);
+}
+
+// Runs once per command, when its outcome is known: the reply judged, the port closed or the
+// time given up. The reply is used before anyone is told, and the next command starts once the
+// one told has had its say, so a command it asks for queues behind those already waiting.
+void TDevice_VudaDoruzada::Settle()
+{
+    m_replyTimer.stop();
+    Operation settled = std::move(*m_inFlight);
+    m_inFlight.reset();
+    WriteLog(text(logtext::kWaitResponseEnd));
+    const bool answered = m_open && m_replyArrived && m_replyValid;
     ReplyUse use = ReplyUse::Failed;
     if (answered) {
         try {
-            use = awaited.useReply();
+            use = settled.useReply();
         } catch (const std::exception &) {
             use = ReplyUse::Failed;
         }
     }
-    awaited.succeeded = use == ReplyUse::Stored;
     if (use == ReplyUse::Failed)
-        LogFailure(awaited.logName);
+        LogFailure(settled.logName);
+    if (m_open && !m_replyArrived) {
+        m_draining = true;
+        m_drainTimer.start(settled.drainMs);
+    }
+    if (settled.done)
+        settled.done(use == ReplyUse::Stored);
+    StartNext();
+}
+
+void TDevice_VudaDoruzada::OnReplyTimeOut()
+{
+    if (m_inFlight)
+        Settle();
+}
+
+void TDevice_VudaDoruzada::EndDrain()
+{
+    m_drainTimer.stop();
+    m_draining = false;
+    StartNext();
 }
 
 void TDevice_VudaDoruzada::SetTimeOut(int timeOutMs)
@@ -270,10 +295,14 @@ void TDevice_VudaDoruzada::OnRxChar(qint64 waiting)
             WriteLog(QStringLiteral("RxBuffer (%1)").arg(m_receiveBuffer.count()), m_receiveBuffer.bytes());
         }
         m_replyArrived = CheckReply();
-        if (m_replyArrived && m_awaited)
-            Settle(*m_awaited);
+        if (!m_replyArrived)
+            return;
+        if (m_inFlight)
+            Settle();
+        else if (m_draining)
+            EndDrain();
     } catch (const std::exception &) {
-        // A receive event that goes wrong is dropped; the wait runs into its time-out.
+        // A receive event that goes wrong is dropped; the command runs into its time-out.
     }
 }
 

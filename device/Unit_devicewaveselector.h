@@ -9,22 +9,27 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QTimer>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
-
-class QEventLoop;
+#include <optional>
 
 // The one object through which the program talks to the instrument: the serial link, the
-// framing of command lines and replies, the wait for a reply, the communication log, and the
+// framing of command lines and replies, the reply time-out, the communication log, and the
 // instrument's command set on top of them.
 //
-// It lives on the GUI thread and is used from there only. A wait processes pending events, so
-// a handler can run inside it. The line carries one command at a time: a command that would
-// start while another one awaits its reply is refused here, sends nothing and logs why.
+// It lives on the GUI thread and is used from there only. The line carries one command at a
+// time: a command asked for while another one is on the line waits its turn, in order, and
+// is told its outcome once its reply was judged, its time ran out or the port was closed.
+// Nothing here waits on the stack.
 class TDevice_VudaDoruzada {
 public:
+    // Runs once per command, after the reply was stored; false when it failed.
+    using Completion = std::function<void(bool succeeded)>;
+
     explicit TDevice_VudaDoruzada(PortLocator locator = PortLocator());
     TDevice_VudaDoruzada(const TDevice_VudaDoruzada &) = delete;
     TDevice_VudaDoruzada &operator=(const TDevice_VudaDoruzada &) = delete;
@@ -43,19 +48,20 @@ public:
     bool SendCommand(const QString &word, int n);
     bool SendCommand(const QString &word, int a, int b, int c);
     bool SendCommand(const QString &word, bool on);
-    bool WaitResponse(int timeOutMs);
     void SetTimeOut(int timeOutMs);
     bool StartLog(const QString &folder);
     bool WriteLog(const QString &text);
     bool WriteLog(const QString &text, QByteArrayView bytes);
 
-    // The instrument's commands.
-    bool QueryDevice();
-    bool Home();
-    bool ReadPosition();
-    bool Go(int p1, int p2, int p3);
-    bool ReadInfo(int n);
-    bool SetBken(bool on);
+    // The instrument's commands. A command that cannot be sent at all (no open port, an
+    // argument out of range) is told so before the call returns.
+    void QueryDevice(Completion done);
+    void Home(Completion done);
+    void ReadPosition(Completion done);
+    // `sent` runs when the GO line has gone out to the instrument.
+    void Go(int p1, int p2, int p3, Completion done, std::function<void()> sent = {});
+    void ReadInfo(int n, Completion done);
+    void SetBken(bool on, Completion done);
     QString InfoField(int n) const;
 
     // The object's state, as the commands left it.
@@ -73,39 +79,44 @@ public:
     QByteArrayView ReceivedBytes() const { return m_receiveBuffer.bytes(); }
     bool ReplyArrived() const { return m_replyArrived; }
     bool ReplyValid() const { return m_replyValid; }
-    // A command line has been sent and its reply is neither judged nor given up yet.
-    bool IsAwaitingReply() const { return m_awaited != nullptr; }
+    // A command line has been sent and its reply is neither judged nor given up yet, or a
+    // command whose time ran out may still be answered late.
+    bool IsAwaitingReply() const { return m_inFlight.has_value() || m_draining; }
+    // Commands waiting for the line.
+    int QueuedCount() const { return static_cast<int>(m_queue.size()); }
     bool LogEnabled() const { return m_log.isEnabled(); }
     QString LogFilePath() const { return m_log.filePath(); }
 
 private:
     enum class ReplyUse { Stored, Discarded, Failed };
 
-    // One wait for a reply. A command's reply is used the moment it is judged, not when the
-    // waiting code returns: handlers that ran inside the wait may still be on the stack above
-    // it, and a command they start then must not have its reply taken for this one.
-    struct AwaitedReply {
-        const char *logName = nullptr;         // none for a bare WaitResponse
-        std::function<ReplyUse()> useReply;    // none for a bare WaitResponse
-        QEventLoop *loop = nullptr;
-        bool settled = false;
-        bool succeeded = false;
+    // One command on its way: how to send it, how long its reply may take, what to do with
+    // the reply once it was judged valid, and whom to tell.
+    struct Operation {
+        const char *logName = nullptr;
+        int timeOutMs = 0;
+        // How long a reply that missed its time-out may still come before the line is free.
+        int drainMs = 0;
+        std::function<bool()> send;
+        std::function<ReplyUse()> useReply;
+        Completion done;
+        std::function<void()> sent;
     };
 
     bool PortReady() const;
     bool OpenLink(const QString &portName, int baudRate);
     bool SendLine(const QString &word, const QString &line);
-    bool AwaitReply(int timeOutMs, AwaitedReply &awaited);
-    void WaitForReplyEvent(int remainingMs, AwaitedReply &awaited);
-    void Settle(AwaitedReply &awaited);
+    void Submit(Operation operation);
+    void StartNext();
+    void Settle();
+    void OnReplyTimeOut();
+    void EndDrain();
+    void FailQueued();
     void OnRxChar(qint64 waiting);
     void ReadWaitingBytes();
     void OnError(device::LineErrors errors);
     bool CheckReply();
 
-    // The common course of a command: clear, send, wait, then let `useReply` take the reply.
-    template <typename Send, typename UseReply>
-    bool RunCommand(const char *logName, int timeOutMs, Send send, UseReply useReply);
     void LogSuccess(const char *logName, const QString &detail);
     void LogFailure(const char *logName);
     ReplyUse StorePositions(const char *logName);
@@ -126,5 +137,11 @@ private:
     std::array<QString, device::kInfoSlots> m_info;
     device::MotorPositions m_positions{};
 
-    AwaitedReply *m_awaited = nullptr;
+    std::deque<Operation> m_queue;
+    std::optional<Operation> m_inFlight;
+    // A command's time ran out: the line stays its own until its late reply came or the
+    // drain time passed, so that reply is never taken for the next command's.
+    bool m_draining = false;
+    QTimer m_replyTimer;
+    QTimer m_drainTimer;
 };

@@ -10,9 +10,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
+
+#include <utility>
 
 namespace installer {
 
@@ -33,6 +34,9 @@ TForm_Main::TForm_Main(PackageStarter &starter, InstallerMessages &messages, con
     auto *exit = new ClickArea(QStringLiteral("Image_ButtonExit"), kExitArea, this);
     connect(install, &ClickArea::clicked, this, &TForm_Main::Image_Button1Click);
     connect(exit, &ClickArea::clicked, this, &TForm_Main::Image_ButtonExitClick);
+    m_pace = new QTimer(this);
+    m_pace->setInterval(kPackagePollMs);
+    connect(m_pace, &QTimer::timeout, this, &TForm_Main::askWhetherEnded);
 }
 
 TForm_Main::TForm_Main(PackageStarter &starter, InstallerMessages &messages)
@@ -45,27 +49,38 @@ void TForm_Main::Image_Button1Click()
     // The window keeps handling clicks while a package runs; a second one must not start anything.
     if (m_packageRunning)
         return;
-    if (!runBothPackages()) {
-        ShowInstallError();
-        return;
-    }
-    ShowInstallSuccess();
-    close();
+    m_packageRunning = true;
+    runBothPackages([this](bool installed) {
+        m_packageRunning = false;
+        if (!installed) {
+            ShowInstallError([] {});
+            return;
+        }
+        ShowInstallSuccess([this] { close(); });
+    });
 }
 
-bool TForm_Main::runBothPackages()
+// The driver setup's outcome does not matter: one the user cancels may well have found the
+// driver already installed, so the application is installed anyway.
+void TForm_Main::runBothPackages(std::function<void(bool)> done)
 {
-    const QScopedValueRollback running(m_packageRunning, true);
     try {
         const QString driver = m_installerFolder + kDriverFolder + QLatin1Char('/') + kDriverSetupFile;
-        // The driver setup's outcome does not matter: one the user cancels may well have found
-        // the driver already installed, so the application is installed anyway.
-        if (RunPackageAndWait(driver) == PackageRun::NotStarted)
-            return false;
-        const QString package = m_installerFolder + kSoftwareFolder + QLatin1Char('/') + kApplicationPackageFile;
-        return RunPackageAndWait(package) == PackageRun::EndedWell;
+        RunPackageAndWait(driver, [this, done](PackageRun driverRun) {
+            if (driverRun == PackageRun::NotStarted) {
+                done(false);
+                return;
+            }
+            try {
+                const QString package =
+                    m_installerFolder + kSoftwareFolder + QLatin1Char('/') + kApplicationPackageFile;
+                RunPackageAndWait(package, [done](PackageRun packageRun) { done(packageRun == PackageRun::EndedWell); });
+            } catch (...) {
+                done(false);
+            }
+        });
     } catch (...) {
-        return false;
+        done(false);
     }
 }
 
@@ -74,30 +89,36 @@ void TForm_Main::Image_ButtonExitClick()
     close();
 }
 
-PackageRun TForm_Main::RunPackageAndWait(const QString &path)
+void TForm_Main::RunPackageAndWait(const QString &path, std::function<void(PackageRun)> ended)
 {
-    if (!QFileInfo(path).isFile())
-        return PackageRun::NotStarted;
-    const auto package = m_starter.start(path);
-    if (!package)
-        return PackageRun::NotStarted;
-    // The pace timer wakes the wait regularly so that the package is asked again even when the
-    // window has nothing else to do.
-    QTimer pace;
-    pace.start(kPackagePollMs);
-    while (!package->hasEnded())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return package->endedWell() ? PackageRun::EndedWell : PackageRun::EndedBadly;
+    std::unique_ptr<RunningPackage> package = QFileInfo(path).isFile() ? m_starter.start(path) : nullptr;
+    if (!package) {
+        ended(PackageRun::NotStarted);
+        return;
+    }
+    m_running = std::move(package);
+    m_runEnded = std::move(ended);
+    m_pace->start();
 }
 
-void TForm_Main::ShowInstallError()
+void TForm_Main::askWhetherEnded()
 {
-    m_messages.showInstallError(this);
+    if (!m_running || !m_running->hasEnded())
+        return;
+    m_pace->stop();
+    const PackageRun run = m_running->endedWell() ? PackageRun::EndedWell : PackageRun::EndedBadly;
+    m_running.reset();
+    std::exchange(m_runEnded, nullptr)(run);
 }
 
-void TForm_Main::ShowInstallSuccess()
+void TForm_Main::ShowInstallError(std::function<void()> dismissed)
 {
-    m_messages.showInstallSuccess(this);
+    m_messages.showInstallError(this, std::move(dismissed));
+}
+
+void TForm_Main::ShowInstallSuccess(std::function<void()> dismissed)
+{
+    m_messages.showInstallSuccess(this, std::move(dismissed));
 }
 
 void TForm_Main::closeEvent(QCloseEvent *event)

@@ -3,6 +3,9 @@
 #include "remote/QueryReplies.h"
 #include "remote/RemoteProtocol.h"
 
+#include <memory>
+#include <utility>
+
 namespace remote {
 
 RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel,
@@ -13,18 +16,20 @@ RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &se
 {
 }
 
-void RemoteCommands::execute(const QList<QByteArray> &fields)
+// A command answered at once leaves `done` to be run here; one that waits for the instrument
+// takes it along and runs it when it is over.
+void RemoteCommands::execute(const QList<QByteArray> &fields, RemoteDone done)
 {
     try {
         switch (fields.size()) {
         case kWordFields:
-            executeWord(fields.at(0));
+            executeWord(fields.at(0), done);
             break;
         case kBandFields:
-            executeBand(fields);
+            executeBand(fields, done);
             break;
         case kScanFields:
-            executeScan(fields);
+            executeScan(fields, done);
             break;
         default:
             storeUnknownCommand();
@@ -33,16 +38,18 @@ void RemoteCommands::execute(const QList<QByteArray> &fields)
     } catch (...) {
         store(kUnknownError, devicetext::kNoErrorCode, kUnknownErrorText);
     }
+    if (done)
+        done();
 }
 
-void RemoteCommands::executeWord(const QByteArray &command)
+void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
 {
     if (command == kVer)
         store(kVersionReply);
     else if (command == kReset)
-        reset();
+        reset(done);
     else if (command == kStop)
-        stop();
+        stop(done);
     else if (command == kState)
         store(m_scanPanel.ScanRunning() ? kStateScanning : kStateIdle);
     else if (command == kEcode)
@@ -52,7 +59,7 @@ void RemoteCommands::executeWord(const QByteArray &command)
     else if (command == kEclear)
         store(kClearedReply);
     else if (command == kGetBand)
-        readBand();
+        readBand(done);
     else if (command == kGetProgress)
         storeKeepingError(progressReply(m_scanPanel.Progress()));
     else if (command == kGetGrid)
@@ -67,7 +74,7 @@ void RemoteCommands::executeWord(const QByteArray &command)
         storeUnknownCommand();
 }
 
-void RemoteCommands::executeBand(const QList<QByteArray> &fields)
+void RemoteCommands::executeBand(const QList<QByteArray> &fields, RemoteDone &done)
 {
     const QByteArray &command = fields.at(0);
     const bool cwlFwhm = command == kSetc;
@@ -82,10 +89,11 @@ void RemoteCommands::executeBand(const QList<QByteArray> &fields)
     }
     selectTab(kSetTab);
     m_setPanel.SetRemoteInputs(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1), fields.at(2));
-    runAnswered(failReply, [this] { m_setPanel.Action_RemoteControl_Go(); });
+    runAnswered(failReply, [this](RemoteDone actionDone) { m_setPanel.Action_RemoteControl_Go(std::move(actionDone)); },
+                done);
 }
 
-void RemoteCommands::executeScan(const QList<QByteArray> &fields)
+void RemoteCommands::executeScan(const QList<QByteArray> &fields, RemoteDone &done)
 {
     if (fields.at(0) != kScan) {
         storeUnknownCommand();
@@ -97,37 +105,40 @@ void RemoteCommands::executeScan(const QList<QByteArray> &fields)
     }
     selectTab(kScanTab);
     m_scanPanel.SetScanInputs(fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5));
-    runAnswered(kScanFail, [this] { m_scanPanel.Action_RemoteControl_Scan(); });
+    runAnswered(kScanFail, [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Scan(std::move(actionDone)); },
+                done);
 }
 
-void RemoteCommands::reset()
+void RemoteCommands::reset(RemoteDone &done)
 {
     if (m_scanPanel.ScanRunning()) {
         store(devicetext::kResetFailReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
+    const auto scanReset = [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Reset(std::move(actionDone)); };
+    const auto setReset = [this](RemoteDone actionDone) { m_setPanel.Action_RemoteControl_Reset(std::move(actionDone)); };
     switch (m_mainWindow.TabIndex()) {
     case kScanTab:
-        runAnswered(devicetext::kResetFailReply, [this] { m_scanPanel.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, scanReset, done);
         break;
     case kSetTab:
-        runAnswered(devicetext::kResetFailReply, [this] { m_setPanel.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, setReset, done);
         break;
     default:
         selectTab(kSetTab);
-        runAnswered(devicetext::kResetFailReply, [this] { m_setPanel.Action_RemoteControl_Reset(); });
+        runAnswered(devicetext::kResetFailReply, setReset, done);
         break;
     }
 }
 
-void RemoteCommands::stop()
+void RemoteCommands::stop(RemoteDone &done)
 {
     if (!m_scanPanel.ScanRunning()) {
         store(kStopFail, devicetext::kNoErrorCode, kNoScanText);
         return;
     }
     selectTab(kScanTab);
-    m_scanPanel.Action_RemoteControl_Stop();
+    handOver(done, [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Stop(std::move(actionDone)); });
 }
 
 void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
@@ -136,10 +147,14 @@ void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
     store(replyText, stored.errorCode, stored.errorText);
 }
 
-void RemoteCommands::readBand()
+void RemoteCommands::readBand(RemoteDone &done)
 {
-    const BandReading band = m_mainWindow.ReadBand();
-    storeBand(band, bandReply(band));
+    handOver(done, [this](RemoteDone readDone) {
+        m_mainWindow.ReadBand([this, readDone = std::move(readDone)](const BandReading &band) {
+            storeBand(band, bandReply(band));
+            readDone();
+        });
+    });
 }
 
 void RemoteCommands::readConfirmedBand()
@@ -191,17 +206,38 @@ void RemoteCommands::storeUnknownCommand()
 // meanwhile. A client must still get a line it can act on, so the busy answer is stored first
 // (no panel stores that text) and turned into the lost-connection or scanning answer when the
 // state after the action shows that was the cause.
-void RemoteCommands::runAnswered(const char *failReply, const std::function<void()> &action)
+void RemoteCommands::runAnswered(const char *failReply, const std::function<void(RemoteDone)> &action,
+                                 RemoteDone &done)
 {
     const RemoteReply busy{failReply, devicetext::kNoErrorCode, kDeviceBusyText};
     store(busy.reply, busy.errorCode, busy.errorText);
-    action();
-    if (m_mainWindow.StoredRemoteReply() != busy)
-        return;
-    if (!m_mainWindow.IsDeviceOpen())
-        store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
-    else if (m_scanPanel.ScanRunning())
-        store(failReply, devicetext::kNoErrorCode, kNowScanningText);
+    handOver(done, [this, failReply, busy, &action](RemoteDone actionDone) {
+        action([this, failReply, busy, actionDone = std::move(actionDone)] {
+            if (m_mainWindow.StoredRemoteReply() == busy) {
+                if (!m_mainWindow.IsDeviceOpen())
+                    store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
+                else if (m_scanPanel.ScanRunning())
+                    store(failReply, devicetext::kNoErrorCode, kNowScanningText);
+            }
+            actionDone();
+        });
+    });
+}
+
+// The request's end goes with the action; an action that throws before it tells gives it back,
+// so the request is still answered, with the failure execute() stores.
+void RemoteCommands::handOver(RemoteDone &done, const std::function<void(RemoteDone)> &action)
+{
+    const auto pending = std::make_shared<RemoteDone>(std::exchange(done, nullptr));
+    try {
+        action([pending] {
+            if (*pending)
+                std::exchange(*pending, nullptr)();
+        });
+    } catch (...) {
+        done = std::exchange(*pending, nullptr);
+        throw;
+    }
 }
 
 }

@@ -11,22 +11,24 @@ namespace remote {
 
 // Executes one request, already split into fields, by the protocol's command table: it fills a
 // panel's inputs, runs the panel's remote action and leaves the outcome in the reply store.
+// A request that waits for the instrument is over when its action says so; `done` runs then,
+// exactly once, with the outcome stored.
 class RemoteCommands {
 public:
     RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel);
 
     // Any exception on the way becomes the UNKNOWN ERROR reply.
-    void execute(const QList<QByteArray> &fields);
+    void execute(const QList<QByteArray> &fields, RemoteDone done);
 
 private:
-    void executeWord(const QByteArray &command);
-    void executeBand(const QList<QByteArray> &fields);
-    void executeScan(const QList<QByteArray> &fields);
+    void executeWord(const QByteArray &command, RemoteDone &done);
+    void executeBand(const QList<QByteArray> &fields, RemoteDone &done);
+    void executeScan(const QList<QByteArray> &fields, RemoteDone &done);
 
-    void reset();
-    void stop();
+    void reset(RemoteDone &done);
+    void stop(RemoteDone &done);
     void storeKeepingError(const narrowtext::Text &replyText);
-    void readBand();
+    void readBand(RemoteDone &done);
     void readConfirmedBand();
     void storeBand(const BandReading &band, const narrowtext::Text &replyText);
     void readGrid();
@@ -35,8 +37,10 @@ private:
     void store(const narrowtext::Text &reply, const narrowtext::Text &errorCode = {},
                const narrowtext::Text &errorText = {});
     void storeUnknownCommand();
+    // Gives the request's end to an action that tells when it is over.
+    void handOver(RemoteDone &done, const std::function<void(RemoteDone)> &action);
     // Runs a panel action that may end without storing a reply, and answers failReply then.
-    void runAnswered(const char *failReply, const std::function<void()> &action);
+    void runAnswered(const char *failReply, const std::function<void(RemoteDone)> &action, RemoteDone &done);
 
     RemoteMainWindow &m_mainWindow;
     RemoteSetTarget &m_setPanel;

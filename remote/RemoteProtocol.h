@@ -92,7 +92,7 @@ inline constexpr char kNowScanningText[] = "Now Scanning.";
 inline constexpr char kNoScanText[] = "No Scan.";
 inline constexpr char kUnknownCommandText[] = "Unknown Command.";
 inline constexpr char kUnknownErrorText[] = "Unknown Error.";
-inline constexpr char kDeviceBusyText[] = "Device busy.";
+inline constexpr const char *kDeviceBusyText = devicetext::kDeviceBusy;
 // GETG with an instrument connected but no table loaded: the code and text the connection
 // shows when the calibration file is missing.
 inline constexpr char kNoTableCode[] = "ERRDV10";

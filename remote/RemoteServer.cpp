@@ -4,7 +4,6 @@
 #include "remote/KeepAlive.h"
 #include "remote/RemoteProtocol.h"
 
-#include <QCoreApplication>
 #include <QHostAddress>
 
 #include <array>
@@ -21,11 +20,11 @@ RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setPan
     connect(&ServerSocket, &QTcpServer::newConnection, this, &RemoteServer::acceptPendingConnections);
 }
 
-// The panels may already be gone here, so the connections are closed without telling them.
+// The panels may already be gone here, so the connection is closed without telling them.
 RemoteServer::~RemoteServer()
 {
     ServerSocket.close();
-    closeAllQuietly();
+    closeServedClientQuietly();
 }
 
 void RemoteServer::setPort(quint16 port)
@@ -55,9 +54,10 @@ void RemoteServer::Action_RemoteServerStart()
         return;
     m_remoteClient = false;
     m_requestInProgress = false;
+    m_arrivalWaiting = false;
     m_servedClientLeft = false;
     m_clientsAllowed = true;
-    closeAllQuietly();
+    closeServedClientQuietly();
     showPanelsState();
     ServerSocket.listen(m_listenAddress, m_port);
 }
@@ -66,10 +66,11 @@ void RemoteServer::Action_RemoteServerStop()
 {
     m_remoteClient = false;
     m_requestInProgress = false;
+    m_arrivalWaiting = false;
     m_servedClientLeft = false;
     showPanelsState();
     ServerSocket.close();
-    closeAllQuietly();
+    closeServedClientQuietly();
 }
 
 // Remote mode ends as on any disconnect, and shows the refusal then.
@@ -89,11 +90,13 @@ void RemoteServer::allowClients()
         showPanelsState();
 }
 
-void RemoteServer::Action_RemoteServerProcess()
+void RemoteServer::Action_RemoteServerProcess(RemoteDone done)
 {
-    if (!ServerSocket.isListening() || !m_remoteClient || m_request.isEmpty())
+    if (!ServerSocket.isListening() || !m_remoteClient || m_request.isEmpty()) {
+        done();
         return;
-    m_commands.execute(commatext::split(m_request));
+    }
+    m_commands.execute(commatext::split(m_request), std::move(done));
 }
 
 void RemoteServer::acceptPendingConnections()
@@ -102,36 +105,24 @@ void RemoteServer::acceptPendingConnections()
         ServerSocketClientConnect(socket);
 }
 
-template <typename Signal>
-void RemoteServer::route(QTcpSocket *socket, Signal signal, void (RemoteServer::*handler)(QTcpSocket *))
-{
-    connect(socket, signal, this, [this, socket, handler] {
-        ++m_handlersRunning[socket];
-        (this->*handler)(socket);
-        if (--m_handlersRunning[socket] > 0)
-            return;
-        m_handlersRunning.remove(socket);
-        if (m_retired.remove(socket))
-            socket->deleteLater();
-    });
-}
-
 // A client turned away, second or after the operator took the instrument back, is closed at
-// once without a word, so a client tells the two cases apart only by what it knows.
+// once without a word and never heard of again, so a client tells the two cases apart only by
+// what it knows.
 void RemoteServer::ServerSocketClientConnect(QTcpSocket *socket)
 {
-    m_connections.insert(socket);
-    route(socket, &QTcpSocket::disconnected, &RemoteServer::ServerSocketClientDisconnect);
-    route(socket, &QTcpSocket::errorOccurred, &RemoteServer::ServerSocketClientError);
     if (m_remoteClient || !m_clientsAllowed) {
-        closeConnection(*socket);
+        socket->abort();
+        socket->deleteLater();
         return;
     }
     // Each answer leaves in one write; without this Nagle's algorithm would hold it back.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     remote::enableKeepAlive(socket->socketDescriptor(), {remote::kKeepAliveIdleSeconds,
                                                          remote::kKeepAliveIntervalSeconds, remote::kKeepAliveProbes});
-    route(socket, &QTcpSocket::readyRead, &RemoteServer::ServerSocketClientRead);
+    m_servedClientDuplicate = remote::SocketDuplicate::of(socket->socketDescriptor());
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerSocketClientDisconnect(socket); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerSocketClientError(socket); });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ServerSocketClientRead(socket); });
     enterRemoteMode(socket);
 }
 
@@ -142,68 +133,92 @@ void RemoteServer::enterRemoteMode(QTcpSocket *socket)
     m_servedClient = socket;
     m_remoteClient = true;
     m_requestInProgress = false;
+    m_arrivalWaiting = false;
     m_servedClientLeft = false;
     showPanelsState();
 }
 
 // The request of a client that leaves runs to its end first, so the instrument's command
-// completes and a scan it started is stopped below like any other; only its answer is lost.
+// completes and a scan it started is stopped below like any other.
 void RemoteServer::ServerSocketClientDisconnect(QTcpSocket *socket)
 {
-    if (!m_connections.contains(socket))
+    if (socket != m_servedClient)
         return;
-    if (socket == m_servedClient && m_requestInProgress) {
+    if (m_requestInProgress) {
         m_servedClientLeft = true;
         return;
     }
-    m_connections.remove(socket);
-    retire(socket);
-    if (m_connections.isEmpty())
-        endRemoteMode();
+    servedClientGone();
 }
 
+void RemoteServer::servedClientGone()
+{
+    if (m_servedClient) {
+        m_servedClient->disconnect(this);
+        m_servedClient->deleteLater();
+    }
+    m_servedClientDuplicate.reset();
+    endRemoteMode();
+}
+
+// A scan the client left running is stopped first; remote mode ends once the stop is over, so
+// the next client finds the instrument at rest.
 void RemoteServer::endRemoteMode()
 {
-    if (m_scanPanel.ScanRunning())
-        m_scanPanel.Action_RemoteControl_Stop();
     m_servedClient = nullptr;
-    m_remoteClient = false;
     m_requestInProgress = false;
+    m_arrivalWaiting = false;
     m_servedClientLeft = false;
+    if (!m_scanPanel.ScanRunning()) {
+        leaveRemoteMode();
+        return;
+    }
+    const QPointer<RemoteServer> self(this);
+    m_scanPanel.Action_RemoteControl_Stop([self] {
+        if (self)
+            self->leaveRemoteMode();
+    });
+}
+
+void RemoteServer::leaveRemoteMode()
+{
+    m_remoteClient = false;
     showPanelsState();
 }
 
+// A client that closed its side is not an error: its disconnection follows, and a request it
+// left running still answers it if it only shut down its sending side.
 void RemoteServer::ServerSocketClientError(QTcpSocket *socket)
 {
+    if (socket->error() == QAbstractSocket::RemoteHostClosedError)
+        return;
     closeConnection(*socket);
 }
 
 // Aborting a connected socket reports its disconnection at once; the explicit call covers a
-// socket that had already lost its connection, and does nothing when the report came.
+// socket that had already lost its connection, and does nothing when the report came. A client
+// let go gets no late answer either.
 void RemoteServer::closeConnection(QTcpSocket &socket)
 {
+    if (&socket == m_servedClient)
+        m_servedClientDuplicate.reset();
     socket.abort();
     ServerSocketClientDisconnect(&socket);
 }
 
-// One arrival takes one request. Qt does not emit readyRead for a socket again while its
-// readyRead handler runs, so whatever the client sent while a request was executing waits in
-// the socket; it counts as one more arrival once the request ends. A client that sends its next
-// request the moment it reads an answer is thus never left waiting.
+// Every arrival is held in the receive buffer, whose size bounds what a client can make the
+// program keep. One arrival takes one request; bytes that arrive while a request runs count as
+// one more arrival once it is over, so a client that sends its next request the moment it reads
+// an answer is never left waiting.
 void RemoteServer::ServerSocketClientRead(QTcpSocket *socket)
 {
-    if (socket != m_servedClient || m_requestInProgress)
+    if (socket != m_servedClient || !storeArrival(*socket))
         return;
-    m_requestInProgress = true;
-    bool open = storeArrival(*socket);
-    while (open) {
-        takeOneRequest();
-        open = socket == m_servedClient && !m_servedClientLeft && socket->bytesAvailable() > 0 &&
-               storeArrival(*socket);
+    if (m_requestInProgress) {
+        m_arrivalWaiting = true;
+        return;
     }
-    m_requestInProgress = false;
-    if (std::exchange(m_servedClientLeft, false))
-        ServerSocketClientDisconnect(socket);
+    takeOneRequest();
 }
 
 // Read in buffer-sized parts, so a burst larger than the buffer drops its oldest bytes first.
@@ -226,25 +241,44 @@ bool RemoteServer::storeArrival(QTcpSocket &socket)
 
 void RemoteServer::takeOneRequest()
 {
+    m_requestInProgress = true;
     std::optional<QByteArray> request = m_receiveBuffer.takeRequest();
-    if (!request)
+    if (!request) {
+        finishRequest();
         return;
+    }
     const QPointer<QTcpSocket> requester = m_servedClient;
     m_request = std::move(*request);
-    Action_RemoteServerProcess();
-    sendReply(requester);
-    // The answered reply is emptied before events run: a scan that ends inside them stores its
-    // outcome then, and that outcome must wait for the next request, not be emptied with this one.
-    m_request.clear();
-    emptyReplyText();
-    QCoreApplication::processEvents();
+    Action_RemoteServerProcess([this, requester] {
+        sendReply(requester);
+        m_request.clear();
+        emptyReplyText();
+        finishRequest();
+    });
 }
 
+void RemoteServer::finishRequest()
+{
+    m_requestInProgress = false;
+    if (std::exchange(m_servedClientLeft, false)) {
+        servedClientGone();
+        return;
+    }
+    if (std::exchange(m_arrivalWaiting, false))
+        takeOneRequest();
+}
+
+// A client that shut down its sending side after its request has been let go by its socket;
+// its answer still reaches it through the second handle.
 void RemoteServer::sendReply(QTcpSocket *requester)
 {
-    if (!requester || requester->state() != QAbstractSocket::ConnectedState)
+    const QByteArray answer = m_mainWindow.StoredRemoteReply().reply + remote::kTerminator;
+    if (!requester || requester->state() != QAbstractSocket::ConnectedState) {
+        if (requester == m_servedClient && m_servedClientDuplicate)
+            m_servedClientDuplicate->send(answer);
         return;
-    requester->write(m_mainWindow.StoredRemoteReply().reply + remote::kTerminator);
+    }
+    requester->write(answer);
     requester->flush();
     if (requester->bytesToWrite() > remote::kUnsentReplyLimit)
         closeConnection(*requester);
@@ -263,24 +297,15 @@ void RemoteServer::closeCrossProtocolClient(QTcpSocket &socket)
     closeConnection(socket);
 }
 
-void RemoteServer::closeAllQuietly()
+void RemoteServer::closeServedClientQuietly()
 {
-    const QSet<QTcpSocket *> open = std::exchange(m_connections, {});
-    for (QTcpSocket *socket : open) {
+    m_servedClientDuplicate.reset();
+    if (QTcpSocket *socket = m_servedClient.data()) {
         socket->disconnect(this);
         socket->abort();
-        retire(socket);
+        socket->deleteLater();
     }
     m_servedClient = nullptr;
-}
-
-void RemoteServer::retire(QTcpSocket *socket)
-{
-    socket->disconnect(this);
-    if (m_handlersRunning.value(socket) > 0)
-        m_retired.insert(socket);
-    else
-        socket->deleteLater();
 }
 
 void RemoteServer::showPanelsState()

@@ -4,22 +4,24 @@
 #include "remote/CrossProtocolGuard.h"
 #include "remote/ReceiveBuffer.h"
 #include "remote/RemoteCommands.h"
+#include "remote/SocketDuplicate.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <memory>
+
 // The remote-control TCP server of the main window. It serves one client at a time: a request is
 // a line ending with a carriage return, and every request gets one line back, the reply text
-// stored by the command followed by a carriage return. While a client is served both panels are
-// in remote mode and the operator's controls are locked. The operator can take the instrument
-// back: the served client is let go and later clients are turned away until remote control is
-// allowed again.
+// stored by the command followed by a carriage return, once the command is over. While a client
+// is served both panels are in remote mode and the operator's controls are locked. A client
+// turned away is closed at once and touches nothing else; only the served client's leaving ends
+// remote mode. The operator can take the instrument back: the served client is let go and later
+// clients are turned away until remote control is allowed again.
 class RemoteServer : public QObject {
     Q_OBJECT
 
@@ -45,13 +47,11 @@ public:
 
     void Action_RemoteServerStart();
     void Action_RemoteServerStop();
-    // Executes the request being served and leaves its reply in the reply store.
-    void Action_RemoteServerProcess();
+    // Executes the request being served and leaves its reply in the reply store; `done` runs
+    // once the command is over.
+    void Action_RemoteServerProcess(RemoteDone done);
 
 private:
-    // Connects a socket's signal to a handler that counts as running on that socket meanwhile.
-    template <typename Signal>
-    void route(QTcpSocket *socket, Signal signal, void (RemoteServer::*handler)(QTcpSocket *));
     void acceptPendingConnections();
     void ServerSocketClientConnect(QTcpSocket *socket);
     void ServerSocketClientDisconnect(QTcpSocket *socket);
@@ -59,17 +59,18 @@ private:
     void ServerSocketClientRead(QTcpSocket *socket);
 
     bool storeArrival(QTcpSocket &socket);
-    // Executes and answers one request if a whole one is held.
+    // Executes one request if a whole one is held, and answers it once it is over.
     void takeOneRequest();
+    void finishRequest();
     void sendReply(QTcpSocket *requester);
     void emptyReplyText();
     void closeCrossProtocolClient(QTcpSocket &socket);
     void closeConnection(QTcpSocket &socket);
-    // Closes every connection without running the disconnect handler.
-    void closeAllQuietly();
-    // Frees a closed socket, at once or when the last of its handlers has returned.
-    void retire(QTcpSocket *socket);
+    // Lets the served client go without running the disconnect handler.
+    void closeServedClientQuietly();
+    void servedClientGone();
     void endRemoteMode();
+    void leaveRemoteMode();
     void enterRemoteMode(QTcpSocket *socket);
     // Remote mode, operator control with clients turned away, or operator control.
     void showPanelsState();
@@ -82,20 +83,17 @@ private:
     QTcpServer ServerSocket;
     quint16 m_port = 0;
     QHostAddress m_listenAddress{QHostAddress::Any};
-    // Every open connection, refused ones included until their close is handled; its size is
-    // the client count.
-    QSet<QTcpSocket *> m_connections;
     QPointer<QTcpSocket> m_servedClient;
+    // The served client's answers leave through this once it has shut down its sending side.
+    std::unique_ptr<remote::SocketDuplicate> m_servedClientDuplicate;
     bool m_remoteClient = false;
+    // One request runs at a time; bytes that arrive meanwhile wait in the receive buffer.
     bool m_requestInProgress = false;
-    // The served client left while its request ran; remote mode ends once the request is done.
+    // Bytes arrived while a request ran: they count as one arrival once it is over.
+    bool m_arrivalWaiting = false;
+    // The served client left while its request ran; remote mode ends once the request is over.
     bool m_servedClientLeft = false;
     bool m_clientsAllowed = true;
-    // How many handlers of each socket are on the stack. A handler's wait runs events, so a
-    // socket may close while its own signal is still being delivered: it is freed only when
-    // nothing of it is on the stack.
-    QHash<QTcpSocket *, int> m_handlersRunning;
-    QSet<QTcpSocket *> m_retired;
     remote::ReceiveBuffer m_receiveBuffer;
     remote::CrossProtocolScanner m_crossProtocolScanner;
     QByteArray m_request;

@@ -13,13 +13,13 @@ inline constexpr double kMaxTimeDelay = 600.0;
 inline constexpr char kMinTimeDelayText[] = "0.1";
 inline constexpr char kMaxTimeDelayText[] = "600.0";
 
-// The worker's tick and the supervision's interval.
-inline constexpr unsigned long kTickMs = 100;
+// The supervision's interval.
 inline constexpr int kSupervisionMs = 1000;
 
-// A remote stop waits this many passes of this length for the scan to end.
+// A remote stop is answered once the scan has ended, or after this many passes of this length
+// without an end.
 inline constexpr int kStopWaitPasses = 30;
-inline constexpr unsigned long kStopWaitPassMs = 100;
+inline constexpr int kStopWaitPassMs = 100;
 
 // The position view shows this much beyond the calibrated CWL range on each side.
 inline constexpr double kViewMarginNm = 10.0;

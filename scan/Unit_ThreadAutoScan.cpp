@@ -4,13 +4,11 @@
 #include "common/NumberText.h"
 #include "scan/ScanConstants.h"
 #include "scan/ScanProgress.h"
-#include "wavelength/ui/Unit_FormControlView.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QPointer>
 
+#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 
 namespace {
 
@@ -22,52 +20,14 @@ qint64 nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void letEventsRun()
-{
-    QCoreApplication::processEvents();
 }
 
-class StepDepthGuard {
-public:
-    explicit StepDepthGuard(int &depth) : m_depth(depth) { ++m_depth; }
-    ~StepDepthGuard() { --m_depth; }
-    StepDepthGuard(const StepDepthGuard &) = delete;
-    StepDepthGuard &operator=(const StepDepthGuard &) = delete;
-
-private:
-    int &m_depth;
-};
-
-}
-
-TThread_AutoScan::TThread_AutoScan(bool createSuspended, std::shared_ptr<ScanFlags> flags,
-                                   MainServices &services, TForm_ControlView &view, QObject *parent)
-    : QThread(parent), m_flags(std::move(flags)), m_services(services), m_view(view)
+TThread_AutoScan::TThread_AutoScan(std::shared_ptr<ScanFlags> flags, MainServices &services, QObject *parent)
+    : QObject(parent), m_flags(std::move(flags)), m_services(services)
 {
-    if (!createSuspended)
-        start();
-}
-
-TThread_AutoScan::~TThread_AutoScan()
-{
-    requestInterruption();
-    // Each pass serves a step the worker may be waiting on; the worker then sees the request
-    // at its next loop test, at most one tick later.
-    while (!wait(QDeadlineTimer(10)))
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-}
-
-void TThread_AutoScan::run()
-{
-    try {
-        m_LastStepTime = nowMs();
-        while (!isInterruptionRequested()) {
-            QMetaObject::invokeMethod(this, [this] { ScanStep(); }, Qt::BlockingQueuedConnection);
-            msleep(scan::kTickMs);
-        }
-    } catch (...) {
-        // Nothing can be reported from the worker; the panel's next scan simply makes no step.
-    }
+    m_stepTimer.setSingleShot(true);
+    m_stepTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_stepTimer, &QTimer::timeout, this, &TThread_AutoScan::ScanStep);
 }
 
 void TThread_AutoScan::LoadScan(const ScanParameters &parameters, MoveSource source)
@@ -76,7 +36,8 @@ void TThread_AutoScan::LoadScan(const ScanParameters &parameters, MoveSource sou
     m_source = source;
     m_StepCount = 0;
     m_moving = false;
-    ++m_scanSerial;
+    m_LastStepTime = nowMs();
+    m_stepTimer.start(0);
 }
 
 ScanProgress TThread_AutoScan::Progress() const
@@ -86,64 +47,65 @@ ScanProgress TThread_AutoScan::Progress() const
 
 void TThread_AutoScan::ScanStep()
 {
-    // A closing panel may already have freed what a step draws on; not even events run then.
-    if (m_flags->PanelClosing)
+    if (m_flags->PanelClosing || !m_flags->ScanRunning || m_flags->StopRequested || m_flags->ScanFinished)
         return;
-    if (!m_flags->ScanRunning || m_flags->StopRequested || m_flags->ScanFinished) {
-        letEventsRun();
-        return;
-    }
-    const StepDepthGuard guard(m_stepDepth);
-    const quint64 scanSerial = m_scanSerial;
     try {
-        makeStep(scanSerial);
+        makeStep();
     } catch (...) {
-        if (isStillCurrent(scanSerial))
-            endAsFailed();
+        endAsFailed();
     }
 }
 
-void TThread_AutoScan::makeStep(quint64 scanSerial)
+// The end test comes before the step's time is taken: once the last step's dwell has passed
+// the time left stays at nothing until the end is reported.
+void TThread_AutoScan::makeStep()
 {
     m_TickTime = nowMs();
     m_DelayMs = static_cast<qint32>(m_parameters.timeDelay * 1000.0);
-    m_ElapsedMs = std::abs(m_TickTime - m_LastStepTime);
-    if (m_StepCount != 0 && m_ElapsedMs < m_DelayMs) {
-        letEventsRun();
-        return;
-    }
-    m_LastStepTime = m_TickTime;
-
     m_CurrentCwl = nextCwl();
     if (isPastEnd()) {
         m_flags->ScanSucceeded = true;
         m_flags->ScanFinished = true;
         return;
     }
+    m_LastStepTime = m_TickTime;
     m_StepFwhm = numbertext::roundToTenth(m_parameters.fwhm);
     m_StepSw = numbertext::roundToHundredth(m_CurrentCwl - m_StepFwhm * 0.5);
     m_StepLw = numbertext::roundToHundredth(m_CurrentCwl + m_StepFwhm * 0.5);
 
-    // The move and the drawing let events run: a stop, the end report, a new scan or the
-    // panel's closing may all have happened by the time they return.
     m_moving = true;
     emit stepBegun();
-    const bool moved = m_services.MoveToSetting(m_CurrentCwl, m_StepFwhm);
-    if (!isStillCurrent(scanSerial))
+    const QPointer<TThread_AutoScan> self(this);
+    m_services.MoveToSetting(m_CurrentCwl, m_StepFwhm, [self](const MoveResult &result) {
+        if (self)
+            self->finishStep(result);
+    });
+}
+
+// A scan ends only between steps, so a step's answer always belongs to the running scan; only a
+// closing panel leaves it undecided.
+void TThread_AutoScan::finishStep(const MoveResult &result)
+{
+    if (m_flags->PanelClosing || !m_flags->ScanRunning)
         return;
-    recordStep(moved);
     m_moving = false;
-    if (!moved) {
+    recordStep(result);
+    if (!result.confirmed) {
         endAsFailed();
         return;
     }
-    m_view.ShowSetting(m_parameters.MinCwlForFwhm - scan::kViewMarginNm,
-                       m_parameters.MaxCwlForFwhm + scan::kViewMarginNm, m_CurrentCwl, m_StepFwhm,
-                       m_StepSw, m_StepLw);
-    if (!isStillCurrent(scanSerial))
-        return;
+    emit stepMoved(m_parameters.MinCwlForFwhm - scan::kViewMarginNm, m_parameters.MaxCwlForFwhm + scan::kViewMarginNm,
+                   m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw);
     ++m_StepCount;
-    letEventsRun();
+    scheduleNextStep();
+}
+
+// The dwell runs from the beginning of the step, its move included; a move longer than the
+// dwell has the next step follow at once.
+void TThread_AutoScan::scheduleNextStep()
+{
+    const qint64 dueIn = m_LastStepTime + m_DelayMs - nowMs();
+    m_stepTimer.start(static_cast<int>(std::max<qint64>(0, dueIn)));
 }
 
 // Rounded at every step, so that a step of 0.1 nm never drifts off the table's CWLs.
@@ -163,18 +125,12 @@ bool TThread_AutoScan::isPastEnd() const
     return m_CurrentCwl > m_parameters.end;
 }
 
-// A step whose scan was reported ended, or replaced by a new one, while its move ran draws
-// nothing and decides nothing: the view and the flags belong to what came after it.
-bool TThread_AutoScan::isStillCurrent(quint64 scanSerial) const
+void TThread_AutoScan::recordStep(const MoveResult &result)
 {
-    return !m_flags->PanelClosing && m_flags->ScanRunning && scanSerial == m_scanSerial;
-}
-
-void TThread_AutoScan::recordStep(bool moved)
-{
-    MoveRecordEntry entry = MoveRecordEntry::asked(m_source, MoveAction::ScanStep,
-                                                   BandValues{m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw}, true);
-    if (!moved) {
+    MoveRecordEntry entry =
+        MoveRecordEntry::asked(m_source, MoveAction::ScanStep, BandValues{m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw});
+    entry.sentPositions = result.sent;
+    if (!result.confirmed) {
         entry.errorCode = scantext::kScanFailureCode;
         entry.message = scantext::kScanFailure;
     }
@@ -186,5 +142,4 @@ void TThread_AutoScan::endAsFailed()
     m_moving = false;
     m_flags->ScanSucceeded = false;
     m_flags->ScanFinished = true;
-    letEventsRun();
 }

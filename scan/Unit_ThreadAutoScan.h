@@ -2,39 +2,32 @@
 
 #include "common/InstrumentReadings.h"
 #include "common/MoveRecordEntry.h"
+#include "common/MoveResult.h"
 #include "scan/ScanFlags.h"
 #include "scan/ScanParameters.h"
 
-#include <QThread>
+#include <QObject>
+#include <QTimer>
 
 #include <memory>
 
 class MainServices;
-class TForm_ControlView;
 
-// The scan's metronome. The worker thread only ticks every 100 ms and has ScanStep run on the
-// GUI thread, waiting until it is done; every flag, field, instrument call and drawing thus
-// happens on the GUI thread and no lock is needed.
-//
-// Freeing the object asks the worker to end and waits for it while still serving a step the
-// worker has handed over, so neither side waits for the other for ever.
-class TThread_AutoScan final : public QThread {
+// The scan's metronome, on the GUI thread: one single-shot timer per dwell has ScanStep run
+// when the dwell since the last step began has passed, and each step continues once the
+// instrument confirmed its move. Every flag, field and instrument call thus happens on the GUI
+// thread and no lock is needed. It draws nothing: each step it made is told, and the panel
+// shows it.
+class TThread_AutoScan final : public QObject {
     Q_OBJECT
 public:
-    TThread_AutoScan(bool createSuspended, std::shared_ptr<ScanFlags> flags, MainServices &services,
-                     TForm_ControlView &view, QObject *parent = nullptr);
-    ~TThread_AutoScan() override;
+    TThread_AutoScan(std::shared_ptr<ScanFlags> flags, MainServices &services, QObject *parent = nullptr);
 
-    // A new scan of these parameters starts at its first step; a step still running for an
-    // earlier scan leaves the new one alone.
+    // A new scan of these parameters makes its first step as soon as events run again.
     void LoadScan(const ScanParameters &parameters, MoveSource source);
 
-    // One tick, on the GUI thread.
-    void ScanStep();
-
-    // True while ScanStep runs, including the events it lets through. The thread cannot be
-    // waited for then: its worker is blocked on that very step.
-    bool IsInsideStep() const { return m_stepDepth > 0; }
+    // A step's move has gone to the instrument and its answer is not in yet.
+    bool IsMoving() const { return m_moving; }
 
     // How far the loaded scan has come; a step whose move is under way counts as made.
     ScanProgress Progress() const;
@@ -42,27 +35,27 @@ public:
 signals:
     // A step's move is about to go to the instrument; its progress counts it from now on.
     void stepBegun();
-
-protected:
-    void run() override;
+    // The instrument confirmed a step: the view is to show this band on this scale.
+    void stepMoved(double rangeLow, double rangeHigh, double cwl, double fwhm, double sw, double lw);
 
 private:
-    void makeStep(quint64 scanSerial);
+    void ScanStep();
+    void makeStep();
+    void finishStep(const MoveResult &result);
+    void scheduleNextStep();
     double nextCwl() const;
     bool isPastEnd() const;
-    bool isStillCurrent(quint64 scanSerial) const;
     void endAsFailed();
-    void recordStep(bool moved);
+    void recordStep(const MoveResult &result);
 
     std::shared_ptr<ScanFlags> m_flags;
     MainServices &m_services;
-    TForm_ControlView &m_view;
+    QTimer m_stepTimer;
 
     // Milliseconds of a monotonic clock.
     qint64 m_LastStepTime = 0;
     qint64 m_TickTime = 0;
     qint32 m_DelayMs = 0;
-    qint64 m_ElapsedMs = 0;
     double m_CurrentCwl = 0.0;
     double m_StepFwhm = 0.0;
     double m_StepSw = 0.0;
@@ -71,7 +64,5 @@ private:
     ScanParameters m_parameters;
     MoveSource m_source = MoveSource::Operator;
 
-    quint64 m_scanSerial = 0;
-    int m_stepDepth = 0;
     bool m_moving = false;
 };

@@ -3,6 +3,7 @@
 #include "device/Unit_devicewaveselector.h"
 
 #include <exception>
+#include <memory>
 
 InstrumentSession::InstrumentSession(PortLocator locator)
     : m_device(std::make_unique<TDevice_VudaDoruzada>(std::move(locator)))
@@ -14,12 +15,12 @@ InstrumentSession::~InstrumentSession() = default;
 
 // A command that throws has failed like one that was not answered.
 template <typename Command>
-bool InstrumentSession::runCommand(Command command)
+void InstrumentSession::runCommand(Command command, const CommandDone &done)
 {
     try {
-        return command(*m_device);
+        command(*m_device, done);
     } catch (const std::exception &) {
-        return false;
+        done(false);
     }
 }
 
@@ -44,9 +45,9 @@ bool InstrumentSession::OpenPort(const QString &portName, int timeOutMs)
     return m_device->Open(portName);
 }
 
-bool InstrumentSession::QueryIdentity()
+void InstrumentSession::QueryIdentity(CommandDone done)
 {
-    return runCommand([](TDevice_VudaDoruzada &device) { return device.QueryDevice(); });
+    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.QueryDevice(told); }, done);
 }
 
 bool InstrumentSession::IdentityMatches(const QString &expectedPrefix) const
@@ -74,12 +75,10 @@ void InstrumentSession::SetConnectedPort(const QString &portName, int timeOutMs)
     m_device->SetTimeOut(timeOutMs);
 }
 
-bool InstrumentSession::ReadInfoSlot(int slot, QString &value)
+void InstrumentSession::ReadInfoSlot(int slot, std::function<void(bool, const QString &)> done)
 {
-    if (!runCommand([slot](TDevice_VudaDoruzada &device) { return device.ReadInfo(slot); }))
-        return false;
-    value = m_device->InfoField(slot);
-    return true;
+    runCommand([slot](TDevice_VudaDoruzada &device, const CommandDone &told) { device.ReadInfo(slot, told); },
+               [this, slot, done = std::move(done)](bool read) { done(read, read ? m_device->InfoField(slot) : QString()); });
 }
 
 void InstrumentSession::StoreInformation(const InstrumentInformation &information, bool valid)
@@ -88,12 +87,15 @@ void InstrumentSession::StoreInformation(const InstrumentInformation &informatio
     m_informationValid = valid;
 }
 
+calibration::CalibrationInstrument InstrumentSession::CalibrationTarget(const QString &programFolder) const
+{
+    return {programFolder, m_informationValid, m_information.model, m_information.serial};
+}
+
 calibration::CalibrationReadResult InstrumentSession::LoadCalibration(const QString &programFolder,
                                                                      calibration::CalibrationFileChooser &chooser)
 {
-    const calibration::CalibrationInstrument instrument{programFolder, m_informationValid, m_information.model,
-                                                        m_information.serial};
-    return calibration::readCalibrationFile(instrument, chooser, *m_table, m_flags);
+    return calibration::readCalibrationFile(CalibrationTarget(programFolder), chooser, *m_table, m_flags);
 }
 
 calibration::CalibrationReadResult InstrumentSession::ReadCalibrationFromDevice()
@@ -117,10 +119,9 @@ void InstrumentSession::Close()
     m_device->Close();
 }
 
-// A command awaiting its reply owns the line as surely as a busy operation does.
 bool InstrumentSession::TryBeginDeviceOperation()
 {
-    if (!m_flags.deviceOpen || m_busy || IsCommandInFlight())
+    if (!m_flags.deviceOpen || m_busy)
         return false;
     m_busy = true;
     return true;
@@ -134,45 +135,53 @@ bool InstrumentSession::EndDeviceOperation()
     return true;
 }
 
-// The panels probe before they ask for the busy flag. While a command awaits its reply the
-// instrument is plainly talking: the probe says so without sending, and the busy flag then
-// stops the caller.
-bool InstrumentSession::RefreshDevicePosition()
+void InstrumentSession::RefreshDevicePosition(CommandDone done)
 {
-    if (IsCommandInFlight())
-        return true;
-    return runCommand([](TDevice_VudaDoruzada &device) { return device.ReadPosition(); });
+    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.ReadPosition(told); }, done);
 }
 
-bool InstrumentSession::HomeDevice()
+void InstrumentSession::HomeDevice(CommandDone done)
 {
-    if (!m_flags.deviceOpen)
-        return false;
-    return runCommand([](TDevice_VudaDoruzada &device) { return device.Home(); });
+    if (!m_flags.deviceOpen) {
+        done(false);
+        return;
+    }
+    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.Home(told); }, done);
 }
 
-bool InstrumentSession::MoveToSetting(double cwl, double fwhm)
+// The GO line's positions are told with the outcome, so whoever records the move names what
+// actually went out.
+void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
 {
-    if (!m_flags.deviceOpen || !m_flags.calibrationValid)
-        return false;
-    const CalibrationCell *cell = m_table->cellAt(cwl, fwhm);
-    if (!cell)
-        return false;
-    return runCommand([cell](TDevice_VudaDoruzada &device) {
-        return device.Go(cell->position1, cell->position2, cell->position3);
-    });
+    const CalibrationCell *cell =
+        m_flags.deviceOpen && m_flags.calibrationValid ? m_table->cellAt(cwl, fwhm) : nullptr;
+    if (!cell) {
+        done({});
+        return;
+    }
+    const MotorPositionTriple positions{cell->position1, cell->position2, cell->position3};
+    const auto sent = std::make_shared<bool>(false);
+    runCommand(
+        [positions, sent](TDevice_VudaDoruzada &device, const CommandDone &told) {
+            device.Go(positions[0], positions[1], positions[2], told, [sent] { *sent = true; });
+        },
+        [positions, sent, done = std::move(done)](bool confirmed) {
+            done({confirmed, *sent ? std::optional<MotorPositionTriple>(positions) : std::nullopt});
+        });
 }
 
-bool InstrumentSession::SetBkenMode(bool on)
+void InstrumentSession::SetBkenMode(bool on, CommandDone done)
 {
-    if (!m_flags.deviceOpen)
-        return false;
-    return runCommand([on](TDevice_VudaDoruzada &device) { return device.SetBken(on); });
+    if (!m_flags.deviceOpen) {
+        done(false);
+        return;
+    }
+    runCommand([on](TDevice_VudaDoruzada &device, const CommandDone &told) { device.SetBken(on, told); }, done);
 }
 
 bool InstrumentSession::IsCommandInFlight() const
 {
-    return m_device->IsAwaitingReply();
+    return m_device->IsAwaitingReply() || m_device->QueuedCount() > 0;
 }
 
 bool InstrumentSession::IsLineLost() const

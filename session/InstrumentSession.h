@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationFile.h"
 #include "calibration/CalibrationTable.h"
+#include "common/MoveResult.h"
 #include "device/PortLocator.h"
 #include "device/ReplyFields.h"
 
@@ -28,10 +29,11 @@ struct InstrumentInformation {
 // the calibration table and its two flags, what the instrument told about itself, the busy
 // flag and the rules for using the serial line.
 //
-// The serial line carries one command at a time: the device object refuses a command while
-// another one waits for its reply, and this session keeps its callers from getting there. A
-// command waits with events running, so any handler can run inside it; a position probe then
-// sends nothing, and no operation can begin until the reply is in.
+// The serial line carries one command at a time. Every caller (the operator's panels, a scan,
+// a lab script, the read-back) submits its command and is told the outcome once the instrument
+// answered; a command submitted while another is on the line waits its turn in order and is
+// never refused for that. The busy flag stays the lock of the panels' and the connection's
+// flows; it keeps a second flow out, not a second command.
 class InstrumentSession {
 public:
     explicit InstrumentSession(PortLocator locator = PortLocator());
@@ -46,7 +48,7 @@ public:
 
     // The connection workflow's steps. OpenPort sets the reply time-out for the port search.
     bool OpenPort(const QString &portName, int timeOutMs);
-    bool QueryIdentity();
+    void QueryIdentity(CommandDone done);
     bool IdentityMatches(const QString &expectedPrefix) const;
     // The whole reply to the last identity query.
     const QString &Identity() const;
@@ -54,29 +56,33 @@ public:
     // EndConnectionSteps.
     void AcceptIdentifiedDevice();
     void SetConnectedPort(const QString &portName, int timeOutMs);
-    bool ReadInfoSlot(int slot, QString &value);
+    // Tells the slot's text, empty when it could not be read.
+    void ReadInfoSlot(int slot, std::function<void(bool read, const QString &value)> done);
     void StoreInformation(const InstrumentInformation &information, bool valid);
+    // The instrument as the calibration file is chosen and named for.
+    calibration::CalibrationInstrument CalibrationTarget(const QString &programFolder) const;
     calibration::CalibrationReadResult LoadCalibration(const QString &programFolder,
                                                        calibration::CalibrationFileChooser &chooser);
     calibration::CalibrationReadResult ReadCalibrationFromDevice();
     void ForgetCalibration() { m_flags.calibrationValid = false; }
     void EndConnectionSteps();
-    // An instrument was accepted and its connection steps have not ended yet.
+    // From the identified instrument to the end of its connection steps.
     bool IsConnecting() const { return m_connecting; }
     // Closes the port and forgets that an instrument, its information and its table were there.
     void Close();
 
     // The services the panels reach through the main window. None of the commands takes or
-    // tests the busy flag; the caller holds it.
+    // tests the busy flag; the flow holds it. Each tells its outcome once it has one, which for
+    // a command that cannot be sent at all is before the call returns.
     bool IsDeviceOpen() const { return m_flags.deviceOpen; }
     bool TryBeginDeviceOperation();
     bool EndDeviceOperation();
-    bool RefreshDevicePosition();
-    bool HomeDevice();
-    bool MoveToSetting(double cwl, double fwhm);
-    bool SetBkenMode(bool on);
+    void RefreshDevicePosition(CommandDone done);
+    void HomeDevice(CommandDone done);
+    void MoveToSetting(double cwl, double fwhm, MoveDone done);
+    void SetBkenMode(bool on, CommandDone done);
 
-    // A command has been sent and its reply is not in yet.
+    // A command has been sent and its reply is not in yet, or one is waiting for the line.
     bool IsCommandInFlight() const;
     // The instrument counts as open, but its port has gone (unplugged).
     bool IsLineLost() const;
@@ -95,7 +101,7 @@ public:
 
 private:
     template <typename Command>
-    bool runCommand(Command command);
+    void runCommand(Command command, const CommandDone &done);
 
     std::unique_ptr<TDevice_VudaDoruzada> m_device;
     CalibrationFlags m_flags;

@@ -110,6 +110,10 @@ const std::vector<OptionSpec> &optionTable()
          "print every command line received as \"RX <line>\", every reply once sent as \"TX <reply>\", "
          "and \"OVERLAP <count> ...\" after a command that came while a reply was still due",
          [](Options &o, const std::string &) { o.trace = true; return true; }},
+        {"--trace-times", nullptr,
+         "with --trace, print \"AT <microseconds since 1970 UTC>\" before each RX line, the moment its "
+         "carriage return arrived, on the system clock",
+         [](Options &o, const std::string &) { o.traceTimes = true; return true; }},
         {"--silent-from", "K", "answer nothing from the K-th command on",
          [](Options &o, const std::string &v) { return toInt(v, 1, o.silentFrom); }},
         {"--noise", "TEXT", "send TEXT before every reply",

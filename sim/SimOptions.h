@@ -21,6 +21,7 @@ struct Options {
     int stepUs = 100;
     bool pacing = true;
     bool trace = false;
+    bool traceTimes = false;
     int silentFrom = 0;
     std::string noise;
     std::size_t splitAt = 0;

@@ -29,6 +29,7 @@ inline constexpr std::chrono::nanoseconds kByteTime{10'000'000'000LL / 38400};
 inline constexpr char kTraceReceived[] = "RX ";
 inline constexpr char kTraceSent[] = "TX ";
 inline constexpr char kTraceOverlap[] = "OVERLAP ";
+inline constexpr char kTraceTime[] = "AT ";
 
 // The longest line the instrument keeps before it gives up on it.
 inline constexpr std::size_t kMaxCommandLength = 256;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <poll.h>
@@ -13,6 +14,13 @@
 
 namespace sim {
 namespace {
+
+// The system clock, which the program's records share, so their times can be compared.
+long long microsecondsSinceEpoch()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
 
 // Control bytes and high bytes of a reply as \xHH, so that a trace line stays one line.
 std::string printable(const std::string &text)
@@ -183,6 +191,8 @@ void Simulator::onCommand(const std::string &line, Clock::time_point completedAt
     if (overlaps)
         ++m_overlapCount;
     if (m_options.trace) {
+        if (m_options.traceTimes)
+            std::cout << kTraceTime << microsecondsSinceEpoch() << '\n';
         std::cout << kTraceReceived << line << std::endl;
         if (overlaps)
             std::cout << kTraceOverlap << m_overlapCount << " while answering " << printable(m_answering.front())

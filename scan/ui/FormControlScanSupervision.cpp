@@ -10,9 +10,7 @@
 #include "scan/ScanProgress.h"
 #include "scan/Unit_ThreadAutoScan.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QThread>
 #include <QTimer>
 
 #include <string_view>
@@ -78,6 +76,7 @@ void TForm_ControlScan::EndScanState()
     m_flags->ScanSucceeded = false;
     m_flags->ScanFinished = false;
     showProgress();
+    answerStopWaiter(true);
 }
 
 void TForm_ControlScan::Timer_CheckScanTimer()
@@ -88,7 +87,7 @@ void TForm_ControlScan::Timer_CheckScanTimer()
     // A scan ends only between steps. While a step's move awaits the instrument's answer the
     // end waits for a later tick: the busy flag stays taken, and a reported end (and so a remote
     // stop's success) means the instrument confirmed the last move.
-    if (m_flags->ScanRunning && !m_services.IsDeviceCommandInFlight()) {
+    if (m_flags->ScanRunning && !(m_thread && m_thread->IsMoving())) {
         // A stop wins over a finish that has not been reported yet.
         if (m_flags->StopRequested) {
             reportScanEnd(scantext::kReplyScanAbort, devicetext::kNoErrorCode, scantext::kScanAborted,
@@ -119,35 +118,43 @@ void TForm_ControlScan::reportScanEnd(const char *reply, const char *code, const
     EndScanState();
 }
 
-void TForm_ControlScan::Action_RemoteControl_Stop()
+void TForm_ControlScan::Action_RemoteControl_Stop(RemoteDone done)
 {
     if (!m_services.IsDeviceOpen()) {
         m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
         showMessage(devicetext::kDeviceNotReady, statuscolor::kProgress);
+        done();
         return;
     }
     if (!m_flags->ScanRunning) {
         m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, scantext::kNoScan);
+        done();
         return;
     }
     m_flags->StopRequested = true;
-    // Replaces the abort reply the supervision stores meanwhile.
-    if (waitForScanEnd())
+    // One stop waits at a time: a stop asked for while another waits joins it.
+    RemoteDone earlier = std::exchange(m_stopWaiter, nullptr);
+    m_stopWaiter = [earlier = std::move(earlier), done = std::move(done)] {
+        if (earlier)
+            earlier();
+        done();
+    };
+    if (!Timer_StopDeadline->isActive())
+        Timer_StopDeadline->start();
+}
+
+// The stop's reply replaces the abort reply the supervision stored as the scan ended. A stop
+// past its deadline leaves StopRequested set: the scan is still reported aborted later.
+void TForm_ControlScan::answerStopWaiter(bool ended)
+{
+    if (!m_stopWaiter)
+        return;
+    Timer_StopDeadline->stop();
+    if (ended)
         m_services.SetRemoteReply(scantext::kReplyStopOk, Text(), Text());
     else
         m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, scantext::kCantStop);
-}
-
-// The supervision and the steps run in the events let through here.
-bool TForm_ControlScan::waitForScanEnd()
-{
-    for (int pass = 0; pass < scan::kStopWaitPasses; ++pass) {
-        QThread::msleep(scan::kStopWaitPassMs);
-        QCoreApplication::processEvents();
-        if (!m_flags->ScanRunning)
-            return true;
-    }
-    return false;
+    std::exchange(m_stopWaiter, nullptr)();
 }
 
 void TForm_ControlScan::FormClose()
@@ -156,15 +163,7 @@ void TForm_ControlScan::FormClose()
         return;
     m_flags->PanelClosing = true;
     Timer_CheckScan->stop();
-    TThread_AutoScan *thread = std::exchange(m_thread, nullptr);
-    if (!thread->IsInsideStep()) {
-        delete thread;
-        return;
-    }
-    // Closed from within a step's events: the worker waits for that step, which cannot return
-    // before this does, so the thread is not waited for here. It ends one tick after the step
-    // returns and frees itself; the step touches nothing of the panel once it is closing.
-    thread->setParent(nullptr);
-    thread->requestInterruption();
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    Timer_StopDeadline->stop();
+    m_stopWaiter = nullptr;
+    delete std::exchange(m_thread, nullptr);
 }

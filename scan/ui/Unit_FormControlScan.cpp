@@ -13,7 +13,6 @@
 #include "skin/SkinWidgets.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -37,11 +36,6 @@ const char *const kFieldUnit[TForm_ControlScan::kFieldCount] = {"nm", "nm", "nm"
 const char *const kEditName[TForm_ControlScan::kFieldCount] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5"};
 const QRect kButton3Place(674, 88, 75, 135);
 const QRect kButton4Place(756, 88, 101, 135);
-
-void letEventsRun()
-{
-    QCoreApplication::processEvents();
-}
 
 }
 
@@ -84,6 +78,10 @@ void TForm_ControlScan::buildControls()
     Timer_CheckScan->setObjectName(QStringLiteral("Timer_CheckScan"));
     Timer_CheckScan->setInterval(scan::kSupervisionMs);
     connect(Timer_CheckScan, &QTimer::timeout, this, &TForm_ControlScan::Timer_CheckScanTimer);
+    Timer_StopDeadline = new QTimer(this);
+    Timer_StopDeadline->setSingleShot(true);
+    Timer_StopDeadline->setInterval(scan::kStopWaitPasses * scan::kStopWaitPassMs);
+    connect(Timer_StopDeadline, &QTimer::timeout, this, [this] { answerStopWaiter(false); });
 }
 
 void TForm_ControlScan::buildFields()
@@ -145,9 +143,10 @@ void TForm_ControlScan::FormCreate()
     Action_Button4_Up();
     Action_RemoteControl_Disable();
     Action_UpdateUI();
-    m_thread = new TThread_AutoScan(false, m_flags, m_services, m_view, this);
+    m_thread = new TThread_AutoScan(m_flags, m_services, this);
     m_thread->setObjectName(QStringLiteral("TThread_AutoScan"));
     connect(m_thread, &TThread_AutoScan::stepBegun, this, &TForm_ControlScan::showProgress);
+    connect(m_thread, &TThread_AutoScan::stepMoved, this, &TForm_ControlScan::drawStep);
     Timer_CheckScan->start();
 }
 
@@ -181,7 +180,6 @@ void TForm_ControlScan::Action_UpdateUI()
 {
     skin::showProduct(Label_Product, Label_Grid, m_services.IsDeviceOpen(), m_services.ProductLabelText(),
                       calibration::gridHint(calibration::gridOf(m_table)));
-    letEventsRun();
 }
 
 void TForm_ControlScan::SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
@@ -193,31 +191,26 @@ void TForm_ControlScan::SetScanInputs(const narrowtext::Text &start, const narro
         Edit[i]->setMaxLength(kUnlimitedLength);
         Edit[i]->setText(narrowtext::toDisplay(*texts[i]));
     }
-    letEventsRun();
 }
 
 void TForm_ControlScan::Action_Button3_Down()
 {
     skin::showPair(Image_Button3_On, Image_Button3_Off);
-    letEventsRun();
 }
 
 void TForm_ControlScan::Action_Button3_Up()
 {
     skin::showPair(Image_Button3_Off, Image_Button3_On);
-    letEventsRun();
 }
 
 void TForm_ControlScan::Action_Button4_Down()
 {
     skin::showPair(Image_Button4_On, Image_Button4_Off);
-    letEventsRun();
 }
 
 void TForm_ControlScan::Action_Button4_Up()
 {
     skin::showPair(Image_Button4_Off, Image_Button4_On);
-    letEventsRun();
 }
 
 void TForm_ControlScan::Action_RemoteControl_Enable()

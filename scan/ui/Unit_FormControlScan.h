@@ -46,10 +46,10 @@ public:
     void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
                        const narrowtext::Text &fwhm, const narrowtext::Text &step,
                        const narrowtext::Text &timeDelay) override;
-    void Action_RemoteControl_Scan() override;
-    // Waits up to three seconds for the scan to end; the reply says whether it did.
-    void Action_RemoteControl_Stop() override;
-    void Action_RemoteControl_Reset() override;
+    void Action_RemoteControl_Scan(RemoteDone done) override;
+    // Done once the scan ended, or after three seconds without an end; the reply says which.
+    void Action_RemoteControl_Stop(RemoteDone done) override;
+    void Action_RemoteControl_Reset(RemoteDone done) override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
     void Action_RemoteControl_Refuse() override;
@@ -88,8 +88,11 @@ private:
 
     void Image_Button3Click();
     void Image_Button4Click();
-    void runReset(panelflow::Origin origin);
-    void runScan(panelflow::Origin origin);
+    void runReset(panelflow::Origin origin, panelflow::Finished finished);
+    void runScan(panelflow::Origin origin, panelflow::Finished finished);
+    void startScan(panelflow::Origin origin, panelflow::Finished finished);
+    void checkAndBeginScan(panelflow::Origin origin);
+    void drawStep(double rangeLow, double rangeHigh, double cwl, double fwhm, double sw, double lw);
 
     void BeginScan(MoveSource source);
     void recordScanStart();
@@ -99,7 +102,7 @@ private:
     void Timer_CheckScanTimer();
     void reportScanEnd(const char *reply, const char *code, const char *text,
                        const narrowtext::Text &message, QRgb colour);
-    bool waitForScanEnd();
+    void answerStopWaiter(bool ended);
 
     void showMessage(const narrowtext::Text &text, QRgb colour);
 
@@ -114,6 +117,9 @@ private:
     bool m_scanEndTold = false;
     TThread_AutoScan *m_thread = nullptr;
     QTimer *Timer_CheckScan = nullptr;
+    // A remote stop waiting for the scan's end, and its deadline.
+    RemoteDone m_stopWaiter;
+    QTimer *Timer_StopDeadline = nullptr;
 
     QWidget *Panel_Main = nullptr;
     ClickablePicture *Image_Base = nullptr;

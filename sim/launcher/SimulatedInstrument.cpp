@@ -43,7 +43,7 @@ bool SimulatedInstrument::start(int timeoutMs)
     if (!m_directory.isValid())
         return false;
     QStringList arguments{QStringLiteral("--serial-dir"), m_directory.path(), QStringLiteral("--port"), m_portName,
-                          QStringLiteral("--trace")};
+                          QStringLiteral("--trace"), QStringLiteral("--trace-times")};
     arguments += m_options;
     m_process.start(programPath(), arguments);
     const QDeadlineTimer deadline(timeoutMs);
@@ -85,8 +85,11 @@ void SimulatedInstrument::collectOutput()
     while ((end = m_pending.indexOf('\n')) >= 0) {
         const QByteArray line = m_pending.left(end);
         m_pending.remove(0, end + 1);
-        if (line.startsWith(sim::kTraceReceived)) {
+        if (line.startsWith(sim::kTraceTime)) {
+            m_nextReceivedAtUs = line.mid(qsizetype(sizeof sim::kTraceTime) - 1).toLongLong();
+        } else if (line.startsWith(sim::kTraceReceived)) {
             m_commands += QString::fromLatin1(line.mid(qsizetype(sizeof sim::kTraceReceived) - 1));
+            m_receivedAtUs += m_nextReceivedAtUs;
             m_exchange += QString::fromLatin1(line);
         } else if (line.startsWith(sim::kTraceSent)) {
             m_exchange += QString::fromLatin1(line);

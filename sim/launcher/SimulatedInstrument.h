@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@ public:
 
     // Output is collected while events are processed; these read what has arrived so far.
     QStringList receivedCommands() const { return m_commands; }
+    // When each of those commands arrived, in microseconds since 1970 UTC on the system clock.
+    QList<qint64> receivedAtUs() const { return m_receivedAtUs; }
     // Commands and sent replies in the instrument's order, as "RX <line>" and "TX <reply>".
     QStringList exchange() const { return m_exchange; }
     // Commands that arrived while the instrument still owed a reply.
@@ -50,6 +53,8 @@ private:
     QProcess m_process;
     QByteArray m_pending;
     QStringList m_commands;
+    QList<qint64> m_receivedAtUs;
+    qint64 m_nextReceivedAtUs = 0;
     QStringList m_exchange;
     int m_overlapCount = 0;
     QStringList m_devicePaths;

@@ -197,17 +197,20 @@ TEST_F(AppRulesTest, CommandLineFileReplacesTheDialogAndNoDisplayMeansNoChoice)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
 
-    const calibration::CalibrationFileRequest request;
-    CalibrationFileDialog given(delivered, nullptr);
-    EXPECT_EQ(given.chooseCalibrationFile(request), std::optional<QString>(delivered));
-    CalibrationFileDialog missing(folder.filePath("20240115_F410_VD2401150008.csv"), nullptr);
-    EXPECT_EQ(missing.chooseCalibrationFile(request), std::nullopt);
-    CalibrationFileDialog folderInstead(folder.path(), nullptr);
-    EXPECT_EQ(folderInstead.chooseCalibrationFile(request), std::nullopt);
+    // Each answer comes before choose returns: there is nothing to wait for.
+    const auto answerOf = [](const QString &commandLineFile) {
+        std::optional<std::optional<QString>> answered;
+        CalibrationFileDialog(commandLineFile, nullptr)
+            .choose(calibration::CalibrationFileRequest{}, [&](const std::optional<QString> &chosen) { answered = chosen; });
+        EXPECT_TRUE(answered.has_value()) << commandLineFile.toStdString();
+        return answered.value_or(QStringLiteral("no answer"));
+    };
+    EXPECT_EQ(answerOf(delivered), std::optional<QString>(delivered));
+    EXPECT_EQ(answerOf(folder.filePath("20240115_F410_VD2401150008.csv")), std::nullopt);
+    EXPECT_EQ(answerOf(folder.path()), std::nullopt);
 
     ASSERT_FALSE(hasDisplay()) << "the tests run offscreen";
-    CalibrationFileDialog dialog(QString(), nullptr);
-    EXPECT_EQ(dialog.chooseCalibrationFile(request), std::nullopt);
+    EXPECT_EQ(answerOf(QString()), std::nullopt);
 }
 
 TEST_F(AppRulesTest, TerminationSignalsArriveOnTheGuiThreadOnceTheProgramListens)

@@ -19,10 +19,22 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 using namespace apptest;
 
 namespace {
+
+bool moved(TForm_Main &window, double cwl, double fwhm)
+{
+    return testsupport::outcomeOf<MoveResult>([&](auto done) { window.MoveToSetting(cwl, fwhm, done); }).confirmed;
+}
+
+bool refreshed(TForm_Main &window)
+{
+    return testsupport::outcomeOf<bool>([&](auto done) { window.RefreshDevicePosition(done); });
+}
+
 
 // A connection takes over eight seconds (the five seconds the instrument is given to settle
 // after it was identified, then the home move), so waits are generous.
@@ -156,55 +168,51 @@ TEST_F(ConnectedWindowTest, MoveToSettingTakesOnlyTheExactCellOfTheTable)
     const double fwhm = table.columnFwhm[0];
 
     const qsizetype before = instrument().receivedCommands().size();
-    EXPECT_FALSE(window().MoveToSetting(std::nextafter(cwl, 1e9), fwhm));
-    EXPECT_FALSE(window().MoveToSetting(cwl, std::nextafter(fwhm, 0.0)));
-    EXPECT_FALSE(window().MoveToSetting(cwl, 15.0));
+    EXPECT_FALSE(moved(window(), std::nextafter(cwl, 1e9), fwhm));
+    EXPECT_FALSE(moved(window(), cwl, std::nextafter(fwhm, 0.0)));
+    EXPECT_FALSE(moved(window(), cwl, 15.0));
 
     int xRow = 0;
     while (xRow < table.rowCount && table.cells[xRow][table.columnCount - 1].valid)
         ++xRow;
     ASSERT_LT(xRow, table.rowCount) << "the sample table has cells written x";
-    EXPECT_FALSE(window().MoveToSetting(table.rowCwl[xRow], table.columnFwhm[table.columnCount - 1]));
+    EXPECT_FALSE(moved(window(), table.rowCwl[xRow], table.columnFwhm[table.columnCount - 1]));
     testsupport::processEventsFor(300);
     EXPECT_EQ(commandsSince(before), QStringList{});
 
-    ASSERT_TRUE(window().MoveToSetting(cwl, fwhm));
+    ASSERT_TRUE(moved(window(), cwl, fwhm));
     const QString go = QStringLiteral("GO 3 %1 %2 %3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
     EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before) == QStringList{go}; }, 10000))
         << commandsSince(before).join(',').toStdString();
 }
 
-TEST_F(ConnectedWindowTest, ProbeWhileAnotherCommandWaitsSendsNothing)
+// A Reset holds the busy flag and homes the instrument. The operator clicks Go on the set panel
+// meanwhile: the busy flag stops the flow silently, and nothing is put between the home and its
+// answer.
+TEST_F(ConnectedWindowTest, ClickWhileAnotherOperationHomesSaysNothingAndSendsNothing)
 {
     qsizetype before = instrument().receivedCommands().size();
-    ASSERT_TRUE(window().RefreshDevicePosition());
+    ASSERT_TRUE(refreshed(window()));
     EXPECT_TRUE(testsupport::waitUntil([&] { return commandsSince(before) == QStringList{"POS 3"}; }, 10000));
 
-    // A Reset holds the busy flag and homes the instrument. The operator clicks Go on the set
-    // panel meanwhile; its flow probes the instrument before it tests the busy flag.
     auto *setPanel = window().findChild<QWidget *>(QStringLiteral("TForm_ControlSet"));
     ASSERT_NE(setPanel, nullptr);
     setPanel->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("500.0"));
     setPanel->findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("10.0"));
     ASSERT_TRUE(window().TryBeginDeviceOperation());
     const QString messageBefore = messageText(window());
-    bool clicked = false;
-    bool probe = false;
-    QTimer::singleShot(500, &window(), [&] {
-        clicked = true;
-        QTest::mouseClick(setPanel->findChild<QWidget *>(QStringLiteral("Image_Button4_Off")), Qt::LeftButton, {},
-                          QPoint(10, 10));
-        probe = window().RefreshDevicePosition();
-    });
+    std::optional<bool> homed;
     before = instrument().receivedCommands().size();
-    const bool homed = window().HomeDevice();
+    window().HomeDevice([&](bool confirmed) { homed = confirmed; });
+    QTest::mouseClick(setPanel->findChild<QWidget *>(QStringLiteral("Image_Button4_Off")), Qt::LeftButton, {},
+                      QPoint(10, 10));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return homed.has_value(); }, 20000));
     testsupport::processEventsFor(300);
     EXPECT_TRUE(window().EndDeviceOperation());
 
-    EXPECT_TRUE(clicked) << "the home move took less than half a second";
-    EXPECT_TRUE(homed);
-    EXPECT_TRUE(probe);
-    EXPECT_EQ(commandsSince(before), QStringList{"HOME 3"});
+    EXPECT_EQ(homed, std::optional<bool>(true));
+    EXPECT_EQ(commandsSince(before), (QStringList{"HOME 3"}));
+    EXPECT_EQ(instrument().overlapCount(), 0);
     EXPECT_EQ(messageText(window()), messageBefore) << "a click stopped by the busy flag says nothing";
     EXPECT_TRUE(window().IsDeviceOpen());
 }
@@ -213,7 +221,7 @@ TEST_F(ConnectedWindowTest, InstrumentThatWentAwayIsFoundAgain)
 {
     Connected &c = *shared;
     ASSERT_GE(c.instrument->stop(), 0);
-    EXPECT_FALSE(window().RefreshDevicePosition());
+    EXPECT_FALSE(refreshed(window()));
     // What a panel does when its probe finds no instrument.
     window().Action_DeviceClose();
     EXPECT_FALSE(window().IsDeviceOpen());
@@ -252,7 +260,7 @@ TEST(ConnectionTest, UnreadableRangeLeavesTheInstrumentOpenWithoutTable)
     EXPECT_EQ(viewText(window, "Label_RangeMin"), "");
 
     const qsizetype before = instrument.receivedCommands().size();
-    EXPECT_FALSE(window.MoveToSetting(500.0, 10.0));
+    EXPECT_FALSE(moved(window, 500.0, 10.0));
     testsupport::processEventsFor(1500);
     EXPECT_EQ(instrument.receivedCommands().mid(before), QStringList{});
     EXPECT_EQ(instrument.receivedCommands(), (QStringList{"?", "INFO 0", "INFO 1", "INFO 2", "POS 3", "BKEN 0"}));
@@ -305,8 +313,8 @@ TEST(ConnectionTest, EmptyIdentitySettingTakesAnyInstrumentAndClosingEndsTheWait
     ::testing::Test::RecordProperty("closed_after_ms", int(closedAfterMs));
 
     EXPECT_TRUE(found);
-    EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->IsDeviceOpen());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 10000)) << "gone after the closing wait";
     testsupport::processEventsFor(300);
     EXPECT_EQ(instrument.receivedCommands(), QStringList{"?"});
     EXPECT_EQ(window->Settings().PortName, "COM1") << "the port is taken only after the wait";

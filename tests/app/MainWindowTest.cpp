@@ -272,7 +272,9 @@ TEST_F(MainWindowTest, CloseButtonClosesWhenNoOperationRuns)
     open();
     click("Image_Title_Button2");
     EXPECT_TRUE(window->IsClosing());
-    EXPECT_FALSE(window->isVisible());
+    // Pending work has the closing wait to finish; then the window goes.
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 10000));
 }
 
 TEST_F(MainWindowTest, MessageBarDoubleClickOpensOneViewerOnlyInDebugMode)

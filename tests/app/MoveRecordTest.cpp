@@ -20,13 +20,13 @@ MoveRecordEntry remoteSet()
     entry.source = MoveSource::Remote;
     entry.action = MoveAction::Set;
     entry.band = BandValues{512.5, 20.0, 502.5, 522.5};
-    entry.positionsSent = true;
+    entry.sentPositions = MotorPositionTriple{1200, 3400, 5678};
     entry.message = "Successfully changed wavelength and FWHM.";
     return entry;
 }
 
-const moverecord::MoveContext kContext{std::array<std::int32_t, 3>{1200, 3400, 5678}, QStringLiteral("F410"),
-                                       QStringLiteral("VD2401150007"), QStringLiteral("F410_VD2401150007.csv")};
+const moverecord::MoveContext kContext{QStringLiteral("F410"), QStringLiteral("VD2401150007"),
+                                       QStringLiteral("F410_VD2401150007.csv")};
 
 TEST(MoveRecordRow, HoldsTheMoveItsInstrumentAndItsOutcome)
 {
@@ -44,7 +44,7 @@ TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
 {
     MoveRecordEntry refused = remoteSet();
     refused.source = MoveSource::Operator;
-    refused.positionsSent = false;
+    refused.sentPositions.reset();
     refused.errorCode = "ERRSE03";
     refused.message = narrowtext::Text("Out of range. Please set [CWL] ") + narrowtext::kGreaterOrEqual + " 400.0";
 

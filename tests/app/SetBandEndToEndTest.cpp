@@ -56,12 +56,14 @@ protected:
         click(part("Image_Button4_Off"));
     }
 
+    // The flow goes on from the instrument's answers after the click; it is over once the busy
+    // flag is given back.
     void expectMovedTo(const CalibrationCell &cell, qsizetype before)
     {
-        ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(window()) == kMoved; }, kMoveMs))
-            << messageText(window()).toStdString();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return program->commandsSince(before).size() >= 2 && !window().Session().IsBusy(); }, kMoveMs));
+        EXPECT_EQ(messageText(window()), kMoved);
         EXPECT_EQ(messageColour(window()), statuscolor::kSuccess);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return program->commandsSince(before).size() >= 2; }, kMoveMs));
         EXPECT_EQ(program->commandsSince(before), (QStringList{"POS 3", goLine(cell)}));
         EXPECT_EQ(window().Session().Positions(), positionsOf(cell)) << "the instrument's reply to GO";
         EXPECT_FALSE(window().Session().IsBusy());

@@ -51,10 +51,12 @@ def move_command(cwl, fwhm):
 class Instrument:
     """The simulated instrument on a serial folder of its own; collects the commands it receives."""
 
-    def __init__(self, serial_dir):
+    def __init__(self, serial_dir, options=()):
         self.commands = []
+        # Commands that came while the instrument still owed a reply.
+        self.overlaps = 0
         self._process = subprocess.Popen(
-            [os.environ["ZO_SIM_PROGRAM"], "--serial-dir", serial_dir, "--port", PORT_NAME, "--trace"],
+            [os.environ["ZO_SIM_PROGRAM"], "--serial-dir", serial_dir, "--port", PORT_NAME, "--trace", *options],
             stdout=subprocess.PIPE, text=True)
         self._reader = threading.Thread(target=self._collect, daemon=True)
         self._reader.start()
@@ -69,6 +71,8 @@ class Instrument:
         for line in self._process.stdout:
             if line.startswith("RX "):
                 self.commands.append(line[3:].rstrip("\n"))
+            elif line.startswith("OVERLAP "):
+                self.overlaps += 1
 
     def end(self):
         self._process.terminate()
@@ -78,9 +82,11 @@ class Instrument:
 class ProgramSession:
     """Starts both programs; `client` is connected once a band can be set. `environment` adds
     to the program's environment (a locale, for instance), `arguments` to its command line;
-    `prepare(data_dir)` runs before the program starts, for a test that arranges its data folder."""
+    `prepare(data_dir)` runs before the program starts, for a test that arranges its data folder;
+    `instrument_options` go to the simulated instrument. The session is ready once `ready(client)`
+    goes through; by default that sets 500.0 nm at 10 nm."""
 
-    def __init__(self, environment=None, arguments=(), prepare=None):
+    def __init__(self, environment=None, arguments=(), prepare=None, instrument_options=(), ready=None):
         self.folders = tempfile.TemporaryDirectory()
         serial_dir = self._serial_dir = os.path.join(self.folders.name, "serial")
         self.data_dir = os.path.join(self.folders.name, "data")
@@ -94,7 +100,8 @@ class ProgramSession:
             prepare(self.data_dir)
         self.client = None
         self.exit_code = None
-        self.instrument = Instrument(serial_dir)
+        self.instrument = Instrument(serial_dir, instrument_options)
+        self._ready = ready or (lambda client: client.setc(500.0, 10))
         self.log_path = os.path.join(self.folders.name, "program.log")
         self._log = open(self.log_path, "w")
         self._command = [os.environ["ZO_APP_PROGRAM"], "--data-dir", self.data_dir, "--serial-dir", serial_dir,
@@ -155,7 +162,7 @@ class ProgramSession:
             time.sleep(0.2)
         while True:
             try:
-                self.client.setc(500.0, 10)
+                self._ready(self.client)
                 return
             except RemoteError as refused:
                 if refused.outcome.code != "NONE" or time.monotonic() > deadline:

@@ -48,6 +48,36 @@ QStringList DeviceFixture::commandsReceived(qsizetype atLeast)
     return m_instrument->receivedCommands();
 }
 
+bool DeviceFixture::queryDevice()
+{
+    return testsupport::outcomeOf<bool>([this](auto done) { m_device->QueryDevice(done); });
+}
+
+bool DeviceFixture::home()
+{
+    return testsupport::outcomeOf<bool>([this](auto done) { m_device->Home(done); });
+}
+
+bool DeviceFixture::readPosition()
+{
+    return testsupport::outcomeOf<bool>([this](auto done) { m_device->ReadPosition(done); });
+}
+
+bool DeviceFixture::go(int p1, int p2, int p3)
+{
+    return testsupport::outcomeOf<bool>([&](auto done) { m_device->Go(p1, p2, p3, done); });
+}
+
+bool DeviceFixture::readInfo(int n)
+{
+    return testsupport::outcomeOf<bool>([&](auto done) { m_device->ReadInfo(n, done); });
+}
+
+bool DeviceFixture::setBken(bool on)
+{
+    return testsupport::outcomeOf<bool>([&](auto done) { m_device->SetBken(on, done); });
+}
+
 QStringList readLogLines(const QString &path)
 {
     QFile file(path);

@@ -26,6 +26,14 @@ protected:
     // Command lines the instrument has received so far (events are processed while waiting).
     QStringList commandsReceived(qsizetype atLeast);
 
+    // Each command as a test step: sent, and its outcome awaited.
+    bool queryDevice();
+    bool home();
+    bool readPosition();
+    bool go(int p1, int p2, int p3);
+    bool readInfo(int n);
+    bool setBken(bool on);
+
     QTemporaryDir m_logFolder;
     std::unique_ptr<SimulatedInstrument> m_instrument;
     std::unique_ptr<TDevice_VudaDoruzada> m_device;

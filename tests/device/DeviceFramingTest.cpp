@@ -22,7 +22,7 @@ QStringList linesStartingWith(const QStringList &lines, const QString &start)
 TEST_F(DeviceFixture, NoiseBeforeTheReplyIsShedOneByteAtATime)
 {
     openInstrument({QStringLiteral("--noise"), QStringLiteral("xx"), QStringLiteral("--no-pacing")});
-    ASSERT_TRUE(m_device->Home());
+    ASSERT_TRUE(home());
     EXPECT_EQ(m_device->ReplyText(), QStringLiteral("G"));
     const QStringList lines = logLines();
     EXPECT_TRUE(lines.contains(QStringLiteral("RxBuffer (4) #{78}{78}{47}{0D}#")));
@@ -33,7 +33,7 @@ TEST_F(DeviceFixture, ReplyArrivingInTwoPiecesCompletesOnCarriageReturn)
 {
     openInstrument({QStringLiteral("--split-at"), QStringLiteral("1"), QStringLiteral("--split-pause-ms"),
                     QStringLiteral("200")});
-    ASSERT_TRUE(m_device->Home());
+    ASSERT_TRUE(home());
     const QStringList received = linesStartingWith(logLines(), QStringLiteral("OnRxChar"));
     EXPECT_EQ(received, (QStringList{QStringLiteral("OnRxChar (1) #{47}#"), QStringLiteral("OnRxChar (1) #{0D}#")}));
 }
@@ -44,7 +44,7 @@ TEST_F(DeviceFixture, ReplyTooShortForItsCommandEndsTheWaitAtOnceWithFailure)
     m_device->SetTimeOut(kLongTimeOutMs);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(m_device->QueryDevice());
+    EXPECT_FALSE(queryDevice());
     EXPECT_LT(clock.elapsed(), kWellBeforeTimeOutMs);
     EXPECT_TRUE(m_device->ReplyArrived());
     EXPECT_TRUE(m_device->Identity().isEmpty());
@@ -56,14 +56,14 @@ TEST_F(DeviceFixture, ValidReplyEndsTheWaitLongBeforeItsTimeOut)
     m_device->SetTimeOut(kLongTimeOutMs);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(m_device->ReadPosition());
+    EXPECT_TRUE(readPosition());
     EXPECT_LT(clock.elapsed(), kWellBeforeTimeOutMs);
 }
 
 TEST_F(DeviceFixture, IdentityWithoutTheFirmwarePrefixIsRefused)
 {
     openInstrument({QStringLiteral("--identity"), QStringLiteral("Razir FX Ver1.0 extra")});
-    EXPECT_FALSE(m_device->QueryDevice());
+    EXPECT_FALSE(queryDevice());
     EXPECT_TRUE(m_device->Identity().isEmpty());
 }
 
@@ -71,7 +71,7 @@ TEST_F(DeviceFixture, LoneCarriageReturnIsNoReply)
 {
     openInstrument({QStringLiteral("--answer"), QStringLiteral("POS=")});
     m_device->SetTimeOut(1000);
-    EXPECT_FALSE(m_device->ReadPosition());
+    EXPECT_FALSE(readPosition());
     EXPECT_FALSE(m_device->ReplyArrived());
     EXPECT_EQ(m_device->ReceiveCount(), 1);
 }
@@ -79,7 +79,7 @@ TEST_F(DeviceFixture, LoneCarriageReturnIsNoReply)
 TEST_F(DeviceFixture, NulAndHighBytesBeforeTheReplyAreShed)
 {
     openInstrument({QStringLiteral("--noise-length"), QStringLiteral("300")});
-    ASSERT_TRUE(m_device->ReadPosition());
+    ASSERT_TRUE(readPosition());
     EXPECT_EQ(m_device->ReplyText(), QStringLiteral("POS 3 0 0 0"));
 }
 
@@ -104,7 +104,7 @@ TEST_P(ReceiveCapTest, BufferKeepsTheFirst1024BytesAndDropsTheRest)
     const int noise = length.total - static_cast<int>(kPositionReply.size());
     openInstrument({QStringLiteral("--no-pacing"), QStringLiteral("--noise"), QStringLiteral("Q").repeated(noise)});
     m_device->SetTimeOut(2000);
-    EXPECT_EQ(m_device->ReadPosition(), length.accepted);
+    EXPECT_EQ(readPosition(), length.accepted);
     EXPECT_LE(m_device->ReceiveCount(), 1024);
     if (length.accepted) {
         EXPECT_EQ(m_device->ReplyText(), QStringLiteral("POS 3 0 0 0"));
@@ -123,9 +123,9 @@ TEST_F(DeviceFixture, OverflowedBufferTakesRepliesAgainAfterTheNextClear)
     openInstrument({QStringLiteral("--no-pacing"), QStringLiteral("--answer"),
                     QStringLiteral("INFO=") + QStringLiteral("Q").repeated(1500)});
     m_device->SetTimeOut(1500);
-    EXPECT_FALSE(m_device->ReadInfo(0));
+    EXPECT_FALSE(readInfo(0));
     EXPECT_EQ(m_device->ReceiveCount(), 1024);
-    EXPECT_TRUE(m_device->ReadPosition());
+    EXPECT_TRUE(readPosition());
 }
 
 TEST_F(DeviceFixture, TimeOutIsClampedAndLogged)

@@ -7,7 +7,7 @@
 TEST_F(DeviceFixture, ExchangeIsLoggedLineByLine)
 {
     openInstrument({QStringLiteral("--no-pacing"), QStringLiteral("--positions"), QStringLiteral("120,245,330")});
-    ASSERT_TRUE(m_device->ReadPosition());
+    ASSERT_TRUE(readPosition());
     QStringList lines = logLines();
     // However the reply was cut into receive events, its last buffer line shows all of it.
     const QString lastBuffer = QStringLiteral(

@@ -34,9 +34,9 @@ TEST_F(DeviceFixture, UnplugMidWaitFailsTheCommandAndReleasesThePortOnce)
 {
     openInstrument({QStringLiteral("--unplug-at"), QStringLiteral("2"), QStringLiteral("--replug-ms"),
                     QStringLiteral("600000")});
-    ASSERT_TRUE(m_device->ReadPosition());
+    ASSERT_TRUE(readPosition());
     m_device->SetTimeOut(1500);
-    EXPECT_FALSE(m_device->ReadPosition());
+    EXPECT_FALSE(readPosition());
     EXPECT_TRUE(m_device->IsOpen());
     const QStringList lines = logLines();
     EXPECT_EQ(lines.count(QStringLiteral("OnError")), 1);
@@ -53,7 +53,7 @@ TEST_F(DeviceFixture, UnplugMidWaitFailsTheCommandAndReleasesThePortOnce)
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(m_device->ClearBuffer());
-    EXPECT_FALSE(m_device->ReadPosition());
+    EXPECT_FALSE(readPosition());
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_EQ(logLines().mid(linesBefore), QStringList{QStringLiteral("Command <POS> Fail")});
     m_device->Close();
@@ -65,11 +65,11 @@ TEST_F(DeviceFixture, InstrumentThatComesBackIsReachedAfterCloseAndOpen)
     openInstrument({QStringLiteral("--unplug-at"), QStringLiteral("1"), QStringLiteral("--replug-ms"),
                     QStringLiteral("300")});
     m_device->SetTimeOut(500);
-    EXPECT_FALSE(m_device->QueryDevice());
+    EXPECT_FALSE(queryDevice());
     ASSERT_TRUE(testsupport::waitUntil([&] { return m_instrument->devicePaths().size() == 2; }, 10000));
     m_device->Close();
     ASSERT_TRUE(m_device->Open(m_instrument->portName()));
-    EXPECT_TRUE(m_device->QueryDevice());
+    EXPECT_TRUE(queryDevice());
 }
 
 TEST_F(DeviceFixture, ClosingDuringAWaitEndsTheWait)
@@ -79,7 +79,7 @@ TEST_F(DeviceFixture, ClosingDuringAWaitEndsTheWait)
     QTimer::singleShot(200, [this] { m_device->Close(); });
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(m_device->ReadPosition());
+    EXPECT_FALSE(readPosition());
     EXPECT_LT(clock.elapsed(), 30000);
     EXPECT_FALSE(m_device->IsOpen());
     EXPECT_EQ(logLines().mid(logLines().size() - 3),

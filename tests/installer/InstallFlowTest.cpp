@@ -1,6 +1,7 @@
 #include "installer/ProcessPackageStarter.h"
 #include "installer/Unit_FormMain.h"
 #include "tests/installer/ScriptedMedium.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,12 @@ namespace {
 
 const QStringList kFullRun = {"driver-start", "driver-end", "package-start", "package-end", "success"};
 
+PackageRun runToTheEnd(TForm_Main &form, const QString &path)
+{
+    return testsupport::outcomeOf<PackageRun>(
+        [&](auto ended) { form.RunPackageAndWait(path, ended); }, 30000);
+}
+
 // The installer window on a scripted medium, started the way the program starts packages.
 struct Installation {
     explicit Installation(const QString &folderName = QStringLiteral("medium"))
@@ -24,7 +31,18 @@ struct Installation {
         form.show();
     }
 
-    void clickInstall() { QTest::mouseClick(form.findChild<QWidget *>("Image_Button1"), Qt::LeftButton); }
+    // Clicks the install area and waits until the installer has told how it went.
+    void clickInstall()
+    {
+        const auto told = [this] {
+            const QStringList events = medium.events();
+            return events.count("error") + events.count("success");
+        };
+        const qsizetype before = told();
+        pressInstall();
+        testsupport::waitUntil([&] { return told() > before; }, 30000);
+    }
+    void pressInstall() { QTest::mouseClick(form.findChild<QWidget *>("Image_Button1"), Qt::LeftButton); }
     void clickExit() { QTest::mouseClick(form.findChild<QWidget *>("Image_ButtonExit"), Qt::LeftButton); }
 
     ScriptedMedium medium;
@@ -150,7 +168,7 @@ TEST(InstallFlowTest, WaitsForEachPackageWhileTheWindowStaysResponsive)
     QObject::connect(&observer, &QTimer::timeout, [&] {
         const QStringList events = medium.events();
         if (seenWhileDriverRan.isEmpty() && events == QStringList({"driver-start"})) {
-            installation.clickInstall();
+            installation.pressInstall();
             installation.clickExit();
             seenWhileDriverRan = medium.events();
             visibleAfterExitClick = installation.form.isVisible();
@@ -260,7 +278,7 @@ TEST(InstallFlowTest, RunPackageAndWaitReportsHowThePackageEnded)
         RecordingMessages messages(medium);
         TForm_Main form(starter, messages, medium.folder());
 
-        EXPECT_EQ(form.RunPackageAndWait(medium.folder() + c.fileName), c.outcome) << c.title;
+        EXPECT_EQ(runToTheEnd(form, medium.folder() + c.fileName), c.outcome) << c.title;
         EXPECT_FALSE(QFile::exists(medium.folder() + "injected")) << c.title;
         EXPECT_FALSE(QFile::exists(medium.folder() + "injected2")) << c.title;
     }
@@ -274,6 +292,6 @@ TEST(InstallFlowTest, RunPackageAndWaitStartsNoFolder)
     RecordingMessages messages(medium);
     TForm_Main form(starter, messages, medium.folder());
 
-    EXPECT_EQ(form.RunPackageAndWait(medium.folder() + "Driver/CDM_Setup.exe"), PackageRun::NotStarted);
-    EXPECT_EQ(form.RunPackageAndWait(medium.folder() + "nothing here"), PackageRun::NotStarted);
+    EXPECT_EQ(runToTheEnd(form, medium.folder() + "Driver/CDM_Setup.exe"), PackageRun::NotStarted);
+    EXPECT_EQ(runToTheEnd(form, medium.folder() + "nothing here"), PackageRun::NotStarted);
 }

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 using installer::TForm_Main;
@@ -135,8 +137,9 @@ struct BoxSeen {
     QWidget *parent = nullptr;
 };
 
-// Shows a box through the given call and answers it with OK once it is on the screen.
-BoxSeen answerBox(const std::function<void()> &show)
+// Shows a box through the given call, answers it with OK once it is on the screen and waits
+// until it told it was dismissed.
+BoxSeen answerBox(const std::function<void(bool &dismissed)> &show)
 {
     BoxSeen seen;
     QTimer answerer;
@@ -148,7 +151,9 @@ BoxSeen answerBox(const std::function<void()> &show)
         box->button(QMessageBox::Ok)->click();
     });
     answerer.start(10);
-    show();
+    bool dismissed = false;
+    show(dismissed);
+    testsupport::waitUntil([&] { return dismissed; }, 10000);
     return seen;
 }
 
@@ -160,14 +165,15 @@ TEST(InstallerWindowTest, MessageBoxesCarryTheirCaptionTextAndOnlyAnOkButton)
     QWidget owner;
     owner.show();
 
-    const BoxSeen error = answerBox([&] { messages.showInstallError(&owner); });
+    const BoxSeen error = answerBox([&](bool &dismissed) { messages.showInstallError(&owner, [&] { dismissed = true; }); });
     EXPECT_EQ(error.title, "Error");
     EXPECT_EQ(error.text, "There is a problem with this installer, Please download again and try installing.");
     EXPECT_EQ(error.icon, QMessageBox::NoIcon);
     EXPECT_EQ(error.buttons, QMessageBox::Ok);
     EXPECT_EQ(error.parent, &owner);
 
-    const BoxSeen success = answerBox([&] { messages.showInstallSuccess(&owner); });
+    const BoxSeen success =
+        answerBox([&](bool &dismissed) { messages.showInstallSuccess(&owner, [&] { dismissed = true; }); });
     EXPECT_EQ(success.title, "Success");
     EXPECT_EQ(success.text, "Zevurer-Oviv S/W is successfully installed.");
     EXPECT_EQ(success.icon, QMessageBox::NoIcon);

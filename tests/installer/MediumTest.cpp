@@ -2,6 +2,7 @@
 #include "installer/ProcessPackageStarter.h"
 #include "installer/Unit_FormMain.h"
 #include "tests/installer/ScriptedMedium.h"
+#include "tests/support/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,6 +184,7 @@ TEST_F(MediumTest, InstallerInstallsTheApplicationFromAMadeMedium)
     installer::TForm_Main form(starter, messages, medium + "/");
     form.show();
     QTest::mouseClick(form.findChild<QWidget *>("Image_Button1"), Qt::LeftButton);
+    testsupport::waitUntil([&] { return !boxLog.events().isEmpty(); }, 60000);
     ASSERT_EQ(boxLog.events(), QStringList({"success"}));
 
     const QString installed = dataHome() + "/zevurer-oviv";

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <ostream>
 
 // A temporary installation medium whose driver setup and package are small shell scripts that
@@ -40,12 +41,20 @@ private:
     QString m_folder;
 };
 
-// Notes the boxes the installer shows into the medium's event log.
+// Notes the boxes the installer shows into the medium's event log; each is dismissed at once.
 class RecordingMessages final : public installer::InstallerMessages {
 public:
     explicit RecordingMessages(const ScriptedMedium &medium) : m_medium(medium) {}
-    void showInstallError(QWidget *) override { m_medium.record(QStringLiteral("error")); }
-    void showInstallSuccess(QWidget *) override { m_medium.record(QStringLiteral("success")); }
+    void showInstallError(QWidget *, std::function<void()> dismissed) override
+    {
+        m_medium.record(QStringLiteral("error"));
+        dismissed();
+    }
+    void showInstallSuccess(QWidget *, std::function<void()> dismissed) override
+    {
+        m_medium.record(QStringLiteral("success"));
+        dismissed();
+    }
 
 private:
     const ScriptedMedium &m_medium;

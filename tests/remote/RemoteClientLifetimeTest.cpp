@@ -7,12 +7,14 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -23,12 +25,14 @@ struct LeavingCase {
     const char *name;
     QByteArray request;
     Leaving leaving;
-    // Makes the panel action the request runs wait on the instrument with the given call.
-    std::function<void(RemoteDoubles &, std::function<void()> waitOnInstrument)> slowAction;
+    // What the panel action the request runs does before it waits on the instrument.
+    std::function<void(RemoteDoubles &)> slowAction;
     // Logged when the action's wait is over.
     QString completedCall;
     // Calls expected once the client is gone and its request finished.
     QStringList endCalls;
+    // The request's answer.
+    QByteArray answer;
 };
 
 class ClientLeavingMidRequest : public RemoteServerFixture, public ::testing::WithParamInterface<LeavingCase> {};
@@ -41,19 +45,30 @@ void leave(TestClient &client, Leaving leaving)
         ::shutdown(int(client.descriptor()), SHUT_WR);
 }
 
-// The client goes while the panel waits on the instrument; the wait runs events, so the server
-// sees the departure in the middle of the request, with the socket's read handler on the stack.
+// The client goes while the panel waits on the instrument, so the server sees the departure in
+// the middle of the request.
 TEST_P(ClientLeavingMidRequest, RequestRunsToItsEndAndTheSlotIsFreedAfterIt)
 {
     const LeavingCase &c = GetParam();
     auto client = servedClient();
     bool stillServedDuringTheRequest = false;
-    c.slowAction(doubles, [&] {
+    c.slowAction(doubles);
+    // Only the request's own action waits; what runs after it is over answers at once.
+    bool waited = false;
+    const auto answerAfterLeaving = [&](const RemoteDone &done) {
+        if (std::exchange(waited, true)) {
+            done();
+            return;
+        }
         leave(*client, c.leaving);
-        testsupport::processEventsFor(200);
-        stillServedDuringTheRequest = server.IsRemoteControlActive();
-        doubles.log.calls << c.completedCall;
-    });
+        QTimer::singleShot(200, &server, [&, done] {
+            stillServedDuringTheRequest = server.IsRemoteControlActive();
+            doubles.log.calls << c.completedCall;
+            done();
+        });
+    };
+    doubles.setPanel.answer = answerAfterLeaving;
+    doubles.scanPanel.answer = answerAfterLeaving;
     doubles.log.calls.clear();
 
     client->send(c.request + '\r');
@@ -64,6 +79,10 @@ TEST_P(ClientLeavingMidRequest, RequestRunsToItsEndAndTheSlotIsFreedAfterIt)
     ASSERT_GE(completed, 0);
     EXPECT_EQ(doubles.log.calls.mid(completed + 1), c.endCalls);
     EXPECT_FALSE(doubles.scanPanel.running);
+    // A client that only shut down its sending side still reads its answer.
+    if (c.leaving == Leaving::HalfClose) {
+        EXPECT_EQ(client->nextReply(), c.answer);
+    }
 
     auto next = servedClient();
     next->send("VER\r");
@@ -71,40 +90,31 @@ TEST_P(ClientLeavingMidRequest, RequestRunsToItsEndAndTheSlotIsFreedAfterIt)
     expectSilence(*next);
 }
 
-void slowGo(RemoteDoubles &d, std::function<void()> wait)
+void slowGo(RemoteDoubles &d)
 {
-    d.setPanel.onGo = [&d, wait] {
-        wait();
-        d.mainWindow.SetRemoteReply("SETC OK", {}, {});
-    };
+    d.setPanel.onGo = [&d] { d.mainWindow.SetRemoteReply("SETC OK", {}, {}); };
 }
 
-void slowReset(RemoteDoubles &d, std::function<void()> wait)
+void slowReset(RemoteDoubles &d)
 {
-    d.setPanel.onReset = [&d, wait] {
-        wait();
-        d.mainWindow.SetRemoteReply("RESET OK", {}, {});
-    };
+    d.setPanel.onReset = [&d] { d.mainWindow.SetRemoteReply("RESET OK", {}, {}); };
 }
 
-// The scan is running once the start returns; the departure must still stop it.
-void slowScanStart(RemoteDoubles &d, std::function<void()> wait)
+// The scan is running once the start is over; the departure must still stop it.
+void slowScanStart(RemoteDoubles &d)
 {
-    d.scanPanel.onScan = [&d, wait] {
-        wait();
+    d.scanPanel.onScan = [&d] {
         d.scanPanel.running = true;
         d.mainWindow.SetRemoteReply("SCAN OK", {}, {});
     };
 }
 
-// STOP waits for the scan thread to end.
-void slowStop(RemoteDoubles &d, std::function<void()> wait)
+// STOP waits for the scan to end.
+void slowStop(RemoteDoubles &d)
 {
     d.scanPanel.running = true;
-    d.scanPanel.onStop = [&d, wait] {
+    d.scanPanel.onStop = [&d] {
         const bool wasRunning = d.scanPanel.running;
-        if (wasRunning)
-            wait();
         d.scanPanel.running = false;
         d.mainWindow.SetRemoteReply(wasRunning ? "STOP OK" : "STOP FAIL", {}, {});
     };
@@ -115,13 +125,15 @@ const QStringList kScanStoppedThenRemoteModeEnds{"scan.Stop", "set.Disable", "sc
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, ClientLeavingMidRequest,
-    ::testing::Values(LeavingCase{"Setc", "SETC,500.0,10.0", Leaving::Abort, slowGo, "go done", kRemoteModeEnds},
+    ::testing::Values(LeavingCase{"Setc", "SETC,500.0,10.0", Leaving::Abort, slowGo, "go done", kRemoteModeEnds, {}},
                       LeavingCase{"SetcThenHalfClose", "SETC,500.0,10.0", Leaving::HalfClose, slowGo, "go done",
-                                  kRemoteModeEnds},
-                      LeavingCase{"Reset", "RESET", Leaving::Abort, slowReset, "reset done", kRemoteModeEnds},
+                                  kRemoteModeEnds, "SETC OK"},
+                      LeavingCase{"Reset", "RESET", Leaving::Abort, slowReset, "reset done", kRemoteModeEnds, {}},
+                      LeavingCase{"ResetThenHalfClose", "RESET", Leaving::HalfClose, slowReset, "reset done",
+                                  kRemoteModeEnds, "RESET OK"},
                       LeavingCase{"ScanStart", "SCAN,500,510,10,1,0.5", Leaving::Abort, slowScanStart,
-                                  "scan started", kScanStoppedThenRemoteModeEnds},
-                      LeavingCase{"StopWait", "STOP", Leaving::Abort, slowStop, "scan stopped", kRemoteModeEnds}),
+                                  "scan started", kScanStoppedThenRemoteModeEnds, {}},
+                      LeavingCase{"StopWait", "STOP", Leaving::Abort, slowStop, "scan stopped", kRemoteModeEnds, {}}),
     [](const ::testing::TestParamInfo<LeavingCase> &info) { return std::string(info.param.name); });
 
 using RemoteClientLifetimeTest = RemoteServerFixture;
@@ -195,11 +207,13 @@ TEST_F(RemoteClientLifetimeTest, TakeBackDuringARequestEndsRemoteModeOnceTheRequ
 {
     auto client = servedClient();
     bool goCompleted = false;
-    doubles.setPanel.onGo = [&] {
-        server.takeBack();
-        testsupport::processEventsFor(100);
-        goCompleted = true;
-        doubles.mainWindow.SetRemoteReply("SETC OK", {}, {});
+    doubles.setPanel.onGo = [&] { server.takeBack(); };
+    doubles.setPanel.answer = [&](const RemoteDone &done) {
+        QTimer::singleShot(100, &server, [&, done] {
+            goCompleted = true;
+            doubles.mainWindow.SetRemoteReply("SETC OK", {}, {});
+            done();
+        });
     };
     doubles.log.calls.clear();
 

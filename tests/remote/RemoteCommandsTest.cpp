@@ -41,8 +41,10 @@ TEST_P(RemoteCommandTable, StoresTheReplyAndDrivesThePanels)
     c.arrange(doubles);
     remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
 
-    commands.execute(c.fields);
+    int told = 0;
+    commands.execute(c.fields, [&] { ++told; });
 
+    EXPECT_EQ(told, 1) << "every request is over exactly once";
     EXPECT_EQ(doubles.mainWindow.stored.reply, c.expected.reply);
     EXPECT_EQ(doubles.mainWindow.stored.errorCode, c.expected.errorCode);
     EXPECT_EQ(doubles.mainWindow.stored.errorText, c.expected.errorText);
@@ -272,8 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ConditionTakesNoArguments", {"GETS", "1", "2"}, noArrangement, kUnknownCommand, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The reading lets events run; a scan that ends meanwhile stores its outcome, and the
-// band's answer keeps that outcome for ECODE and ETEXT.
+// A scan may end while the band is being read; the band's answer keeps that outcome for ECODE
+// and ETEXT.
 TEST(RemoteCommands, BandReadKeepsAScanOutcomeStoredWhileReading)
 {
     RemoteDoubles doubles;
@@ -282,7 +284,7 @@ TEST(RemoteCommands, BandReadKeepsAScanOutcomeStoredWhileReading)
     doubles.mainWindow.whileReadingBand = [&doubles] { doubles.scanPanel.finishScan(); };
     remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
 
-    commands.execute({"GETB"});
+    commands.execute({"GETB"}, [] {});
 
     EXPECT_EQ(doubles.mainWindow.stored,
               (RemoteReply{"GETB OK,512.0,20.0,502.00,522.00,1200,3400,5678", "NONE", "Scan successful."}));
@@ -301,13 +303,36 @@ TEST(RemoteCommands, PassesValuesAsReceivedText)
     RemoteDoubles doubles;
     remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
 
-    commands.execute({"SETR", " 5,00.0x", "\xA1\xC3"});
+    commands.execute({"SETR", " 5,00.0x", "\xA1\xC3"}, [] {});
     EXPECT_EQ(doubles.setPanel.mode, InputMode::SwLw);
     EXPECT_EQ(doubles.setPanel.text1, " 5,00.0x");
     EXPECT_EQ(doubles.setPanel.text2, "\xA1\xC3");
 
-    commands.execute({"SCAN", "600", "500", "", "abc", "0.1"});
+    commands.execute({"SCAN", "600", "500", "", "abc", "0.1"}, [] {});
     EXPECT_EQ(doubles.scanPanel.inputs, (QList<QByteArray>{"600", "500", "", "abc", "0.1"}));
 }
 
+}
+
+// A panel action that waits on the instrument keeps the request open; the reply is judged once
+// the action is over, by the state the program is in then.
+TEST(RemoteCommands, RequestIsOverOnlyWhenItsActionIsAndJudgesTheStateThen)
+{
+    RemoteDoubles doubles;
+    RemoteDone actionDone;
+    doubles.setPanel.onGo = [] {};
+    doubles.setPanel.answer = [&](const RemoteDone &done) { actionDone = done; };
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+
+    int told = 0;
+    commands.execute({"SETC", "500.0", "10.0"}, [&] { ++told; });
+    EXPECT_EQ(told, 0);
+    ASSERT_TRUE(actionDone);
+
+    // The instrument stopped answering while the action waited: the panel closed it and
+    // stored nothing, so the client learns the connection was lost.
+    doubles.mainWindow.deviceOpen = false;
+    actionDone();
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(doubles.mainWindow.stored, (RemoteReply{"SETC FAIL", "ERRDV02", "Communication error. Connection lost."}));
 }

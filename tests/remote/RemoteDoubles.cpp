@@ -1,5 +1,7 @@
 #include "tests/remote/RemoteDoubles.h"
 
+#include <utility>
+
 void FakeMainWindow::SetTabIndex(int index)
 {
     m_log.calls << QStringLiteral("SetTabIndex %1").arg(index);
@@ -22,12 +24,12 @@ void FakeMainWindow::SetRemoteReply(const narrowtext::Text &reply, const narrowt
     stored = {reply, errorCode, errorText};
 }
 
-BandReading FakeMainWindow::ReadBand()
+void FakeMainWindow::ReadBand(std::function<void(const BandReading &band)> told)
 {
     m_log.calls << QStringLiteral("ReadBand");
     if (whileReadingBand)
         whileReadingBand();
-    return band;
+    told(band);
 }
 
 FakeSetPanel::FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow)
@@ -48,16 +50,16 @@ void FakeSetPanel::SetRemoteInputs(InputMode newMode, const narrowtext::Text &ne
     text2 = newText2;
 }
 
-void FakeSetPanel::Action_RemoteControl_Reset()
+void FakeSetPanel::Action_RemoteControl_Reset(RemoteDone done)
 {
     m_log.calls << QStringLiteral("set.Reset");
-    onReset();
+    onReset();    answer(std::move(done));
 }
 
-void FakeSetPanel::Action_RemoteControl_Go()
+void FakeSetPanel::Action_RemoteControl_Go(RemoteDone done)
 {
     m_log.calls << QStringLiteral("set.Go");
-    onGo();
+    onGo();    answer(std::move(done));
 }
 
 void FakeSetPanel::Action_RemoteControl_Enable()
@@ -111,22 +113,22 @@ void FakeScanPanel::SetScanInputs(const narrowtext::Text &start, const narrowtex
     inputs = {start, end, fwhm, step, timeDelay};
 }
 
-void FakeScanPanel::Action_RemoteControl_Reset()
+void FakeScanPanel::Action_RemoteControl_Reset(RemoteDone done)
 {
     m_log.calls << QStringLiteral("scan.Reset");
-    onReset();
+    onReset();    answer(std::move(done));
 }
 
-void FakeScanPanel::Action_RemoteControl_Scan()
+void FakeScanPanel::Action_RemoteControl_Scan(RemoteDone done)
 {
     m_log.calls << QStringLiteral("scan.Scan");
-    onScan();
+    onScan();    answer(std::move(done));
 }
 
-void FakeScanPanel::Action_RemoteControl_Stop()
+void FakeScanPanel::Action_RemoteControl_Stop(RemoteDone done)
 {
     m_log.calls << QStringLiteral("scan.Stop");
-    onStop();
+    onStop();    answer(std::move(done));
 }
 
 void FakeScanPanel::Action_RemoteControl_Enable()

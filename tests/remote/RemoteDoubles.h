@@ -29,7 +29,7 @@ public:
     ProgramCondition condition = ProgramCondition::Ready;
     std::optional<CalibrationGrid> grid;
     InstrumentIdentity identity;
-    // Runs inside ReadBand, where the real window lets events run while the instrument answers.
+    // Runs inside ReadBand, before the band is told.
     std::function<void()> whileReadingBand;
 
     int TabIndex() const override { return tabIndex; }
@@ -40,7 +40,7 @@ public:
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override;
     RemoteReply StoredRemoteReply() const override { return stored; }
-    BandReading ReadBand() override;
+    void ReadBand(std::function<void(const BandReading &band)> told) override;
     BandReading ConfirmedBand() const override { return confirmedBand; }
     ProgramCondition Condition() const override { return condition; }
     std::optional<CalibrationGrid> TableGrid() const override { return grid; }
@@ -51,7 +51,8 @@ private:
 };
 
 // By default Go stores "SETC OK" or "SETR OK" and Reset "RESET OK"; a test replaces the
-// behaviour to make a panel fail, store nothing, wait on the instrument or throw.
+// behaviour to make a panel fail, store nothing or throw. Each action is over once `answer`
+// lets it be, at once unless a test makes it wait as an instrument would.
 class FakeSetPanel : public RemoteSetTarget {
 public:
     FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow);
@@ -62,10 +63,11 @@ public:
     bool remoteShown = false;
     std::function<void()> onGo;
     std::function<void()> onReset;
+    std::function<void(RemoteDone)> answer = [](const RemoteDone &done) { done(); };
 
     void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2) override;
-    void Action_RemoteControl_Reset() override;
-    void Action_RemoteControl_Go() override;
+    void Action_RemoteControl_Reset(RemoteDone done) override;
+    void Action_RemoteControl_Go(RemoteDone done) override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
     void Action_RemoteControl_Refuse() override;
@@ -88,15 +90,16 @@ public:
     std::function<void()> onScan;
     std::function<void()> onReset;
     std::function<void()> onStop;
+    std::function<void(RemoteDone)> answer = [](const RemoteDone &done) { done(); };
 
     // Ends the running scan the way the supervision timer reports a successful one.
     void finishScan();
 
     void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end, const narrowtext::Text &fwhm,
                        const narrowtext::Text &step, const narrowtext::Text &timeDelay) override;
-    void Action_RemoteControl_Reset() override;
-    void Action_RemoteControl_Scan() override;
-    void Action_RemoteControl_Stop() override;
+    void Action_RemoteControl_Reset(RemoteDone done) override;
+    void Action_RemoteControl_Scan(RemoteDone done) override;
+    void Action_RemoteControl_Stop(RemoteDone done) override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
     void Action_RemoteControl_Refuse() override;

@@ -125,10 +125,12 @@ TEST_F(RemoteServerTest, ServedClientLeavingDuringAScanStopsIt)
 TEST_F(RemoteServerTest, RequestArrivingDuringAnotherIsAnsweredAfterIt)
 {
     auto client = servedClient();
-    doubles.setPanel.onGo = [&] {
-        client->send("VER\r");
-        testsupport::processEventsFor(100);
-        doubles.mainWindow.SetRemoteReply("SETC OK", {}, {});
+    doubles.setPanel.onGo = [&] { client->send("VER\r"); };
+    doubles.setPanel.answer = [&](const RemoteDone &done) {
+        QTimer::singleShot(100, &server, [&, done] {
+            doubles.mainWindow.SetRemoteReply("SETC OK", {}, {});
+            done();
+        });
     };
 
     client->send("SETC,500.0,10.0\r");

@@ -52,12 +52,12 @@ TEST_F(ScanPanelTest, RemoteResetStoresItsReplyBeforeTheMessage)
         if (text == "Reset complete.")
             repliesWhenCompleteShown = static_cast<int>(services.replies.size());
     };
-    panel->Action_RemoteControl_Reset();
+    panel->Action_RemoteControl_Reset([] {});
     EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET OK", "", ""}));
     EXPECT_EQ(repliesWhenCompleteShown, 1);
 
     services.homeSucceeds = false;
-    panel->Action_RemoteControl_Reset();
+    panel->Action_RemoteControl_Reset([] {});
     EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET FAIL", "ERRDV03", "Reset failure."}));
     EXPECT_EQ(services.lastMessage().text, Text("ERRDV03 : Reset failure."));
     EXPECT_FALSE(services.busy);
@@ -69,12 +69,12 @@ TEST_F(ScanPanelTest, ResetWithoutInstrumentOrWithALostOneDoesNotHome)
     clickReset();
     EXPECT_EQ(services.lastMessage().text, Text("Reset failure. Device not ready."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
-    panel->Action_RemoteControl_Reset();
+    panel->Action_RemoteControl_Reset([] {});
     EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET FAIL", "NONE", "Reset failure. Device not ready."}));
 
     services.deviceOpen = true;
     services.refreshSucceeds = false;
-    panel->Action_RemoteControl_Reset();
+    panel->Action_RemoteControl_Reset([] {});
     EXPECT_EQ(services.lastMessage().text, Text("ERRDV02 : Communication error. Connection lost."));
     EXPECT_EQ(services.deviceCloseCount, 1);
     EXPECT_EQ(services.replies.size(), 1);
@@ -90,7 +90,7 @@ TEST_F(ScanPanelTest, ResetDuringAScanDoesNothing)
     EXPECT_EQ(services.homeCount, 0);
     EXPECT_EQ(services.messages.size(), messages);
     EXPECT_TRUE(panel->ScanRunning());
-    panel->Action_RemoteControl_Stop();
+    panel->Action_RemoteControl_Stop([] {});
 }
 
 TEST_F(ScanPanelTest, RemoteControlDisablesTheOperatorControlsAndShowsRemote)
@@ -164,7 +164,7 @@ TEST_F(ScanPanelTest, GoWhileAnotherOperationHoldsTheDeviceIsDroppedSilently)
     EXPECT_TRUE(services.messages.empty());
     EXPECT_FALSE(panel->ScanRunning());
     EXPECT_TRUE(services.bkenCalls.empty());
-    EXPECT_EQ(services.refreshCount, 1);
+    EXPECT_EQ(services.refreshCount, 0) << "no query between the owner's commands";
 }
 
 TEST_F(ScanPanelTest, ClickingAFieldEmptiesItAndTypingStopsAtFiveCharacters)

@@ -128,7 +128,10 @@ TEST_F(ScanRunTest, RemoteStopWaitsForTheAbortAndRepliesStopOk)
 {
     startScan("500.0", "600.0", "5", "0.5", "0.2");
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
-    panel->Action_RemoteControl_Stop();
+    bool answered = false;
+    panel->Action_RemoteControl_Stop([&] { answered = true; });
+    EXPECT_FALSE(answered) << "the stop is answered once the scan has ended";
+    ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));
     EXPECT_FALSE(panel->ScanRunning());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP OK", "", ""}));
     ASSERT_GE(services.replies.size(), 2);
@@ -137,35 +140,35 @@ TEST_F(ScanRunTest, RemoteStopWaitsForTheAbortAndRepliesStopOk)
     EXPECT_FALSE(services.busy);
 }
 
-// A stop that arrives while the end is being reported finds the supervision busy reporting:
-// nothing else can end the scan within the wait.
-TEST_F(ScanRunTest, RemoteStopThatCannotTakeEffectRepliesStopFail)
+// A stop that arrives while the end is being reported is answered as soon as that end is done.
+TEST_F(ScanRunTest, RemoteStopArrivingWhileTheEndIsReportedIsAnsweredOnceTheScanEnded)
 {
     bool stopped = false;
+    bool answered = false;
     services.onStatusMessage = [&](const Text &text) {
         if (text == "Scan successful." && !stopped) {
             stopped = true;
-            panel->Action_RemoteControl_Stop();
+            panel->Action_RemoteControl_Stop([&] { answered = true; });
         }
     };
     startScan("500.0", "500.0", "5", "0.5", "0.1");
     ASSERT_TRUE(waitForScanEnd());
     ASSERT_TRUE(stopped);
-    const RemoteReply stopFail{"STOP FAIL", "NONE", "Can't stop scan process."};
-    EXPECT_EQ(services.lastReply(), stopFail);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP OK", "", ""}));
     EXPECT_FALSE(services.busy);
     EXPECT_FALSE(panel->scanFlags().StopRequested);
 }
 
 TEST_F(ScanRunTest, RemoteStopWithoutScanOrDeviceRepliesStopFail)
 {
-    panel->Action_RemoteControl_Stop();
+    panel->Action_RemoteControl_Stop([] {});
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP FAIL", "NONE", "No Scan."}));
 
     startScan("500.0", "600.0", "5", "0.5", "0.2");
     ASSERT_TRUE(panel->ScanRunning());
     services.deviceOpen = false;
-    panel->Action_RemoteControl_Stop();
+    panel->Action_RemoteControl_Stop([] {});
     const Text notReady = "Device not ready. Please connect Zevurer-Oviv.";
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP FAIL", "NONE", notReady}));
     EXPECT_EQ(services.lastMessage().text, notReady);
@@ -209,7 +212,7 @@ TEST_F(ScanRunTest, RejectedScanLeavesEverythingFreeForACorrectedOne)
 TEST_F(ScanRunTest, RemoteScanRepliesScanOkThenStoresTheOutcome)
 {
     panel->SetScanInputs("500.0", "501.0", "5", "1.0", "0.1");
-    panel->Action_RemoteControl_Scan();
+    panel->Action_RemoteControl_Scan([] {});
     EXPECT_EQ(services.lastReply(), (RemoteReply{"SCAN OK", "", ""}));
     ASSERT_TRUE(waitForScanEnd());
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
@@ -221,11 +224,11 @@ TEST_F(ScanRunTest, RemoteScanWhileOneRunsChangesNothing)
     startScan("500.0", "600.0", "5", "0.5", "0.2");
     const ScanFlags before = panel->scanFlags();
     panel->SetScanInputs("510.0", "511.0", "10", "1.0", "0.1");
-    panel->Action_RemoteControl_Scan();
+    panel->Action_RemoteControl_Scan([] {});
     EXPECT_TRUE(panel->ScanRunning());
     EXPECT_EQ(panel->scanFlags().StopRequested, before.StopRequested);
     EXPECT_TRUE(services.replies.empty());
-    panel->Action_RemoteControl_Stop();
+    panel->Action_RemoteControl_Stop([] {});
     for (const testsupport::FakeMainServices::Move &move : services.moves)
         EXPECT_EQ(move.fwhm, 5.0);
 }
@@ -233,14 +236,14 @@ TEST_F(ScanRunTest, RemoteScanWhileOneRunsChangesNothing)
 TEST_F(ScanRunTest, RemoteScanFailuresReplyAndReleaseTheDevice)
 {
     panel->SetScanInputs("400", "502.0", "5", "1.0", "0.1");
-    panel->Action_RemoteControl_Scan();
+    panel->Action_RemoteControl_Scan([] {});
     EXPECT_EQ(services.lastReply().reply, Text("SCAN FAIL"));
     EXPECT_EQ(services.lastReply().errorCode, Text("ERRSC06"));
     EXPECT_FALSE(services.busy);
     EXPECT_FALSE(panel->ScanRunning());
 
     services.deviceOpen = false;
-    panel->Action_RemoteControl_Scan();
+    panel->Action_RemoteControl_Scan([] {});
     const Text notReady = "Device not ready. Please connect Zevurer-Oviv.";
     EXPECT_EQ(services.lastReply(), (RemoteReply{"SCAN FAIL", "NONE", notReady}));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
@@ -312,6 +315,28 @@ TEST_F(ScanRunTest, ProgressLineFollowsEachStep)
     EXPECT_EQ(line->text(), QString());
 }
 
+// The time left counts down to nothing one dwell after the last step began and stays there
+// until the end is told; it never goes back up.
+TEST_F(ScanRunTest, TimeLeftOnlyCountsDownAndEndsAtZeroBeforeTheEndIsTold)
+{
+    startScan("500.0", "501.0", "5", "1.0", "0.3");
+    std::vector<double> left;
+    ScanProgress last;
+    while (panel->ScanRunning()) {
+        const ScanProgress progress = panel->Progress();
+        if (progress.running) {
+            left.push_back(progress.secondsLeft);
+            last = progress;
+        }
+        testsupport::processEventsFor(20);
+    }
+    ASSERT_GT(left.size(), 10u);
+    for (std::size_t i = 1; i < left.size(); ++i)
+        EXPECT_LE(left[i], left[i - 1] + 1e-9) << "at sample " << i;
+    EXPECT_EQ(last.secondsLeft, 0.0);
+    EXPECT_EQ(last.stepsDone, last.stepCount);
+}
+
 // A client told the scan's end may ask for the progress while the message bar still shows that
 // end: the scan counts as running until then, but has no step left to report.
 TEST_F(ScanRunTest, ProgressIsIdleOnceTheEndIsTold)
@@ -354,7 +379,7 @@ TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
         EXPECT_EQ(entry.source, MoveSource::Operator);
         if (entry.action == MoveAction::ScanStep) {
             cwls.push_back(entry.band->cwl);
-            EXPECT_TRUE(entry.positionsSent);
+            EXPECT_TRUE(entry.sentPositions.has_value());
         }
     }
     EXPECT_EQ(actions, (std::vector<MoveAction>{MoveAction::ScanStart, MoveAction::ScanStep, MoveAction::ScanStep,
@@ -365,9 +390,11 @@ TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
 
     services.records.clear();
     panel->SetScanInputs("500.0", "600.0", "5", "0.5", "0.2");
-    panel->Action_RemoteControl_Scan();
+    panel->Action_RemoteControl_Scan([] {});
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
-    panel->Action_RemoteControl_Stop();
+    bool stopped = false;
+    panel->Action_RemoteControl_Stop([&] { stopped = true; });
+    ASSERT_TRUE(waitUntil([&] { return stopped; }, 20000));
     ASSERT_FALSE(services.records.empty());
     EXPECT_EQ(services.records.front().source, MoveSource::Remote);
     EXPECT_EQ(services.records.back().action, MoveAction::ScanEnd);
@@ -378,7 +405,7 @@ TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
 TEST_F(ScanRunTest, ARefusedScanIsRecordedWithItsCode)
 {
     panel->SetScanInputs("500.0", "502.0", "5", "1.0", "0");
-    panel->Action_RemoteControl_Scan();
+    panel->Action_RemoteControl_Scan([] {});
     ASSERT_EQ(services.records.size(), 1);
     EXPECT_EQ(services.records[0].action, MoveAction::ScanStart);
     EXPECT_EQ(services.records[0].source, MoveSource::Remote);
@@ -388,8 +415,8 @@ TEST_F(ScanRunTest, ARefusedScanIsRecordedWithItsCode)
 
 namespace {
 
-// A remote stop that arrives while a step's move awaits the instrument's answer, as a stop
-// request read inside the move's wait does. The answer comes after `answerAfterMs`.
+// A remote stop that arrives while a step's move awaits the instrument's answer. The answer
+// comes after `answerAfterMs`.
 struct StopDuringMove {
     int answerAfterMs;
     RemoteReply stopReply;
@@ -408,35 +435,35 @@ TEST_F(ScanRunTest, ScanEndsOnlyOnceTheMoveInFlightIsAnswered)
         SCOPED_TRACE(c.answerAfterMs);
         bool endReportedInFlight = false;
         services.onStatusMessage = [&](const Text &text) {
-            if (text == "Scan aborted." && services.commandInFlight)
+            if (text == "Scan aborted." && services.heldAnswerCount() > 0)
                 endReportedInFlight = true;
         };
-        RemoteReply stopReply;
-        bool endedBeforeTheStepReturned = false;
-        services.moveAnswer = [&](double cwl, double) {
-            if (cwl != 501.0)
-                return true;
-            services.commandInFlight = true;
-            QTimer::singleShot(c.answerAfterMs, [&] { services.commandInFlight = false; });
-            panel->Action_RemoteControl_Stop();
-            stopReply = services.lastReply();
-            waitUntil([&] { return !services.commandInFlight; }, 20000);
-            // As the real session, the move's outcome is known once its answer is in; the
-            // code waiting for it may still be running inside other handlers' events.
-            testsupport::processEventsFor(1200);
-            endedBeforeTheStepReturned = !panel->ScanRunning();
-            return true;
-        };
+        services.holdAnswers = true;
         startScan("500.0", "510.0", "5", "1.0", "0.1");
+        // The probe, BKEN and the first step are answered; the second step's move is held.
+        ASSERT_TRUE(waitUntil([&] { return services.moves.size() == 2 || (services.answerNext() && false); }, 20000));
+        bool moveAnswered = false;
+        std::optional<RemoteReply> stopReply;
+        bool stopAnsweredAfterTheMove = false;
+        panel->Action_RemoteControl_Stop([&] {
+            stopReply = services.lastReply();
+            stopAnsweredAfterTheMove = moveAnswered;
+        });
+        QTimer::singleShot(c.answerAfterMs, [&] {
+            moveAnswered = true;
+            services.answerNext();
+        });
         ASSERT_TRUE(waitForScanEnd());
+        services.holdAnswers = false;
         EXPECT_FALSE(endReportedInFlight);
-        EXPECT_EQ(stopReply, c.stopReply);
-        EXPECT_TRUE(endedBeforeTheStepReturned);
+        ASSERT_TRUE(stopReply.has_value());
+        EXPECT_EQ(*stopReply, c.stopReply);
+        EXPECT_EQ(stopAnsweredAfterTheMove, c.stopReply.reply == "STOP OK");
         expectEndedWith(c.lastReply, "Scan aborted.", statuscolor::kProgress);
         EXPECT_EQ(std::count(services.replies.begin(), services.replies.end(), kAborted), 1);
-        // The step whose scan ended while it moved drew nothing: the view still shows 500.0.
+        // The step confirmed after the stop is drawn: the view shows the band the instrument is at.
         EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
-        EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("500.00"));
+        EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("501.00"));
         services.moves.clear();
         services.replies.clear();
         services.moveAnswer = [](double, double) { return true; };

@@ -1,7 +1,5 @@
 #include "tests/support/FakeMainServices.h"
 
-#include <QCoreApplication>
-
 namespace testsupport {
 
 FakeMainServices::FakeMainServices()
@@ -19,18 +17,38 @@ RemoteReply FakeMainServices::lastReply() const
     return replies.empty() ? RemoteReply{} : replies.back();
 }
 
+bool FakeMainServices::answerNext()
+{
+    if (m_heldAnswers.isEmpty())
+        return false;
+    m_heldAnswers.takeFirst()();
+    return true;
+}
+
+void FakeMainServices::answer(std::function<void()> reply)
+{
+    if (holdAnswers)
+        m_heldAnswers.append(std::move(reply));
+    else
+        reply();
+}
+
 void FakeMainServices::ShowStatusMessage(const narrowtext::Text &text, QRgb colour)
 {
     calls << QStringLiteral("ShowStatusMessage");
     messages.append({text, colour});
     if (onStatusMessage)
         onStatusMessage(text);
-    QCoreApplication::processEvents();
 }
 
 bool FakeMainServices::IsDeviceOpen() const
 {
     return deviceOpen;
+}
+
+bool FakeMainServices::IsDeviceBusy() const
+{
+    return busy;
 }
 
 bool FakeMainServices::TryBeginDeviceOperation()
@@ -51,16 +69,11 @@ bool FakeMainServices::EndDeviceOperation()
     return true;
 }
 
-bool FakeMainServices::RefreshDevicePosition()
+void FakeMainServices::RefreshDevicePosition(CommandDone done)
 {
     calls << QStringLiteral("RefreshDevicePosition");
     ++refreshCount;
-    return refreshSucceeds;
-}
-
-bool FakeMainServices::IsDeviceCommandInFlight() const
-{
-    return commandInFlight;
+    answer([this, done = std::move(done)] { done(refreshSucceeds); });
 }
 
 bool FakeMainServices::IsRemoteControlActive() const
@@ -80,25 +93,31 @@ QString FakeMainServices::ProductLabelText() const
     return productLabel;
 }
 
-bool FakeMainServices::HomeDevice()
+void FakeMainServices::HomeDevice(CommandDone done)
 {
     calls << QStringLiteral("HomeDevice");
     ++homeCount;
-    return deviceOpen && homeSucceeds;
+    answer([this, done = std::move(done)] { done(deviceOpen && homeSucceeds); });
 }
 
-bool FakeMainServices::MoveToSetting(double cwl, double fwhm)
+void FakeMainServices::MoveToSetting(double cwl, double fwhm, MoveDone done)
 {
     calls << QStringLiteral("MoveToSetting");
     moves.append({cwl, fwhm, m_clock.elapsed()});
-    return deviceOpen && moveAnswer(cwl, fwhm);
+    answer([this, cwl, fwhm, done = std::move(done)] {
+        if (!deviceOpen) {
+            done({});
+            return;
+        }
+        done({moveAnswer(cwl, fwhm), movePositions(cwl, fwhm)});
+    });
 }
 
-bool FakeMainServices::SetBkenMode(bool on)
+void FakeMainServices::SetBkenMode(bool on, CommandDone done)
 {
     calls << QStringLiteral("SetBkenMode");
     bkenCalls.append(on);
-    return deviceOpen;
+    answer([this, done = std::move(done)] { done(deviceOpen); });
 }
 
 void FakeMainServices::RecordMove(const MoveRecordEntry &entry)

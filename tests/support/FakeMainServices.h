@@ -9,12 +9,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace testsupport {
 
 // The main window's services as the panels and their rules see them: answers as the test sets
 // them, keeps the busy flag the way the main window does, and records every call in order.
-// Showing a message lets pending events run, as the real message bar does.
+// The instrument's answers come before the call returns, or, while `holdAnswers` is set, wait
+// until the test lets them go, as answers from a slow instrument would.
 class FakeMainServices : public MainServices {
 public:
     struct StatusMessage {
@@ -34,11 +36,16 @@ public:
     bool refreshSucceeds = true;
     bool homeSucceeds = true;
     bool busy = false;
-    bool commandInFlight = false;
+    bool holdAnswers = false;
     QString productLabel = QStringLiteral("TF-1000 [500.0 - 600.5 nm]");
     // Whether the instrument confirms a move; asked only while it is open.
     std::function<bool(double cwl, double fwhm)> moveAnswer = [](double, double) { return true; };
-    // Runs inside ShowStatusMessage, before the events it lets through.
+    // The positions a move sends; none means no GO line went out.
+    std::function<std::optional<MotorPositionTriple>(double cwl, double fwhm)> movePositions =
+        [](double cwl, double fwhm) {
+            return std::optional<MotorPositionTriple>(MotorPositionTriple{int(cwl * 10), int(fwhm * 10), 0});
+        };
+    // Runs inside ShowStatusMessage.
     std::function<void(const narrowtext::Text &)> onStatusMessage;
 
     QStringList calls;
@@ -53,26 +60,32 @@ public:
 
     StatusMessage lastMessage() const;
     RemoteReply lastReply() const;
+    // Answers held while `holdAnswers` was set; lets the oldest go. False when none is held.
+    bool answerNext();
+    int heldAnswerCount() const { return int(m_heldAnswers.size()); }
 
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
     bool IsDeviceOpen() const override;
+    bool IsDeviceBusy() const override;
     bool TryBeginDeviceOperation() override;
     bool EndDeviceOperation() override;
-    bool RefreshDevicePosition() override;
-    bool IsDeviceCommandInFlight() const override;
+    void RefreshDevicePosition(CommandDone done) override;
     bool IsRemoteControlActive() const override;
     void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                         const narrowtext::Text &errorText) override;
     QString ProductLabelText() const override;
-    bool HomeDevice() override;
-    bool MoveToSetting(double cwl, double fwhm) override;
-    bool SetBkenMode(bool on) override;
+    void HomeDevice(CommandDone done) override;
+    void MoveToSetting(double cwl, double fwhm, MoveDone done) override;
+    void SetBkenMode(bool on, CommandDone done) override;
     void RecordMove(const MoveRecordEntry &entry) override;
     void Action_DeviceClose() override;
     void Action_UpdateUI() override;
 
 private:
+    void answer(std::function<void()> reply);
+
     QElapsedTimer m_clock;
+    QList<std::function<void()>> m_heldAnswers;
 };
 
 }

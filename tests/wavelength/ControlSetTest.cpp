@@ -241,7 +241,7 @@ TEST_F(ControlSetTest, GoWhileAnotherOperationOwnsTheInstrumentTouchesNothing)
     click("Image_Button4");
     EXPECT_TRUE(services.messages.isEmpty());
     EXPECT_TRUE(services.moves.isEmpty());
-    EXPECT_EQ(services.calls, QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation"}));
+    EXPECT_EQ(services.calls, QStringList({"TryBeginDeviceOperation"})) << "no query between the owner's commands";
     EXPECT_TRUE(services.busy) << "the owner's busy flag was released";
 }
 
@@ -273,7 +273,7 @@ TEST_F(ControlSetTest, ALostInstrumentIsClosedAndNothingMoves)
     services.deviceOpen = true;
     forgetCalls();
     panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
-    panel.Action_RemoteControl_Go();
+    panel.Action_RemoteControl_Go([] {});
     expectMessages({{kConnectionLost, statuscolor::kError}});
     EXPECT_TRUE(services.replies.isEmpty());
     EXPECT_TRUE(services.calls.contains("Action_DeviceClose"));
@@ -353,8 +353,8 @@ TEST_F(ControlSetTest, WithoutAnInstrumentEachFlowShowsItsNotReadyText)
 
     forgetCalls();
     panel.SetRemoteInputs(InputMode::SwLw, "500", "520");
-    panel.Action_RemoteControl_Go();
-    panel.Action_RemoteControl_Reset();
+    panel.Action_RemoteControl_Go([] {});
+    panel.Action_RemoteControl_Reset([] {});
     expectReplies({{"SETR FAIL", "NONE", kGoNotReady}, {"RESET FAIL", "NONE", kResetNotReady}});
     expectMessages({{kGoNotReady, statuscolor::kProgress}, {kResetNotReady, statuscolor::kProgress}});
     EXPECT_EQ(services.calls, QStringList({"SetRemoteReply", "ShowStatusMessage", "SetRemoteReply",
@@ -364,7 +364,7 @@ TEST_F(ControlSetTest, WithoutAnInstrumentEachFlowShowsItsNotReadyText)
 TEST_F(ControlSetTest, ARemoteGoStoresItsReplyBeforeTheMessage)
 {
     panel.SetRemoteInputs(InputMode::CwlFwhm, "512.46", "20");
-    panel.Action_RemoteControl_Go();
+    panel.Action_RemoteControl_Go([] {});
     ASSERT_EQ(services.moves.size(), 1);
     EXPECT_EQ(services.moves[0].cwl, 512.5);
     expectReplies({{"SETC OK", "", ""}});
@@ -376,7 +376,7 @@ TEST_F(ControlSetTest, ARemoteGoStoresItsReplyBeforeTheMessage)
 
     forgetCalls();
     panel.SetRemoteInputs(InputMode::SwLw, "500", "520");
-    panel.Action_RemoteControl_Go();
+    panel.Action_RemoteControl_Go([] {});
     expectReplies({{"SETR OK", "", ""}});
     expectReleased();
 }
@@ -384,7 +384,7 @@ TEST_F(ControlSetTest, ARemoteGoStoresItsReplyBeforeTheMessage)
 TEST_F(ControlSetTest, ARemoteGoWhoseCheckFailsStoresOnlyTheChecksReply)
 {
     panel.SetRemoteInputs(InputMode::SwLw, "500.1", "510.0");
-    panel.Action_RemoteControl_Go();
+    panel.Action_RemoteControl_Go([] {});
     expectReplies({{"SETR FAIL", "ERRSE17",
                     "The decimal place of ([LW]+[SW])/2 must be an even integer."}});
     EXPECT_EQ(lastMessage(), "ERRSE17 : The decimal place of ([LW]+[SW])/2 must be an even integer.");
@@ -404,7 +404,7 @@ TEST_F(ControlSetTest, AFailedMoveIsReportedAsErrdv04)
 
     forgetCalls();
     panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
-    panel.Action_RemoteControl_Go();
+    panel.Action_RemoteControl_Go([] {});
     expectReplies({{"SETC FAIL", "ERRDV04", "Failed to change wavelength and FWHM."}});
     EXPECT_EQ(services.calls.indexOf("SetRemoteReply") + 1, services.calls.lastIndexOf("ShowStatusMessage"));
 }
@@ -427,7 +427,7 @@ TEST_F(ControlSetTest, ResetHomesTheInstrumentAndShowsTheTablesRange)
     expectReleased();
 
     forgetCalls();
-    panel.Action_RemoteControl_Reset();
+    panel.Action_RemoteControl_Reset([] {});
     expectReplies({{"RESET OK", "", ""}});
     EXPECT_EQ(services.calls.indexOf("SetRemoteReply") + 1, services.calls.lastIndexOf("ShowStatusMessage"));
 }
@@ -440,7 +440,7 @@ TEST_F(ControlSetTest, AFailedHomeIsReportedAsErrdv03)
     EXPECT_EQ(services.messages.last().colour, statuscolor::kError);
     expectReleased();
     forgetCalls();
-    panel.Action_RemoteControl_Reset();
+    panel.Action_RemoteControl_Reset([] {});
     expectReplies({{"RESET FAIL", "ERRDV03", "Reset failure."}});
 }
 
@@ -465,34 +465,34 @@ TEST_F(ControlSetTest, EveryMoveOfGoAndResetIsRecordedOnce)
     ASSERT_TRUE(entry.band);
     EXPECT_EQ((std::array{entry.band->cwl, entry.band->fwhm, entry.band->sw, entry.band->lw}),
               (std::array{510.0, 20.0, 500.0, 520.0}));
-    EXPECT_TRUE(entry.positionsSent);
+    EXPECT_TRUE(entry.sentPositions.has_value());
     EXPECT_EQ(entry.errorCode, "");
     EXPECT_EQ(entry.message, kGoDone);
 
     entry = recorded([this] {
         panel.SetRemoteInputs(InputMode::SwLw, "500.1", "510.0");
-        panel.Action_RemoteControl_Go();
+        panel.Action_RemoteControl_Go([] {});
     });
     EXPECT_EQ(entry.source, MoveSource::Remote);
     ASSERT_TRUE(entry.band) << "a refused band is recorded as it was read";
     EXPECT_EQ(entry.band->cwl, 505.05);
-    EXPECT_FALSE(entry.positionsSent);
+    EXPECT_FALSE(entry.sentPositions.has_value());
     EXPECT_EQ(entry.errorCode, "ERRSE17");
     EXPECT_EQ(entry.message, "The decimal place of ([LW]+[SW])/2 must be an even integer.");
 
     services.moveAnswer = [](double, double) { return false; };
     entry = recorded([this] {
         panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
-        panel.Action_RemoteControl_Go();
+        panel.Action_RemoteControl_Go([] {});
     });
-    EXPECT_TRUE(entry.positionsSent);
+    EXPECT_TRUE(entry.sentPositions.has_value());
     EXPECT_EQ(entry.errorCode, "ERRDV04");
 
     services.homeSucceeds = false;
     entry = recorded([this] { click("Image_Button3"); });
     EXPECT_EQ(entry.action, MoveAction::Reset);
     EXPECT_FALSE(entry.band);
-    EXPECT_FALSE(entry.positionsSent);
+    EXPECT_FALSE(entry.sentPositions.has_value());
     EXPECT_EQ(entry.errorCode, "ERRDV03");
 
     services.records.clear();
@@ -500,7 +500,7 @@ TEST_F(ControlSetTest, EveryMoveOfGoAndResetIsRecordedOnce)
     click("Image_Button4");
     services.busy = false;
     services.deviceOpen = false;
-    panel.Action_RemoteControl_Reset();
+    panel.Action_RemoteControl_Reset([] {});
     EXPECT_TRUE(services.records.isEmpty());
 }
 
@@ -512,7 +512,7 @@ TEST_F(ControlSetTest, RemoteInputsSetTheModeAndAreNotHeldToFiveCharacters)
     EXPECT_EQ(panel.inputMode(), InputMode::SwLw);
     EXPECT_TRUE(shown("Image_Button2_On"));
     EXPECT_EQ(fieldText("Edit1").size(), 10000);
-    panel.Action_RemoteControl_Go();
+    panel.Action_RemoteControl_Go([] {});
     ASSERT_EQ(services.moves.size(), 1);
     EXPECT_EQ(services.moves[0].cwl, 520.0);
     EXPECT_EQ(services.moves[0].fwhm, 20.0);
@@ -535,7 +535,7 @@ TEST_F(ControlSetTest, HostileRemoteTextsGiveACodedMessageOrAMoveInsideTheTable)
                 forgetCalls();
                 services.moves.clear();
                 panel.SetRemoteInputs(mode, first, second);
-                panel.Action_RemoteControl_Go();
+                panel.Action_RemoteControl_Go([] {});
                 ASSERT_EQ(services.replies.size(), 1);
                 if (services.moves.isEmpty()) {
                     EXPECT_TRUE(services.replies[0].errorCode.startsWith("ERRSE"));

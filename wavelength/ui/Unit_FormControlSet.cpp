@@ -13,7 +13,6 @@
 #include "wavelength/SetTexts.h"
 #include "wavelength/ui/Unit_FormControlView.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,9 +46,8 @@ QRect within(const QRect &place, const QRect &frame)
     return place.translated(-frame.topLeft());
 }
 
-void letPaint()
+void nothingMore()
 {
-    QCoreApplication::processEvents();
 }
 
 }
@@ -194,7 +192,6 @@ void TForm_ControlSet::SetRemoteInputs(InputMode mode, const narrowtext::Text &t
     Edit2->setMaxLength(kRemoteFieldLength);
     Edit1->setText(narrowtext::toDisplay(text1));
     Edit2->setText(narrowtext::toDisplay(text2));
-    letPaint();
 }
 
 void TForm_ControlSet::Edit1Click()
@@ -249,7 +246,6 @@ void TForm_ControlSet::Action_EditMode_Update()
         skin::showPair(Image_Edit1_Mode1, Image_Edit1_Mode2);
         skin::showPair(Image_Edit2_Mode1, Image_Edit2_Mode2);
     }
-    letPaint();
 }
 
 void TForm_ControlSet::Action_UpdateUI()
@@ -261,25 +257,21 @@ void TForm_ControlSet::Action_UpdateUI()
 void TForm_ControlSet::Action_Button3_Down()
 {
     skin::showPair(Image_Button3_On, Image_Button3_Off);
-    letPaint();
 }
 
 void TForm_ControlSet::Action_Button3_Up()
 {
     skin::showPair(Image_Button3_Off, Image_Button3_On);
-    letPaint();
 }
 
 void TForm_ControlSet::Action_Button4_Down()
 {
     skin::showPair(Image_Button4_On, Image_Button4_Off);
-    letPaint();
 }
 
 void TForm_ControlSet::Action_Button4_Up()
 {
     skin::showPair(Image_Button4_Off, Image_Button4_On);
-    letPaint();
 }
 
 void TForm_ControlSet::Action_RemoteControl_Enable()
@@ -310,54 +302,65 @@ void TForm_ControlSet::setPicturesAndFieldsEnabled(bool enabled)
 
 void TForm_ControlSet::Image_Button3Click()
 {
-    runReset(Origin::Operator);
+    runReset(Origin::Operator, nothingMore);
 }
 
 void TForm_ControlSet::Image_Button4Click()
 {
-    runGo(Origin::Operator);
+    runGo(Origin::Operator, nothingMore);
 }
 
-void TForm_ControlSet::Action_RemoteControl_Reset()
+void TForm_ControlSet::Action_RemoteControl_Reset(RemoteDone done)
 {
-    runReset(Origin::Remote);
+    runReset(Origin::Remote, std::move(done));
 }
 
-void TForm_ControlSet::Action_RemoteControl_Go()
+void TForm_ControlSet::Action_RemoteControl_Go(RemoteDone done)
 {
-    runGo(Origin::Remote);
+    runGo(Origin::Remote, std::move(done));
 }
 
-void TForm_ControlSet::runReset(Origin origin)
+void TForm_ControlSet::runReset(Origin origin, panelflow::Finished finished)
 {
-    panelflow::runReset(m_services, origin, [this] { Action_Button3_Down(); }, [this] { Action_Button3_Up(); },
-                        [this] { m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum()); });
+    panelflow::runReset(
+        m_services, origin, [this] { Action_Button3_Down(); }, [this] { Action_Button3_Up(); },
+        [this] { m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum()); }, std::move(finished));
 }
 
-void TForm_ControlSet::runGo(Origin origin)
+void TForm_ControlSet::runGo(Origin origin, panelflow::Finished finished)
 {
-    const InputMode mode = m_inputMode;
-    panelflow::runDeviceFlow(m_services, {origin,
-                                          {devicetext::kDeviceNotReady, wavelength::setFailReply(mode)},
-                                          wavelength::kGoWait,
-                                          [this] { Action_Button4_Down(); },
-                                          [this] { Action_Button4_Up(); },
-                                          [this, origin, mode] { goWork(origin, mode); }});
+    panelflow::runDeviceFlow(m_services,
+                             {origin,
+                              {devicetext::kDeviceNotReady, wavelength::setFailReply(m_inputMode)},
+                              wavelength::kGoWait,
+                              [this] { Action_Button4_Down(); },
+                              [this] { Action_Button4_Up(); },
+                              [this, origin](panelflow::Finished workDone) { goWork(origin, std::move(workDone)); }},
+                             std::move(finished));
 }
 
-void TForm_ControlSet::goWork(Origin origin, InputMode mode)
+// The mode and the fields are read now, once the instrument answered: whatever the operator
+// chose meanwhile is what is checked.
+void TForm_ControlSet::goWork(Origin origin, panelflow::Finished workDone)
 {
     using namespace wavelength;
-    if (!checkInputs(origin, mode))
-        return;
-    const TargetBand band = m_rules.targetBand();
-    const MoveRecordEntry move = MoveRecordEntry::asked(origin, MoveAction::Set, band, true);
-    if (!m_services.MoveToSetting(band.cwl, band.fwhm)) {
-        panelflow::reportFailure(m_services, move, setFailReply(mode), {kGoFailedCode, kGoFailedText});
+    const InputMode mode = m_inputMode;
+    if (!checkInputs(origin, mode)) {
+        workDone();
         return;
     }
-    m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw, band.lw);
-    panelflow::reportSuccess(m_services, move, setOkReply(mode), kGoDone);
+    const TargetBand band = m_rules.targetBand();
+    m_services.MoveToSetting(band.cwl, band.fwhm, [this, origin, mode, band, workDone = std::move(workDone)](const MoveResult &result) {
+        MoveRecordEntry move = MoveRecordEntry::asked(origin, MoveAction::Set, band);
+        move.sentPositions = result.sent;
+        if (result.confirmed) {
+            m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw, band.lw);
+            panelflow::reportSuccess(m_services, move, setOkReply(mode), kGoDone);
+        } else {
+            panelflow::reportFailure(m_services, move, setFailReply(mode), {kGoFailedCode, kGoFailedText});
+        }
+        workDone();
+    });
 }
 
 bool TForm_ControlSet::checkInputs(Origin origin, InputMode mode)

@@ -45,8 +45,8 @@ public slots:
     void Action_Button3_Up();
     void Action_Button4_Down();
     void Action_Button4_Up();
-    void Action_RemoteControl_Reset() override;
-    void Action_RemoteControl_Go() override;
+    void Action_RemoteControl_Reset(RemoteDone done) override;
+    void Action_RemoteControl_Go(RemoteDone done) override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
     void Action_RemoteControl_Refuse() override;
@@ -81,9 +81,9 @@ private:
     void emptyField(QLineEdit *field);
     void setPicturesAndFieldsEnabled(bool enabled);
 
-    void runReset(panelflow::Origin origin);
-    void runGo(panelflow::Origin origin);
-    void goWork(panelflow::Origin origin, InputMode mode);
+    void runReset(panelflow::Origin origin, panelflow::Finished finished);
+    void runGo(panelflow::Origin origin, panelflow::Finished finished);
+    void goWork(panelflow::Origin origin, panelflow::Finished workDone);
     bool checkInputs(panelflow::Origin origin, InputMode mode);
     double viewRangeMinimum() const;
     double viewRangeMaximum() const;

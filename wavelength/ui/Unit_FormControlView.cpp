@@ -6,7 +6,6 @@
 #include "skin/Palette.h"
 #include "skin/SkinWidgets.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 #include <algorithm>
@@ -117,7 +116,6 @@ void TForm_ControlView::ClearView()
     Label_RangeMax->clear();
     blankValues();
     restoreDesignPlaces();
-    letPaint();
 }
 
 void TForm_ControlView::ShowRange(double rangeMinimum, double rangeMaximum)
@@ -125,7 +123,6 @@ void TForm_ControlView::ShowRange(double rangeMinimum, double rangeMaximum)
     writeRange(rangeMinimum, rangeMaximum);
     blankValues();
     restoreDesignPlaces();
-    letPaint();
 }
 
 void TForm_ControlView::ShowSetting(double rangeMinimum, double rangeMaximum, double cwl,
@@ -152,7 +149,6 @@ void TForm_ControlView::ShowSetting(double rangeMinimum, double rangeMaximum, do
     moveLeft(Image_Pos_SW, swBox + kSwMarkerOffset);
     moveLeft(Image_Pos_LW, lwBox + kLwMarkerOffset);
     spanBand();
-    letPaint();
 }
 
 double TForm_ControlView::WavelengthToPixel(double wavelength, double rangeMinimum,
@@ -204,10 +200,4 @@ void TForm_ControlView::spanBand()
     const int width = Image_Pos_LW->x() + Image_Pos_LW->width() - left;
     Image_Pos_Range->setGeometry(left, Image_Pos_Range->y(), std::max(0, width),
                                  Image_Pos_Range->height());
-}
-
-// The caller may block on the instrument next; the new state must be on screen first.
-void TForm_ControlView::letPaint()
-{
-    QCoreApplication::processEvents();
 }

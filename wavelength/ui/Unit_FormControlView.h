@@ -39,7 +39,6 @@ private:
     void blankValues();
     void restoreDesignPlaces();
     void spanBand();
-    void letPaint();
 
     QWidget *Panel_Base = nullptr;
     ClickablePicture *Image_Base = nullptr;
