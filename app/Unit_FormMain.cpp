@@ -138,6 +138,10 @@ void TForm_Main::buildTabs()
             connect(picture, &ClickablePicture::clicked, this, [this, i] { Image_TabClick(i); });
         }
     }
+    Label_RemoteNotice = skin::makeLabel(this, "Label_RemoteNotice", formmain::kLabelRemoteNotice,
+                                         formmain::kLabelRemoteNoticePixelSize,
+                                         QColor(formmain::kLabelPortNoticeColour), Qt::AlignRight | Qt::AlignVCenter);
+    Label_RemoteNotice->setWordWrap(true);
 }
 
 void TForm_Main::buildMessageBar()
@@ -201,7 +205,8 @@ void TForm_Main::dockPanels()
 void TForm_Main::createRemoteServer()
 {
     m_remoteServer = std::make_unique<RemoteServer>(*this, *m_controlSet, *m_controlScan);
-    m_remoteServer->setPort(quint16(m_setup->PortNum));
+    connect(m_remoteServer.get(), &RemoteServer::listenFailed, this, &TForm_Main::reportRemotePortFailure);
+    m_remoteServer->setPort(remotePort());
     m_remoteServer->setListenAddress(m_options.listenAddress);
     m_remoteTakeBack = std::make_unique<RemoteTakeBack>(*m_remoteServer, *m_controlSet, *m_controlScan, *this);
 }

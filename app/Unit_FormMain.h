@@ -6,6 +6,7 @@
 #include "common/RemoteTargets.h"
 #include "session/InstrumentSession.h"
 
+#include <QAbstractSocket>
 #include <QPointer>
 #include <QWidget>
 
@@ -96,6 +97,8 @@ private:
     void buildMessageBar();
     void dockPanels();
     void createRemoteServer();
+    quint16 remotePort() const;
+    void reportRemotePortFailure(QAbstractSocket::SocketError error, const QString &reason);
     void placeInCentreOfScreen();
 
     void Image_Title_BaseMouseDown(Qt::MouseButton button);
@@ -162,5 +165,7 @@ private:
     QLabel *Label_Message = nullptr;
     // Why a serial device that is there may not be opened, beside the message bar's text.
     QLabel *Label_PortNotice = nullptr;
+    // Why remote control is off, beside the tabs.
+    QLabel *Label_RemoteNotice = nullptr;
     QTimer *Timer_AutoOpen = nullptr;
 };

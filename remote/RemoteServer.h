@@ -48,6 +48,11 @@ public:
     // Executes the request being served and leaves its reply in the reply store.
     void Action_RemoteServerProcess();
 
+signals:
+    // The port could not be opened (taken by another program, or an address the PC does not
+    // have): the program runs without remote control. reason is the system's word for it.
+    void listenFailed(QAbstractSocket::SocketError error, const QString &reason);
+
 private:
     // Connects a socket's signal to a handler that counts as running on that socket meanwhile.
     template <typename Signal>

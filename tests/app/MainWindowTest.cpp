@@ -12,11 +12,13 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace apptest;
@@ -300,4 +302,39 @@ TEST_F(MainWindowTest, MessageBarDoubleClickOpensOneViewerOnlyInDebugMode)
     EXPECT_EQ(window->CalibrationViewer(), nullptr);
     QTest::mouseDClick(part("Image_Message_Base"), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_NE(window->CalibrationViewer(), nullptr);
+}
+
+TEST_F(MainWindowTest, RemotePortThatCannotBeOpenedIsNamedBesideTheTabs)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    const quint16 free = freePort();
+    ASSERT_NE(free, 0);
+    const struct {
+        const char *name;
+        quint16 settingsPort;
+        std::optional<quint16> commandLinePort;
+        const char *listen;
+        QString notice;
+    } cases[] = {
+        {"taken port", holder.serverPort(), std::nullopt, nullptr,
+         QStringLiteral("Remote control is off: TCP port %1 on every network interface cannot be opened (The bound "
+                        "address is already in use). Another program holds the port; --port N chooses another.")
+             .arg(holder.serverPort())},
+        {"address of no interface here", free, std::nullopt, "192.0.2.1",
+         QStringLiteral("Remote control is off: TCP port %1 on 192.0.2.1 cannot be opened (The address is not "
+                        "available). The address is none of this PC's; --listen chooses another.")
+             .arg(free)},
+        {"the command line's port over the taken one", holder.serverPort(), free, nullptr, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(data.path(), settingsWith("COM1", "Razir FM Ver1.0") + "[Remote]\r\nPortNum=" +
+                                       QByteArray::number(c.settingsPort) + "\r\n");
+        options.remotePort = c.commandLinePort;
+        options.listenAddress = c.listen ? QHostAddress(QString::fromLatin1(c.listen)) : QHostAddress(QHostAddress::Any);
+        open();
+        EXPECT_EQ(static_cast<QLabel *>(part("Label_RemoteNotice"))->text(), c.notice);
+        window.reset();
+    }
 }
