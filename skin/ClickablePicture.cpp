@@ -15,7 +15,7 @@ constexpr qreal kFocusRingRadius = 8.0;
 
 ClickablePicture::ClickablePicture(const QString &name, const QPixmap &picture, QPoint position,
                                    QWidget *parent)
-    : ClickablePicture(name, picture, QRect(position, picture.size()), parent)
+    : ClickablePicture(name, picture, QRect(position, picture.deviceIndependentSize().toSize()), parent)
 {
 }
 

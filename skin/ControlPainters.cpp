@@ -3,6 +3,7 @@
 #include "skin/Palette.h"
 #include "skin/SkinFont.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -108,9 +109,16 @@ QFont fittedCaptionFont(const QString &caption, int width)
 
 }
 
+qreal artworkPixelRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
 QPixmap blankPixmap(QSize size, const QColor &fill)
 {
-    QPixmap pixmap(size);
+    const qreal ratio = artworkPixelRatio();
+    QPixmap pixmap((QSizeF(size) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(fill);
     return pixmap;
 }
