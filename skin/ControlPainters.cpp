@@ -18,6 +18,8 @@ constexpr int kCaptionPixelSize = 15;
 constexpr qreal kCaptionSpacing = 1.5;
 constexpr int kFieldCaptionPixelSize = 24;
 constexpr int kFieldCaptionMargin = 8;
+constexpr qreal kFocusRingWidth = 2.0;
+constexpr qreal kFocusRingRadius = 8.0;
 
 QRectF inner(QSize size)
 {
@@ -127,6 +129,17 @@ void smoothPainting(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+}
+
+void paintFocusRing(QPainter &painter, const QRect &rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kAccent, kFocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = kFocusRingWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset), kFocusRingRadius, kFocusRingRadius);
+    painter.restore();
 }
 
 QPixmap panelBase(QSize size, const QRect &headingPlace, const QRect &productPlace, int ruleRow)

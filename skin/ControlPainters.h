@@ -24,6 +24,9 @@ QPixmap blankPixmap(QSize size, const QColor &fill = Qt::transparent);
 // Smooth edges and text for everything painted after.
 void smoothPainting(QPainter &painter);
 
+// The ring around the control that has the keyboard focus, inside its rectangle.
+void paintFocusRing(QPainter &painter, const QRect &rect);
+
 // A panel's ground: the heading "Input", a rule below the panel's top row, and a dark box
 // behind the product label.
 QPixmap panelBase(QSize size, const QRect &headingPlace, const QRect &productPlace, int ruleRow);
