@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,16 @@ TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
     clickPart(window(), "Image_Title_Button2");
     EXPECT_FALSE(window().IsClosing());
     EXPECT_TRUE(window().isVisible());
+    // The keyboard and the desktop's close keep the same rules.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QWidget *tab = window().findChild<QWidget *>(QStringLiteral("Image_Tab1_On"));
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_2, Qt::CTRL | Qt::Key_Tab, QKeyCombination(Qt::Key_Right)})
+        QTest::keyClick(tab, keys.key(), keys.keyboardModifiers());
+    EXPECT_EQ(window().TabIndex(), 0);
+    window().windowHandle()->close();
+    EXPECT_FALSE(window().IsClosing());
+    EXPECT_TRUE(window().isVisible());
 
     EXPECT_TRUE(window().EndDeviceOperation());
     EXPECT_FALSE(window().EndDeviceOperation());
@@ -141,6 +152,10 @@ TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
     clickPart(window(), "Image_Tab2_Off");
     EXPECT_EQ(window().TabIndex(), 1);
     clickPart(window(), "Image_Tab1_Off");
+    EXPECT_EQ(window().TabIndex(), 0);
+    QTest::keyClick(tab, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(window().TabIndex(), 1);
+    QTest::keyClick(tab, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(window().TabIndex(), 0);
 }
 
