@@ -1,7 +1,9 @@
 #include "app/artwork/Artwork.h"
+#include "app/artwork/HelpText.h"
 #include "app/Unit_FormMain.h"
 #include "calibration/viewer/Unit_FormCalData.h"
 #include "common/StatusColors.h"
+#include "remote/RemoteProtocol.h"
 #include "tests/app/AppTestSupport.h"
 
 #include "tests/support/WaitUntil.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
 #include <optional>
 #include <vector>
 
@@ -192,6 +195,21 @@ TEST_F(MainWindowTest, HelpScreenIsDrawnInOpenSansAndItsTextFits)
     const QFontInfo drawn(part("Label_Message")->font());
     EXPECT_EQ(drawn.family(), "Open Sans") << "the font the artwork is drawn in is missing";
     EXPECT_TRUE(artwork::helpTextFits());
+}
+
+TEST(HelpTextTest, NamesEveryRemoteWordAndTheKeys)
+{
+    QString text;
+    for (const auto &column : {std::span(artwork::help::kColumn1), std::span(artwork::help::kColumn2),
+                               std::span(artwork::help::kColumn3), std::span(artwork::help::kColumn4)})
+        for (const artwork::help::Section &section : column)
+            text += QString::fromUtf8(section.body) + u'\n';
+    for (const char *word : {remote::kVer, remote::kState, remote::kReset, remote::kStop, remote::kEcode, remote::kEtext,
+                             remote::kEclear, remote::kSetc, remote::kSetr, remote::kScan, remote::kGetBand,
+                             remote::kGetProgress, remote::kGetGrid, remote::kIdentify})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(word))) << word;
+    for (const char *keys : {"Shift+Tab", "Space", "Enter", "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+1, 2, 3", "arrow keys"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(keys))) << keys;
 }
 
 TEST_F(MainWindowTest, MessageBarShowsNarrowTextsInTheirColour)
