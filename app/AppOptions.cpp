@@ -40,7 +40,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
-        QStringLiteral("Keep VudaDoruzada.ini, the Cal/ and the Log/ folders in DIR instead of %1.")
+        QStringLiteral("Keep VudaDoruzada.ini and the Cal/, Log/ and Records/ folders in DIR instead of %1.")
             .arg(defaultDataFolderDescription()),
         QStringLiteral("DIR"));
     const QCommandLineOption serialDir(

@@ -179,6 +179,15 @@ class PackageAgainstProgramTest(unittest.TestCase):
         for move in moves:
             self.assertLess(abs(now - move.time), datetime.timedelta(hours=1), move)
 
+        example = subprocess.run([sys.executable, os.path.join(os.environ["ZO_EXAMPLES"], "read_record.py"),
+                                  os.path.join(self.session.data_dir, "Records")],
+                                 capture_output=True, text=True, timeout=60)
+        self.assertEqual(example.returncode, 0, example.stderr)
+        printed = example.stdout.splitlines()
+        self.assertEqual(len(printed), len(moves), example.stdout)
+        self.assertTrue(all(line.endswith(move.message) and " UTC  " in line for line, move in zip(printed, moves)),
+                        example.stdout)
+
 
 class RecordReaderTest(unittest.TestCase):
     """Both forms of a day's file, as the first release and as later ones write them."""
