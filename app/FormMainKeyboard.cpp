@@ -50,8 +50,8 @@ void TForm_Main::buildKeyboard()
     };
     for (const QKeyCombination next : {Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown})
         shortcut(next, [this] { selectNeighbourTab(1); });
-    for (const QKeyCombination previous :
-         {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::Key_PageUp})
+    // Qt takes the Backtab that Ctrl+Shift+Tab sends for Shift+Tab.
+    for (const QKeyCombination previous : {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageUp})
         shortcut(previous, [this] { selectNeighbourTab(-1); });
     for (int i = 0; i < kTabCount; ++i)
         shortcut(Qt::CTRL | Qt::Key(Qt::Key_1 + i), [this, i] { Image_TabClick(i); });

@@ -38,6 +38,12 @@ protected:
         writeSettings(data.path(), settingsWith("COM1", "Razir FM Ver1.0") + (debugMode ? "DebugMode=1\r\n" : ""));
         window = std::make_unique<TForm_Main>(options);
         window->show();
+        activate();
+    }
+
+    // The desktop gives the window back the keyboard, as it does once a dialog over it closed.
+    void activate() const
+    {
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
@@ -65,7 +71,9 @@ protected:
 
     static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "nothing has the focus";
+        QTest::keyClick(target, Qt::Key(key), modifiers);
     }
 
     // Tab from the opacity knob until the focus is back on it: every control passed on the way.
@@ -138,6 +146,8 @@ TEST_F(KeyboardWalkTest, TabWalksTheWholeWindowInReadingOrderOnEveryTab)
     ASSERT_NE(question, nullptr);
     question->button(QMessageBox::Yes)->click();
     EXPECT_TRUE(client.waitClosed());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !window->RemoteControlTakeBack().question(); }));
+    activate();
     ASSERT_EQ(static_cast<QLabel *>(part("TForm_ControlSet", "Label_Remote"))->text(), "Remote off");
     EXPECT_EQ(messageText(*window), "Remote control taken back. Clients are turned away until you allow them again.");
     EXPECT_EQ(walk(), kTitleRow + tabs(0) + QStringList{"set:Label_Remote"} + setPanel);
@@ -180,7 +190,8 @@ TEST_F(KeyboardWalkTest, TabKeysSwitchTabsRoundTheRowFromAnywhere)
     };
     for (const auto &step : steps) {
         press(step.key, step.modifiers);
-        EXPECT_EQ(window->TabIndex(), step.tab) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+        EXPECT_EQ(window->TabIndex(), step.tab)
+            << QKeySequence(QKeyCombination(step.modifiers, Qt::Key(step.key))).toString().toStdString();
     }
     part(nullptr, "Image_Tab3_On")->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Right);
@@ -201,7 +212,7 @@ TEST_F(KeyboardWalkTest, ArrowsHomeAndEndMoveTheOpacityKnob)
                  {Qt::Key_Up, 143},   {Qt::Key_Right, 159}, {Qt::Key_End, 255},  {Qt::Key_Right, 255}};
     for (const auto &step : steps) {
         press(step.key);
-        EXPECT_EQ(window->AlphaBlendValue(), step.alpha) << QKeySequence(step.key).toString().toStdString();
+        EXPECT_EQ(window->AlphaBlendValue(), step.alpha) << QKeySequence(Qt::Key(step.key)).toString().toStdString();
         EXPECT_NEAR(window->windowOpacity(), step.alpha / 255.0, 0.002);
     }
     EXPECT_EQ(focused(), "Image_Slide_Button");

@@ -200,8 +200,9 @@ TEST_F(MainWindowTest, HelpScreenIsDrawnInOpenSansAndItsTextFits)
 TEST(HelpTextTest, NamesEveryRemoteWordAndTheKeys)
 {
     QString text;
-    for (const auto &column : {std::span(artwork::help::kColumn1), std::span(artwork::help::kColumn2),
-                               std::span(artwork::help::kColumn3), std::span(artwork::help::kColumn4)})
+    using Column = std::span<const artwork::help::Section>;
+    for (const Column column : {Column(artwork::help::kColumn1), Column(artwork::help::kColumn2),
+                                Column(artwork::help::kColumn3), Column(artwork::help::kColumn4)})
         for (const artwork::help::Section &section : column)
             text += QString::fromUtf8(section.body) + u'\n';
     for (const char *word : {remote::kVer, remote::kState, remote::kReset, remote::kStop, remote::kEcode, remote::kEtext,

@@ -114,7 +114,7 @@ TEST_F(FormCalDataTest, EveryCellsTextShowsWholeInTheProgramsLookAndAWideTableSc
     for (int i = 0; i < table->rowCount; ++i) {
         table->rowCwl[i] = 1000.0 + i;
         for (int j = 0; j < table->columnCount; ++j)
-            table->cells[i][j] = {table->columnFwhm[j], table->rowCwl[i], true, 5888, 5705 + j, -1};
+            table->cells[i][j] = {table->columnFwhm[j], table->rowCwl[i], true, 5888, 5705 + j, 5718};
     }
     TForm_CalData viewer(nullptr, *table, "F410", "VD2401150007");
     const QSize designed = viewer.size();
