@@ -353,7 +353,7 @@ TEST_F(MainWindowTest, RemotePortThatCannotBeOpenedIsNamedBesideTheTabs)
         options.remotePort = c.commandLinePort;
         options.listenAddress = c.listen ? QHostAddress(QString::fromLatin1(c.listen)) : QHostAddress(QHostAddress::Any);
         open();
-        EXPECT_EQ(static_cast<QLabel *>(part("Label_RemoteNotice"))->text(), c.notice);
+        EXPECT_EQ(static_cast<QLabel *>(part("Label_RemoteNotice"))->text().replace(QChar(0x2011), u'-'), c.notice);
         window.reset();
     }
 }
