@@ -19,6 +19,6 @@ void TForm_Main::reportRemotePortFailure(QAbstractSocket::SocketError error, con
 {
     const QString notice = remotePortNotice(m_options.listenAddress, remotePort(), error, reason);
     std::fprintf(stderr, "%s\n", qPrintable(notice));
-    // Non-breaking hyphens keep an option such as --port whole where the line wraps.
-    Label_RemoteNotice->setText(QString(notice).replace(u'-', QChar(0x2011)));
+    // A word joiner after each hyphen keeps an option such as --port whole where the line wraps.
+    Label_RemoteNotice->setText(QString(notice).replace(u'-', QStringLiteral("-\u2060")));
 }

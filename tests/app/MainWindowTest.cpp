@@ -353,7 +353,7 @@ TEST_F(MainWindowTest, RemotePortThatCannotBeOpenedIsNamedBesideTheTabs)
         options.remotePort = c.commandLinePort;
         options.listenAddress = c.listen ? QHostAddress(QString::fromLatin1(c.listen)) : QHostAddress(QHostAddress::Any);
         open();
-        EXPECT_EQ(static_cast<QLabel *>(part("Label_RemoteNotice"))->text().replace(QChar(0x2011), u'-'), c.notice);
+        EXPECT_EQ(static_cast<QLabel *>(part("Label_RemoteNotice"))->text().remove(QChar(0x2060)), c.notice);
         window.reset();
     }
 }
