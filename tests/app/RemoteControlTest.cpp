@@ -405,6 +405,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
         QMessageBox *question = window().RemoteControlTakeBack().question();
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(question->palette().color(QPalette::Window), QColor(30, 30, 30)) << "the question in the dark skin";
         question->button(button)->click();
         testsupport::processEventsFor(kQuietMs);
     };
@@ -420,6 +421,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
 
     answer(setMarker, QMessageBox::Yes);
     EXPECT_TRUE(client->waitClosed());
+    EXPECT_EQ(messageText(window()), "Remote control taken back. Clients are turned away until you allow them again.");
     EXPECT_FALSE(window().IsRemoteControlActive());
     for (QLabel *marker : {setMarker, scanMarker}) {
         EXPECT_FALSE(marker->isHidden());
@@ -432,6 +434,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
     EXPECT_TRUE(turnedAway()) << "still refused after the operator said no";
 
     answer(scanMarker, QMessageBox::Yes);
+    EXPECT_EQ(messageText(window()), "Remote control allowed again. The next client that connects is served.");
     EXPECT_TRUE(setMarker->isHidden());
     EXPECT_TRUE(scanMarker->isHidden());
     connectNewClient();
