@@ -93,7 +93,8 @@ add_custom_command(OUTPUT ${python_metadata}
         ${CMAKE_SOURCE_DIR}/python ${files}/python
     DEPENDS ${CMAKE_SOURCE_DIR}/python/pyproject.toml ${CMAKE_SOURCE_DIR}/python/README.md
             ${CMAKE_SOURCE_DIR}/python/build_backend.py
-    COMMENT "Writing the Python package's metadata")
+    COMMENT "Writing the Python package's metadata"
+    VERBATIM)
 
 # The device server's manual page is written by hand: Tango's own options are its command line.
 set(tango_manual_page ${files}/man/ZevurerOvivFilter.1.gz)
