@@ -6,6 +6,7 @@
 
 #include "tests/support/WaitUntil.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,7 +15,7 @@
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,11 @@ TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
     for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_2, Qt::CTRL | Qt::Key_Tab, QKeyCombination(Qt::Key_Right)})
         QTest::keyClick(tab, keys.key(), keys.keyboardModifiers());
     EXPECT_EQ(window().TabIndex(), 0);
-    window().windowHandle()->close();
+    // What the desktop sends for Alt+F4: a close event that comes from outside the program.
+    QCloseEvent desktopClose;
+    QSpontaneKeyEvent::setSpontaneous(&desktopClose);
+    QCoreApplication::sendEvent(&window(), &desktopClose);
+    EXPECT_FALSE(desktopClose.isAccepted());
     EXPECT_FALSE(window().IsClosing());
     EXPECT_TRUE(window().isVisible());
 

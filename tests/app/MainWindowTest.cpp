@@ -8,6 +8,7 @@
 
 #include "tests/support/WaitUntil.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +296,16 @@ TEST_F(MainWindowTest, CloseButtonClosesWhenNoOperationRuns)
     click("Image_Title_Button2");
     EXPECT_TRUE(window->IsClosing());
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, DesktopCloseClosesWhenNoOperationRuns)
+{
+    open();
+    QCloseEvent desktopClose;
+    QSpontaneKeyEvent::setSpontaneous(&desktopClose);
+    QCoreApplication::sendEvent(window.get(), &desktopClose);
+    EXPECT_TRUE(desktopClose.isAccepted());
+    EXPECT_TRUE(window->IsClosing());
 }
 
 TEST_F(MainWindowTest, MessageBarDoubleClickOpensOneViewerOnlyInDebugMode)
