@@ -144,7 +144,8 @@ TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
     // What the desktop sends for Alt+F4: a close event that comes from outside the program.
     QCloseEvent desktopClose;
     QSpontaneKeyEvent::setSpontaneous(&desktopClose);
-    QCoreApplication::sendEvent(&window(), &desktopClose);
+    // Sent as the desktop sends it: sendEvent would mark it as the program's own.
+    QCoreApplication::instance()->notify(&window(), &desktopClose);
     EXPECT_FALSE(desktopClose.isAccepted());
     EXPECT_FALSE(window().IsClosing());
     EXPECT_TRUE(window().isVisible());

@@ -303,7 +303,7 @@ TEST_F(MainWindowTest, DesktopCloseClosesWhenNoOperationRuns)
     open();
     QCloseEvent desktopClose;
     QSpontaneKeyEvent::setSpontaneous(&desktopClose);
-    QCoreApplication::sendEvent(window.get(), &desktopClose);
+    QCoreApplication::instance()->notify(window.get(), &desktopClose);
     EXPECT_TRUE(desktopClose.isAccepted());
     EXPECT_TRUE(window->IsClosing());
 }
