@@ -8,8 +8,9 @@
 """
 
 from .client import DEFAULT_PORT, Filter, Refused, ScanFailed
+from .record import Move, read_record, read_records
 from .replies import Band, Grid, GridColumn, Identity, Progress, ProtocolError, ScanOutcome
 
-__all__ = ["DEFAULT_PORT", "Band", "Filter", "Grid", "GridColumn", "Identity", "Progress", "ProtocolError",
-           "Refused", "ScanFailed", "ScanOutcome"]
+__all__ = ["DEFAULT_PORT", "Band", "Filter", "Grid", "GridColumn", "Identity", "Move", "Progress", "ProtocolError",
+           "Refused", "ScanFailed", "ScanOutcome", "read_record", "read_records"]
 __version__ = "1.0"

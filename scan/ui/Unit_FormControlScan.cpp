@@ -127,12 +127,15 @@ void TForm_ControlScan::buildButtons()
         connect(picture, &ClickablePicture::clicked, this, &TForm_ControlScan::Image_Button4Click);
 }
 
-// Tab walks the panel as it reads: the five fields, Reset, Go. Of each pair of pictures only
-// the shown one takes the focus.
+QList<QWidget *> TForm_ControlScan::ReadingOrder() const
+{
+    return {Label_Remote, Edit[0], Edit[1], Edit[2], Edit[3], Edit[4], Image_Button3_On, Image_Button3_Off,
+            Image_Button4_On, Image_Button4_Off};
+}
+
 void TForm_ControlScan::setReadingOrder()
 {
-    skin::setTabChain({Edit[0], Edit[1], Edit[2], Edit[3], Edit[4], Image_Button3_On, Image_Button3_Off,
-                       Image_Button4_On, Image_Button4_Off});
+    skin::setTabChain(ReadingOrder());
 }
 
 void TForm_ControlScan::FormCreate()

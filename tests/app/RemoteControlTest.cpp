@@ -451,6 +451,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
         QMessageBox *question = window().RemoteControlTakeBack().question();
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(question->palette().color(QPalette::Window), QColor(30, 30, 30)) << "the question in the dark skin";
         question->button(button)->click();
         testsupport::processEventsFor(kQuietMs);
     };
@@ -466,6 +467,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
 
     answer(setMarker, QMessageBox::Yes);
     EXPECT_TRUE(client->waitClosed());
+    EXPECT_EQ(messageText(window()), "Remote control taken back. Clients are turned away until you allow them again.");
     EXPECT_FALSE(window().IsRemoteControlActive());
     for (QLabel *marker : {setMarker, scanMarker}) {
         EXPECT_FALSE(marker->isHidden());
@@ -478,6 +480,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
     EXPECT_TRUE(turnedAway()) << "still refused after the operator said no";
 
     answer(scanMarker, QMessageBox::Yes);
+    EXPECT_EQ(messageText(window()), "Remote control allowed again. The next client that connects is served.");
     EXPECT_TRUE(setMarker->isHidden());
     EXPECT_TRUE(scanMarker->isHidden());
     connectNewClient();
