@@ -243,5 +243,5 @@ TEST_F(KeyboardWalkTest, SpaceOnMinimiseAndCloseDoesWhatTheirClickDoes)
     part(nullptr, "Image_Title_Button2")->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Enter);
     EXPECT_TRUE(window->IsClosing());
-    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 10000));
 }

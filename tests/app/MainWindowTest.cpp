@@ -306,8 +306,9 @@ TEST_F(MainWindowTest, DesktopCloseClosesWhenNoOperationRuns)
     QCloseEvent desktopClose;
     QSpontaneKeyEvent::setSpontaneous(&desktopClose);
     QCoreApplication::instance()->notify(window.get(), &desktopClose);
-    EXPECT_TRUE(desktopClose.isAccepted());
+    // The close starts the closing; the window goes once the closing wait has passed.
     EXPECT_TRUE(window->IsClosing());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 10000));
 }
 
 TEST_F(MainWindowTest, MessageBarDoubleClickOpensOneViewerOnlyInDebugMode)
