@@ -16,6 +16,15 @@ QString absoluteAsTyped(const QString &path)
     return path.isEmpty() ? path : QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
 
+std::optional<quint16> remotePortOf(const QString &text)
+{
+    bool number = false;
+    const uint value = text.toUInt(&number);
+    if (!number || value < 1 || value > 65535)
+        return std::nullopt;
+    return quint16(value);
+}
+
 }
 
 CommandLine parseCommandLine(const QStringList &arguments)
@@ -31,7 +40,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
-        QStringLiteral("Keep VudaDoruzada.ini, the Cal/ and the Log/ folders in DIR instead of %1.")
+        QStringLiteral("Keep VudaDoruzada.ini and the Cal/, Log/ and Records/ folders in DIR instead of %1.")
             .arg(defaultDataFolderDescription()),
         QStringLiteral("DIR"));
     const QCommandLineOption serialDir(
@@ -48,11 +57,16 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("Accept remote-control clients only on the IP address ADDRESS, for example 127.0.0.1 "
                        "for scripts on this PC. Default: every network interface."),
         QStringLiteral("ADDRESS"));
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        QStringLiteral("Serve remote control on TCP port N (1 to 65535) for this run, instead of PortNum in "
+                       "VudaDoruzada.ini, which stays as it is."),
+        QStringLiteral("N"));
     const QCommandLineOption noRecord(
         QStringLiteral("no-record"),
         QStringLiteral("Keep no record of the moves (by default each move is appended to Records/<yyyy-mm-dd>.csv "
                        "in the data folder)."));
-    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, listen, noRecord});
+    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, listen, port, noRecord});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -86,6 +100,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (parser.isSet(listen) && !result.options.listenAddress.setAddress(parser.value(listen))) {
         result.outcome = CommandLine::Outcome::Error;
         result.text = QStringLiteral("Not an IP address to listen on: %1").arg(parser.value(listen));
+        return result;
+    }
+    if (parser.isSet(port)) {
+        result.options.remotePort = remotePortOf(parser.value(port));
+        if (!result.options.remotePort) {
+            result.outcome = CommandLine::Outcome::Error;
+            result.text = QStringLiteral("Not a TCP port from 1 to 65535: %1").arg(parser.value(port));
+        }
     }
     return result;
 }

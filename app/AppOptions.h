@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the command line tells the program. Empty texts mean the built-in choice: the
 // default data folder (DataFolder.h), the system's serial devices, the file dialog, and remote
 // control on every network interface.
@@ -12,6 +14,9 @@ struct AppOptions {
     QString serialDir;
     QString calibrationFile;
     QHostAddress listenAddress{QHostAddress::Any};
+    // The remote-control port for this run, in place of the settings file's PortNum, which
+    // stays as it is.
+    std::optional<quint16> remotePort;
     // Append every move to the day's file in Records/.
     bool recordMoves = true;
 };

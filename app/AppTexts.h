@@ -35,5 +35,8 @@ inline constexpr char kTakeBackQuestion[] =
     "Take the instrument back from the remote client?\n"
     "The client is disconnected, and later clients are turned away until you click \"Remote off\".";
 inline constexpr char kAllowQuestion[] = "Allow remote control again?\nThe next client that connects is served.";
+// What the message bar says once the operator answered yes.
+inline constexpr char kTakenBack[] = "Remote control taken back. Clients are turned away until you allow them again.";
+inline constexpr char kAllowedAgain[] = "Remote control allowed again. The next client that connects is served.";
 
 }

@@ -12,6 +12,7 @@
 #include "calibration/CalibrationTexts.h"
 #include "common/CodedFailure.h"
 #include "common/DeviceMessages.h"
+#include "common/PanelFlow.h"
 #include "common/StatusColors.h"
 #include "settings/Unit_setupwaveselector.h"
 #include "wavelength/ui/Unit_FormControlView.h"
@@ -38,10 +39,20 @@ void TForm_Main::Timer_AutoOpenTimer()
         return;
     }
     if (m_session->IsDeviceOpen()) {
+        if (lostWhileIdle())
+            panelflow::closeLostInstrument(*this);
         Timer_AutoOpen->start();
         return;
     }
     Action_DeviceOpen();
+}
+
+// An instrument unplugged while nothing used it is told and closed as one that stopped answering,
+// so the search for it starts again at once instead of when the next command fails.
+bool TForm_Main::lostWhileIdle() const
+{
+    return m_session->IsLineLost() && !m_session->IsBusy() && !m_session->IsCommandInFlight() &&
+           !m_session->IsScanRunning();
 }
 
 void TForm_Main::Action_RefreshPortList()

@@ -19,6 +19,9 @@ inline constexpr QRect kPanelTabControl{0, 64, 910, 48};
 inline constexpr QRect kTab1{32, 8, 140, 40};
 inline constexpr QRect kTab2{172, 8, 140, 40};
 inline constexpr QRect kTab3{312, 8, 140, 40};
+// Beside the tabs, in window coordinates: why remote control is off, where it is.
+inline constexpr QRect kLabelRemoteNotice{470, 68, 416, 42};
+inline constexpr int kLabelRemoteNoticePixelSize = 11;
 
 inline constexpr QRect kPanelMain{0, 112, 910, 242};
 inline constexpr int kPanelMainHeightWithHelp = 426;

@@ -24,6 +24,21 @@ BandReading failedReading(const char *code, const char *text)
     return band;
 }
 
+BandReading bandAtPositions(const device::MotorPositions &positions, const CalibrationTable &table)
+{
+    BandReading band;
+    band.kind = BandReading::Kind::NoCell;
+    band.positions = positions;
+    if (const std::optional<CalibrationCell> cell = calibration::cellWithPositions(table, band.positions)) {
+        band.kind = BandReading::Kind::Cell;
+        band.cwl = cell->cwl;
+        band.fwhm = cell->fwhm;
+        band.sw = numbertext::roundToHundredth(cell->cwl - cell->fwhm * 0.5);
+        band.lw = numbertext::roundToHundredth(cell->cwl + cell->fwhm * 0.5);
+    }
+    return band;
+}
+
 }
 
 // During the connection steps the instrument is not the program's to ask yet; while a scan
@@ -40,7 +55,7 @@ void TForm_Main::ReadBand(std::function<void(const BandReading &band)> told)
         return;
     }
     if (m_session->IsScanRunning()) {
-        told(bandAtConfirmedPositions());
+        told(bandAtPositions(m_session->Positions(), m_session->Calibration()));
         return;
     }
     RefreshDevicePosition([this, told = std::move(told)](bool answered) {
@@ -49,23 +64,22 @@ void TForm_Main::ReadBand(std::function<void(const BandReading &band)> told)
             told(failedReading(devicetext::kConnectionLostCode, devicetext::kConnectionLostText));
             return;
         }
-        told(bandAtConfirmedPositions());
+        told(bandAtPositions(m_session->Positions(), m_session->Calibration()));
     });
 }
 
-BandReading TForm_Main::bandAtConfirmedPositions() const
+// Until the connection steps have read the instrument's positions, the ones held are not its own.
+BandReading TForm_Main::ConfirmedBand() const
 {
-    BandReading band;
-    band.kind = BandReading::Kind::NoCell;
-    band.positions = m_session->Positions();
-    if (const std::optional<CalibrationCell> cell = calibration::cellWithPositions(m_session->Calibration(), band.positions)) {
-        band.kind = BandReading::Kind::Cell;
-        band.cwl = cell->cwl;
-        band.fwhm = cell->fwhm;
-        band.sw = numbertext::roundToHundredth(cell->cwl - cell->fwhm * 0.5);
-        band.lw = numbertext::roundToHundredth(cell->cwl + cell->fwhm * 0.5);
-    }
-    return band;
+    if (!IsDeviceOpen() || m_session->IsConnecting())
+        return failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
+    return bandAtPositions(m_session->Positions(), m_session->Calibration());
+}
+
+ProgramCondition TForm_Main::Condition() const
+{
+    return judgeProgramCondition({m_session->IsDeviceOpen(), m_session->IsConnecting(), m_session->CalibrationValid(),
+                                  m_session->IsBusy() || m_session->IsCommandInFlight(), m_session->IsScanRunning()});
 }
 
 std::optional<CalibrationGrid> TForm_Main::TableGrid() const

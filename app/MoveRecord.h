@@ -24,14 +24,19 @@ struct MoveContext {
     QString calibrationFile;
 };
 
-// The column names, in column order.
+// Spreadsheet programs take a file as UTF-8 only when it begins with this mark.
+inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The column names, in column order. Columns are only ever added at the end, so a reader that
+// goes by name keeps reading older files.
 QStringList header();
 
-// One row's fields: local time with milliseconds and UTC offset (ISO 8601), source, action,
-// CWL, FWHM, SW, LW (nm, "." as the decimal point), the three positions sent, model, serial,
-// calibration file, outcome ("OK" or the error code), the message text, and when the GO line
-// went out and when the instrument's confirmation came, as whole milliseconds since 1970 UTC
-// (empty where that did not happen).
+// One row's fields: local time with milliseconds in the form spreadsheet programs read as a
+// date and time, source, action, CWL, FWHM, SW, LW (nm, "." as the decimal point), the three
+// positions sent, model, serial, calibration file, outcome ("OK" or the error code), the
+// message text, the local time's offset from UTC (+01:00), and when the GO line went out and
+// when the instrument's confirmation came, as whole milliseconds since 1970 UTC (empty where
+// that did not happen).
 QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const MoveContext &context);
 
 // A wall-clock stamp as whole milliseconds since 1970 UTC; empty for none.
@@ -43,9 +48,12 @@ QByteArray csvLine(const QStringList &fields);
 
 }
 
-// Appends rows to the day's file, one header row first in a new file, each row flushed to the
-// system as it is written. Widget-free and never throwing: a row that cannot be written is
-// reported to the caller, once until a row is written again.
+// Appends rows to the day's file, one header row first in a new file, each row on disk as it
+// is written. A day's file that holds other columns (written by another version) is left as
+// it is and the rows go to the next free <yyyy-mm-dd>_<n>.csv. Before each row the file held
+// open is checked to be still the one at its path: one deleted or moved away meanwhile is
+// replaced by a new file there. Widget-free and never throwing: a row that cannot be written
+// is reported to the caller with its cause, once until a row is written again.
 class MoveRecordFile {
 public:
     explicit MoveRecordFile(QString folder);
@@ -55,9 +63,14 @@ public:
     std::optional<QString> append(const QDateTime &time, const QStringList &fields);
 
     const QString &folder() const { return m_folder; }
+    // The file the last row went to.
+    QString fileName() const { return m_file.fileName(); }
 
 private:
     bool openFileOf(const QDate &day);
+    bool makeFolder();
+    bool openPart(const QDate &day, int part, bool &taken);
+    bool holdsThisHeader();
     bool endsWithWholeRow();
     bool write(const QByteArray &bytes);
     QString failureNotice() const;

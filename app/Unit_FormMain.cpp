@@ -67,6 +67,7 @@ TForm_Main::TForm_Main(const AppOptions &options, QWidget *parent)
 
     buildWindow();
     FormCreate();
+    buildKeyboard();
     placeInCentreOfScreen();
 }
 
@@ -143,6 +144,10 @@ void TForm_Main::buildTabs()
             connect(picture, &ClickablePicture::clicked, this, [this, i] { Image_TabClick(i); });
         }
     }
+    Label_RemoteNotice = skin::makeLabel(this, "Label_RemoteNotice", formmain::kLabelRemoteNotice,
+                                         formmain::kLabelRemoteNoticePixelSize,
+                                         QColor(formmain::kLabelPortNoticeColour), Qt::AlignRight | Qt::AlignVCenter);
+    Label_RemoteNotice->setWordWrap(true);
 }
 
 void TForm_Main::buildMessageBar()
@@ -221,9 +226,10 @@ void TForm_Main::dockPanels()
 void TForm_Main::createRemoteServer()
 {
     m_remoteServer = std::make_unique<RemoteServer>(*this, *m_controlSet, *m_controlScan, m_bandList.get());
-    m_remoteServer->setPort(quint16(m_setup->PortNum));
+    connect(m_remoteServer.get(), &RemoteServer::listenFailed, this, &TForm_Main::reportRemotePortFailure);
+    m_remoteServer->setPort(remotePort());
     m_remoteServer->setListenAddress(m_options.listenAddress);
-    m_remoteTakeBack = std::make_unique<RemoteTakeBack>(*m_remoteServer, *m_controlSet, *m_controlScan, *this);
+    m_remoteTakeBack = std::make_unique<RemoteTakeBack>(*m_remoteServer, *m_controlSet, *m_controlScan, *this, *this);
 }
 
 void TForm_Main::placeInCentreOfScreen()
@@ -241,6 +247,10 @@ void TForm_Main::closeEvent(QCloseEvent *event)
         return;
     }
     event->ignore();
+    // The desktop's close (Alt+F4, the task bar) follows the close button's rule; the program's
+    // own close (the close button, a signal to end) has been decided already.
+    if (event->spontaneous() && !m_closing && !closeButtonAllows())
+        return;
     if (!m_closing)
         FormClose();
 }
@@ -280,8 +290,10 @@ void TForm_Main::Action_UpdateUI()
 {
     runGuarded([this] {
         for (int i = 0; i < 3; ++i) {
-            Image_Tab_On[i]->setVisible(i == m_tabIndex);
-            Image_Tab_Off[i]->setVisible(i != m_tabIndex);
+            if (i == m_tabIndex)
+                skin::showPair(Image_Tab_On[i], Image_Tab_Off[i]);
+            else
+                skin::showPair(Image_Tab_Off[i], Image_Tab_On[i]);
         }
         m_controlSet->Action_UpdateUI();
         m_controlScan->Action_UpdateUI();
@@ -311,17 +323,22 @@ void TForm_Main::Image_Title_Button1Click()
 
 void TForm_Main::Image_Title_Button2Click()
 {
+    if (closeButtonAllows())
+        close();
+}
+
+bool TForm_Main::closeButtonAllows()
+{
     // A scan holds the instrument until it ends; the operator is told why the window stays.
     if (m_controlScan->ScanRunning()) {
         ShowStatusMessage(apptext::kStopScanFirst, statuscolor::kProgress);
-        return;
+        return false;
     }
     if (m_bandList->isRunning()) {
         ShowStatusMessage(apptext::kStopRunFirst, statuscolor::kProgress);
-        return;
+        return false;
     }
-    if (!m_session->IsBusy() && !m_closing)
-        close();
+    return !m_session->IsBusy() && !m_closing;
 }
 
 void TForm_Main::Image_TabClick(int index)
@@ -371,8 +388,12 @@ void TForm_Main::Image_Slide_ButtonMouseMove(QPoint position)
 {
     if (!m_slideDragging)
         return;
-    const int wanted = Image_Slide_Button->x() + position.x() - m_slideDragStart;
-    const int left = std::clamp(wanted, formmain::kSlideKnobLeftMin, formmain::kSlideKnobLeftMax);
+    placeKnob(Image_Slide_Button->x() + position.x() - m_slideDragStart);
+}
+
+void TForm_Main::placeKnob(int wantedLeft)
+{
+    const int left = std::clamp(wantedLeft, formmain::kSlideKnobLeftMin, formmain::kSlideKnobLeftMax);
     Image_Slide_Button->move(left, Image_Slide_Button->y());
     m_alphaBlendValue = formmain::kAlphaAtLeftStop + formmain::kAlphaPerPixel * (left - formmain::kSlideKnobLeftMin);
     setWindowOpacity(m_alphaBlendValue / 255.0);

@@ -6,6 +6,7 @@
 #include "common/RemoteTargets.h"
 #include "session/InstrumentSession.h"
 
+#include <QAbstractSocket>
 #include <QPointer>
 #include <QWidget>
 
@@ -59,6 +60,8 @@ public:
 
     // What a lab script may read back.
     void ReadBand(std::function<void(const BandReading &band)> told) override;
+    BandReading ConfirmedBand() const override;
+    ProgramCondition Condition() const override;
     std::optional<CalibrationGrid> TableGrid() const override;
     InstrumentIdentity Identity() const override;
 
@@ -96,6 +99,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -105,18 +109,30 @@ private:
     void buildTabs();
     void buildMessageBar();
     void dockPanels();
+    void buildKeyboard();
     void createRemoteServer();
+    quint16 remotePort() const;
+    void reportRemotePortFailure(QAbstractSocket::SocketError error, const QString &reason);
     void placeInCentreOfScreen();
 
     void Image_Title_BaseMouseDown(Qt::MouseButton button);
     void Image_Title_Button1Click();
     void Image_Title_Button2Click();
+    // The close button's rule: no close while a device operation runs or the window closes.
+    bool closeButtonAllows();
     void Image_TabClick(int index);
+    // The tab step places after the selected one, round the row, as a click on it would.
+    void selectNeighbourTab(int step);
     void Image_Message_BaseDblClick();
     void Image_Slide_ButtonMouseDown(QPoint position);
     void Image_Slide_ButtonMouseMove(QPoint position);
     void Image_Slide_ButtonMouseUp();
+    // Places the knob as near the wanted left edge as its stops allow and sets the alpha.
+    void placeKnob(int wantedLeft);
+    bool knobKey(int key);
+    bool tabKey(int index, int key);
     void Timer_AutoOpenTimer();
+    bool lostWhileIdle() const;
 
     // How one connection attempt ended: still searching (the tab row is refreshed), or
     // stopped because the instrument was connected or the window is closing.
@@ -143,8 +159,6 @@ private:
     CommandDone refreshedAfter(CommandDone done);
     // The window goes once the closing wait has passed.
     void finishClosing();
-    // The band the confirmed positions name, or no cell.
-    BandReading bandAtConfirmedPositions() const;
     // The port's and the record's notices beside the message bar.
     void showNotices();
     // A record that could not be written, told on the error output and beside the message bar.
@@ -202,5 +216,7 @@ private:
     // Why a serial device that is there may not be opened, and why the record could not be
     // written, beside the message bar's text.
     QLabel *Label_PortNotice = nullptr;
+    // Why remote control is off, beside the tabs.
+    QLabel *Label_RemoteNotice = nullptr;
     QTimer *Timer_AutoOpen = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "common/InputMode.h"
 #include "common/InstrumentReadings.h"
 #include "common/NarrowText.h"
+#include "common/ProgramCondition.h"
 
 #include <functional>
 #include <optional>
@@ -48,6 +49,11 @@ public:
     // the line; while a scan holds the instrument, answers from the positions it confirmed
     // last. An instrument that no longer answers is closed, as the panels' probe does.
     virtual void ReadBand(std::function<void(const BandReading &band)> told) = 0;
+    // Where the filter is by the positions the instrument confirmed last; never asks the
+    // instrument. Fails while no instrument is connected or its connection steps run.
+    virtual BandReading ConfirmedBand() const = 0;
+    // What a command sent now would meet, from what the program knows; never asks the instrument.
+    virtual ProgramCondition Condition() const = 0;
     // The loaded table's grid; nothing while no table is loaded.
     virtual std::optional<CalibrationGrid> TableGrid() const = 0;
     virtual InstrumentIdentity Identity() const = 0;

@@ -67,6 +67,8 @@ public:
 
     // The object's state, as the commands left it.
     bool IsOpen() const { return m_open; }
+    // Opened, but its device has gone since (unplugged): every command fails now.
+    bool IsLineLost() const { return m_open && !PortReady(); }
     int TimeOut() const { return m_timeOutMs; }
     const QString &Identity() const { return m_identity; }
     const device::MotorPositions &Positions() const { return m_positions; }

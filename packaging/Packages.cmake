@@ -1,9 +1,12 @@
 # The Debian packages. zevurer-oviv holds the program and the simulated instrument with their
-# menu entry, icon, metainfo, manual pages and documents; zevurer-oviv-tango holds the Tango device
-# server when the tree builds one. scripts/package builds the target deb_contents, then runs cpack.
+# menu entry, icon, metainfo, manual pages and documents; python3-zevurer-oviv the Python package
+# for lab scripts in Debian's Python path, with its examples; zevurer-oviv-tango the Tango device
+# server with its manual page and guide, when the tree builds one. scripts/package builds the
+# target deb_contents, then runs cpack.
 # Included by the top folder once it has read the whole tree, so paths here are spelled out.
 
 find_package(Qt6 REQUIRED COMPONENTS Svg)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 find_program(ZO_HELP2MAN help2man REQUIRED)
 find_program(ZO_GZIP gzip REQUIRED)
 find_program(ZO_DATE date REQUIRED)
@@ -80,8 +83,28 @@ add_custom_command(OUTPUT ${files}/changelog.gz
     COMMAND ${ZO_GZIP} -9nc ${files}/changelog > ${files}/changelog.gz
     DEPENDS ${files}/changelog)
 
+# The Python package's metadata beside it, so that pip and importlib.metadata know the
+# installed package; written by the package's own build backend, without compiled files.
+set(python_metadata ${files}/python/zevurer_oviv-${PROJECT_VERSION}.dist-info/METADATA)
+add_custom_command(OUTPUT ${python_metadata}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${files}/python
+    COMMAND ${Python3_EXECUTABLE} -B -c
+        "import sys; sys.path.insert(0, sys.argv[1]); import build_backend; build_backend.prepare_metadata_for_build_wheel(sys.argv[2])"
+        ${CMAKE_SOURCE_DIR}/python ${files}/python
+    DEPENDS ${CMAKE_SOURCE_DIR}/python/pyproject.toml ${CMAKE_SOURCE_DIR}/python/README.md
+            ${CMAKE_SOURCE_DIR}/python/build_backend.py
+    COMMENT "Writing the Python package's metadata"
+    VERBATIM)
+
+# The device server's manual page is written by hand: Tango's own options are its command line.
+set(tango_manual_page ${files}/man/ZevurerOvivFilter.1.gz)
+add_custom_command(OUTPUT ${tango_manual_page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${files}/man
+    COMMAND ${ZO_GZIP} -9nc ${here}/ZevurerOvivFilter.1 > ${tango_manual_page}
+    DEPENDS ${here}/ZevurerOvivFilter.1)
+
 add_custom_target(deb_contents
-    DEPENDS ${files}/icons.stamp ${manual_pages} ${files}/changelog.gz
+    DEPENDS ${files}/icons.stamp ${manual_pages} ${files}/changelog.gz ${python_metadata} ${tango_manual_page}
             zevurer-oviv zevurer-oviv-sim ${tango_programs})
 
 # The application package.
@@ -115,10 +138,37 @@ pseudo-terminal for trying the program without the filter.")
 set(CPACK_DEBIAN_APPLICATION_PACKAGE_DEPENDS fonts-open-sans)
 set(CPACK_DEBIAN_APPLICATION_PACKAGE_CONTROL_EXTRA ${here}/postinst)
 
+# The Python package for lab scripts.
+set(python_path lib/python3/dist-packages)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/python/zevurer_oviv DESTINATION ${python_path} COMPONENT python
+    PATTERN __pycache__ EXCLUDE PATTERN "*.pyc" EXCLUDE)
+install(DIRECTORY ${files}/python/ DESTINATION ${python_path} COMPONENT python)
+install(FILES ${CMAKE_SOURCE_DIR}/python/README.md ${here}/copyright ${files}/changelog.gz
+    DESTINATION ${docdir}/python3-zevurer-oviv COMPONENT python)
+install(FILES ${CMAKE_SOURCE_DIR}/examples/lab_session.py ${CMAKE_SOURCE_DIR}/examples/read_record.py
+    DESTINATION ${docdir}/python3-zevurer-oviv/examples COMPONENT python)
+list(APPEND CPACK_COMPONENTS_ALL python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zevurer-oviv)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.9)")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS zevurer-oviv)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+    "${here}/python3-zevurer-oviv/postinst;${here}/python3-zevurer-oviv/prerm")
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION
+"Python client for the Zevurer-Oviv band-pass filter's remote control
+The Python package zevurer_oviv lets lab scripts drive a tunable optical
+band-pass filter through the TCP remote-control port of a running Zevurer-Oviv
+program: set a band and read it back, run and follow scans, learn the bands the
+calibration table allows, and read the program's record of moves. It needs
+nothing beyond Python's standard library.")
+
 # The Tango package, when there is a device server to put in it.
 if(tango_programs)
     install(TARGETS ${tango_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tango)
-    install(FILES ${here}/copyright ${files}/changelog.gz DESTINATION ${docdir}/zevurer-oviv-tango COMPONENT tango)
+    install(FILES ${tango_manual_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tango)
+    install(FILES ${CMAKE_SOURCE_DIR}/docs/tango.md ${here}/copyright ${files}/changelog.gz
+        DESTINATION ${docdir}/zevurer-oviv-tango COMPONENT tango)
     list(APPEND CPACK_COMPONENTS_ALL tango)
     set(CPACK_DEBIAN_TANGO_PACKAGE_NAME zevurer-oviv-tango)
     set(CPACK_DEBIAN_TANGO_DESCRIPTION

@@ -83,6 +83,17 @@ def get_requires_for_build_sdist(config_settings=None):
     return []
 
 
+def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
+    """Writes the package's <name>-<version>.dist-info with its METADATA; also what the Debian
+    package installs beside the package folder, so that importlib.metadata knows it."""
+    project, metadata = _metadata()
+    dist_info = f"{_distribution(project)}.dist-info"
+    os.makedirs(os.path.join(metadata_directory, dist_info), exist_ok=True)
+    with open(os.path.join(metadata_directory, dist_info, "METADATA"), "w", encoding="utf-8", newline="\n") as file:
+        file.write(metadata)
+    return dist_info
+
+
 def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     project, metadata = _metadata()
     distribution = _distribution(project)

@@ -34,20 +34,56 @@ Text positionFields(const std::array<std::int32_t, 3> &positions)
     return joined({Text::number(positions[0]), Text::number(positions[1]), Text::number(positions[2])});
 }
 
+// The heads of one band word's three replies.
+struct BandHeads {
+    const char *atCell;
+    const char *noCell;
+    const char *failed;
+};
+
+Text bandFields(const BandReading &band, const BandHeads &heads)
+{
+    switch (band.kind) {
+    case BandReading::Kind::Cell:
+        return joined({heads.atCell, decimals(band.cwl, 1), decimals(band.fwhm, 1), decimals(band.sw, 2),
+                       decimals(band.lw, 2), positionFields(band.positions)});
+    case BandReading::Kind::NoCell:
+        return joined({heads.noCell, positionFields(band.positions)});
+    case BandReading::Kind::Failed:
+        break;
+    }
+    return heads.failed;
+}
+
 }
 
 Text bandReply(const BandReading &band)
 {
-    switch (band.kind) {
-    case BandReading::Kind::Cell:
-        return joined({kBandAtCell, decimals(band.cwl, 1), decimals(band.fwhm, 1), decimals(band.sw, 2),
-                       decimals(band.lw, 2), positionFields(band.positions)});
-    case BandReading::Kind::NoCell:
-        return joined({kBandNoCell, positionFields(band.positions)});
-    case BandReading::Kind::Failed:
+    return bandFields(band, {kBandAtCell, kBandNoCell, kBandFail});
+}
+
+Text confirmedBandReply(const BandReading &band)
+{
+    return bandFields(band, {kConfirmedBandAtCell, kConfirmedBandNoCell, kConfirmedBandFail});
+}
+
+Text conditionReply(ProgramCondition condition)
+{
+    switch (condition) {
+    case ProgramCondition::NoInstrument:
+        return kConditionNoInstrument;
+    case ProgramCondition::Connecting:
+        return kConditionConnecting;
+    case ProgramCondition::NoTable:
+        return kConditionNoTable;
+    case ProgramCondition::Ready:
+        return kConditionReady;
+    case ProgramCondition::Moving:
+        return kConditionMoving;
+    case ProgramCondition::Scanning:
         break;
     }
-    return kBandFail;
+    return kConditionScanning;
 }
 
 Text progressReply(const ScanProgress &progress)

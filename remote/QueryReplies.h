@@ -2,6 +2,7 @@
 
 #include "common/InstrumentReadings.h"
 #include "common/NarrowText.h"
+#include "common/ProgramCondition.h"
 #include "common/RemoteListTarget.h"
 
 #include <QList>
@@ -14,6 +15,12 @@ namespace remote {
 
 // "GETB OK,<CWL>,<FWHM>,<SW>,<LW>,<P1>,<P2>,<P3>", "GETB NONE,<P1>,<P2>,<P3>" or "GETB FAIL".
 narrowtext::Text bandReply(const BandReading &band);
+
+// The same fields after "GETL OK", "GETL NONE" or as "GETL FAIL".
+narrowtext::Text confirmedBandReply(const BandReading &band);
+
+// "GETS NONE", "GETS CONNECTING", "GETS NOTABLE", "GETS READY", "GETS MOVING" or "GETS SCAN".
+narrowtext::Text conditionReply(ProgramCondition condition);
 
 // "GETP IDLE" or "GETP SCAN,<k>,<N>,<CWL>,<seconds left>".
 narrowtext::Text progressReply(const ScanProgress &progress);

@@ -75,6 +75,10 @@ void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
         readGrid();
     else if (command == kIdentify)
         storeKeepingError(identityReply(m_mainWindow.Identity()));
+    else if (command == kGetCondition)
+        storeKeepingError(conditionReply(m_mainWindow.Condition()));
+    else if (command == kGetConfirmedBand)
+        readConfirmedBand();
     else
         storeUnknownCommand();
 }
@@ -156,19 +160,30 @@ void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
     store(replyText, stored.errorCode, stored.errorText);
 }
 
-// A query that succeeds keeps the stored code and text, so a script can still read those of
-// an earlier failure; one that fails stores its own like any command.
 void RemoteCommands::readBand(RemoteDone &done)
 {
     handOver(done, [this](RemoteDone readDone) {
         m_mainWindow.ReadBand([this, readDone = std::move(readDone)](const BandReading &band) {
-            if (band.kind == BandReading::Kind::Failed)
-                store(bandReply(band), band.errorCode, band.errorText);
-            else
-                storeKeepingError(bandReply(band));
+            storeBand(band, bandReply(band));
             readDone();
         });
     });
+}
+
+void RemoteCommands::readConfirmedBand()
+{
+    const BandReading band = m_mainWindow.ConfirmedBand();
+    storeBand(band, confirmedBandReply(band));
+}
+
+// A query that succeeds keeps the stored code and text, so a script can still read those of
+// an earlier failure; one that fails stores its own like any command.
+void RemoteCommands::storeBand(const BandReading &band, const narrowtext::Text &replyText)
+{
+    if (band.kind == BandReading::Kind::Failed)
+        store(replyText, band.errorCode, band.errorText);
+    else
+        storeKeepingError(replyText);
 }
 
 void RemoteCommands::readGrid()

@@ -34,6 +34,8 @@ private:
     void stop(RemoteDone &done);
     void storeKeepingError(const narrowtext::Text &replyText);
     void readBand(RemoteDone &done);
+    void readConfirmedBand();
+    void storeBand(const BandReading &band, const narrowtext::Text &replyText);
     void readGrid();
     void clearList();
     void addToList(const QList<QByteArray> &fields);

@@ -60,6 +60,10 @@ inline constexpr char kSettle[] = "SETTLE";
 inline constexpr int kListAddFields = 3;
 inline constexpr int kListAddWithDwellFields = 4;
 inline constexpr int kSettleSetFields = 2;
+// Read from what the program knows, never from the instrument: what a command sent now would
+// meet, and the band by the positions the instrument confirmed last.
+inline constexpr char kGetCondition[] = "GETS";
+inline constexpr char kGetConfirmedBand[] = "GETL";
 
 // Replies.
 inline constexpr char kVersionReply[] = "Zevurer-Oviv v1.0";
@@ -84,6 +88,15 @@ inline constexpr char kProgressScanning[] = "GETP SCAN";
 inline constexpr char kGridReply[] = "GETG OK";
 inline constexpr char kGridFail[] = "GETG FAIL";
 inline constexpr char kProgressRunning[] = "GETP RUN";
+inline constexpr char kConfirmedBandAtCell[] = "GETL OK";
+inline constexpr char kConfirmedBandNoCell[] = "GETL NONE";
+inline constexpr char kConfirmedBandFail[] = "GETL FAIL";
+inline constexpr char kConditionNoInstrument[] = "GETS NONE";
+inline constexpr char kConditionConnecting[] = "GETS CONNECTING";
+inline constexpr char kConditionNoTable[] = "GETS NOTABLE";
+inline constexpr char kConditionReady[] = "GETS READY";
+inline constexpr char kConditionMoving[] = "GETS MOVING";
+inline constexpr char kConditionScanning[] = "GETS SCAN";
 inline constexpr char kReplyFieldSeparator = ',';
 inline constexpr char kGridValueSeparator = ':';
 // Identification in the IEEE 488.2 order: maker, model, serial number, program version.

@@ -48,7 +48,8 @@ bool RemoteServer::IsRemoteControlActive() const
     return ServerSocket.isListening() && m_remoteClient;
 }
 
-// A port that is taken or not allowed leaves the program without remote control, silently.
+// A port that is taken or not allowed leaves the program without remote control; whoever
+// started the server tells the operator.
 void RemoteServer::Action_RemoteServerStart()
 {
     if (ServerSocket.isListening())
@@ -60,7 +61,8 @@ void RemoteServer::Action_RemoteServerStart()
     m_clientsAllowed = true;
     closeServedClientQuietly();
     showPanelsState();
-    ServerSocket.listen(m_listenAddress, m_port);
+    if (!ServerSocket.listen(m_listenAddress, m_port))
+        emit listenFailed(ServerSocket.serverError(), ServerSocket.errorString());
 }
 
 void RemoteServer::Action_RemoteServerStop()

@@ -52,6 +52,11 @@ public:
     // once the command is over.
     void Action_RemoteServerProcess(RemoteDone done);
 
+signals:
+    // The port could not be opened (taken by another program, or an address the PC does not
+    // have): the program runs without remote control. reason is the system's word for it.
+    void listenFailed(QAbstractSocket::SocketError error, const QString &reason);
+
 private:
     void acceptPendingConnections();
     void ServerSocketClientConnect(QTcpSocket *socket);

@@ -194,6 +194,11 @@ bool InstrumentSession::IsCommandInFlight() const
     return m_device->IsAwaitingReply() || m_device->QueuedCount() > 0;
 }
 
+bool InstrumentSession::IsLineLost() const
+{
+    return m_flags.deviceOpen && m_device->IsLineLost();
+}
+
 const device::MotorPositions &InstrumentSession::Positions() const
 {
     return m_device->Positions();

@@ -84,6 +84,8 @@ public:
 
     // A command has been sent and its reply is not in yet, or one is waiting for the line.
     bool IsCommandInFlight() const;
+    // The instrument counts as open, but its port has gone (unplugged).
+    bool IsLineLost() const;
     bool IsBusy() const { return m_busy; }
     // The scan lives with its panel; the main window tells how to ask it.
     void SetScanRunningQuery(std::function<bool()> query) { m_scanRunning = std::move(query); }

@@ -3,6 +3,8 @@
 #include "common/NumberText.h"
 #include "settings/SettingsKeys.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 using namespace settingskeys;
@@ -21,8 +23,30 @@ TSetup_VudaDoruzada::TSetup_VudaDoruzada(const QString &folder, const QString &f
     , fileName(fileName)
 {
     OpenIniFile(folder + fileName);
-    if (!Load())
+    if (!Load()) {
+        noteForeignFile();
         SetDefaults();
+    }
+}
+
+// A file written by hand without the Type line is not read, and its values are replaced at
+// exit: whoever wrote it learns so from the error output, since nothing else would tell.
+void TSetup_VudaDoruzada::noteForeignFile()
+{
+    const IniFile *ini = iniFile();
+    const QString path = folder + fileName;
+    if (!isOpen() || !ini || QFileInfo(path).size() == 0)
+        return;
+    const QLatin1String fileType(kFileType);
+    const QLatin1String section(kSectionInfo);
+    const QString type = ini->readString(kSectionInfo, kKeyType, QString());
+    const QString why = type.isEmpty() ? QStringLiteral("it has no line Type=%1 in its section [%2]").arg(fileType, section)
+                                       : QStringLiteral("its [%1] Type is \"%2\", not \"%3\"").arg(section, type, fileType);
+    m_foreignFileNotice = QStringLiteral("Settings file %1 not used: %2. The built-in settings apply; at exit the "
+                                         "program writes its eight keys (Type=%3 among them) over the file's values, "
+                                         "keeping its other lines.")
+                              .arg(path, why, fileType);
+    std::fprintf(stderr, "%s\n", qPrintable(m_foreignFileNotice));
 }
 
 TSetup_VudaDoruzada::~TSetup_VudaDoruzada()

@@ -16,6 +16,10 @@ public:
     bool Save() override;
     void SetDefaults() override;
 
+    // Why the file found at construction is not used and what happens to it at exit; empty
+    // when the file is the program's own, new, or empty.
+    const QString &foreignFileNotice() const { return m_foreignFileNotice; }
+
     const QString folder;
     const QString fileName;
 
@@ -28,5 +32,8 @@ public:
     int PortNum = 0;
 
 private:
+    void noteForeignFile();
+
     QString m_saveError;
+    QString m_foreignFileNotice;
 };

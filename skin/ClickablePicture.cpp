@@ -1,21 +1,14 @@
 #include "skin/ClickablePicture.h"
 
-#include "skin/Palette.h"
+#include "skin/ControlPainters.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-
-constexpr qreal kFocusRingWidth = 2.0;
-constexpr qreal kFocusRingRadius = 8.0;
-
-}
-
 ClickablePicture::ClickablePicture(const QString &name, const QPixmap &picture, QPoint position,
                                    QWidget *parent)
-    : ClickablePicture(name, picture, QRect(position, picture.size()), parent)
+    : ClickablePicture(name, picture, QRect(position, picture.deviceIndependentSize().toSize()), parent)
 {
 }
 
@@ -39,14 +32,8 @@ void ClickablePicture::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(rect(), m_picture);
-    if (!hasFocus())
-        return;
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(skin::kAccent, kFocusRingWidth));
-    painter.setBrush(Qt::NoBrush);
-    const qreal inset = kFocusRingWidth / 2.0;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kFocusRingRadius,
-                            kFocusRingRadius);
+    if (hasFocus())
+        skin::paintFocusRing(painter, rect());
 }
 
 void ClickablePicture::mousePressEvent(QMouseEvent *event)

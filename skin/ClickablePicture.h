@@ -11,7 +11,8 @@
 class ClickablePicture : public QWidget {
     Q_OBJECT
 public:
-    // Sized to the picture, with its top left corner at position.
+    // Sized to the picture (in the window's pixels, whatever its pixel ratio), with its top
+    // left corner at position.
     ClickablePicture(const QString &name, const QPixmap &picture, QPoint position, QWidget *parent);
     // Drawn into place, stretched where the sizes differ.
     ClickablePicture(const QString &name, const QPixmap &picture, const QRect &place, QWidget *parent);

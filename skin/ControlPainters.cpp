@@ -3,6 +3,7 @@
 #include "skin/Palette.h"
 #include "skin/SkinFont.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -17,6 +18,8 @@ constexpr int kCaptionPixelSize = 15;
 constexpr qreal kCaptionSpacing = 1.5;
 constexpr int kFieldCaptionPixelSize = 24;
 constexpr int kFieldCaptionMargin = 8;
+constexpr qreal kFocusRingWidth = 2.0;
+constexpr qreal kFocusRingRadius = 8.0;
 
 QRectF inner(QSize size)
 {
@@ -108,9 +111,16 @@ QFont fittedCaptionFont(const QString &caption, int width)
 
 }
 
+qreal artworkPixelRatio()
+{
+    return qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+}
+
 QPixmap blankPixmap(QSize size, const QColor &fill)
 {
-    QPixmap pixmap(size);
+    const qreal ratio = artworkPixelRatio();
+    QPixmap pixmap((QSizeF(size) * ratio).toSize());
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(fill);
     return pixmap;
 }
@@ -119,6 +129,17 @@ void smoothPainting(QPainter &painter)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+}
+
+void paintFocusRing(QPainter &painter, const QRect &rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kAccent, kFocusRingWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = kFocusRingWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect).adjusted(inset, inset, -inset, -inset), kFocusRingRadius, kFocusRingRadius);
+    painter.restore();
 }
 
 QPixmap panelBase(QSize size, const QRect &headingPlace, const QRect &productPlace, int ruleRow)

@@ -11,11 +11,21 @@ class QPainter;
 // how a button, a field frame or the panel's ground looks is decided here, once.
 namespace skin {
 
-// A pixmap of the size filled with the colour, transparent unless told otherwise.
+// The device pixel ratio every picture is painted at: the highest of the screens (2 on a 4K
+// monitor at 200 %), so a picture is never enlarged and blurred on its way to the screen; on a
+// screen of a lower ratio it is drawn reduced, which keeps it sharp.
+qreal artworkPixelRatio();
+
+// A pixmap of the size (in the window's pixels) filled with the colour, transparent unless told
+// otherwise, painted at the artwork's pixel ratio: a painter on it draws in the window's
+// pixels and fills the finer pixels of the screen.
 QPixmap blankPixmap(QSize size, const QColor &fill = Qt::transparent);
 
 // Smooth edges and text for everything painted after.
 void smoothPainting(QPainter &painter);
+
+// The ring around the control that has the keyboard focus, inside its rectangle.
+void paintFocusRing(QPainter &painter, const QRect &rect);
 
 // A panel's ground: the heading "Input", a rule below the panel's top row, and a dark box
 // behind the product label.

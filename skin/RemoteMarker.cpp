@@ -1,10 +1,13 @@
 #include "skin/RemoteMarker.h"
 
+#include "skin/ControlPainters.h"
 #include "skin/Palette.h"
 #include "skin/SkinFont.h"
 #include "skin/SkinWidgets.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace {
 
@@ -22,6 +25,7 @@ RemoteMarker::RemoteMarker(QWidget *parent, const QRect &place, int pixelSize) :
     setFont(skin::font(pixelSize));
     setAlignment(Qt::AlignCenter);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
     hide();
 }
 
@@ -48,4 +52,26 @@ void RemoteMarker::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
     QLabel::mouseReleaseEvent(event);
+}
+
+void RemoteMarker::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit clicked();
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void RemoteMarker::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    skin::paintFocusRing(painter, rect());
 }

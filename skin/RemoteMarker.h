@@ -4,7 +4,8 @@
 
 // The "Remote" marker of the set and scan panels. It reads "Remote" in red while a client is
 // served, "Remote off" in silver once the operator has taken the instrument back, and is hidden
-// otherwise. Shown, it reports a click: the operator's way to switch between the two.
+// otherwise. Shown, it reports a click, or Space or Enter while it has the keyboard focus: the
+// operator's way to switch between the two.
 class RemoteMarker : public QLabel {
     Q_OBJECT
 public:
@@ -18,6 +19,8 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void showText(const char *text, const QColor &colour, const char *hint);

@@ -8,6 +8,12 @@
 
 namespace skin {
 
+namespace {
+
+constexpr int kDialogPixelSize = 15;
+
+}
+
 void fillBackground(QWidget *widget, const QColor &colour)
 {
     QPalette palette = widget->palette();
@@ -53,7 +59,7 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QRect &place, int 
     return field;
 }
 
-void setTabChain(std::initializer_list<QWidget *> order)
+void setTabChain(const QList<QWidget *> &order)
 {
     QWidget *previous = nullptr;
     for (QWidget *next : order) {
@@ -61,6 +67,28 @@ void setTabChain(std::initializer_list<QWidget *> order)
             QWidget::setTabOrder(previous, next);
         previous = next;
     }
+}
+
+void dressDialog(QWidget *dialog)
+{
+    dialog->setFont(font(kDialogPixelSize));
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, kSurface);
+    palette.setColor(QPalette::WindowText, kTextBright);
+    palette.setColor(QPalette::Base, kFieldBackground);
+    palette.setColor(QPalette::Text, kTextBright);
+    palette.setColor(QPalette::Button, kSurfaceRaised);
+    palette.setColor(QPalette::ButtonText, kTextBright);
+    palette.setColor(QPalette::Highlight, kAccent);
+    palette.setColor(QPalette::HighlightedText, kBackground);
+    dialog->setPalette(palette);
+    dialog->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: 6px; padding: 6px 20px; min-width: 64px; }"
+                                         "QPushButton:default { border-color: %4; }"
+                                         "QPushButton:focus { border: 2px solid %4; }"
+                                         "QPushButton:pressed { background: %5; border-color: %6; }")
+                              .arg(kSurfaceRaised.name(), kTextBright.name(), kFrameEdge.name(), kAccent.name(),
+                                   kSurfaceSunken.name(), kBlue.name()));
 }
 
 void showPair(QWidget *shown, QWidget *hidden)

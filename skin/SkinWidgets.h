@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QRect>
-
-#include <initializer_list>
 
 class QLabel;
 class QLineEdit;
@@ -26,8 +25,13 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QRect &place, int pix
 QLineEdit *makeField(QWidget *parent, const char *name, const QRect &place, int pixelSize,
                      const QColor &background, int maxLength);
 
-// Tab goes from each widget to the next in this order.
-void setTabChain(std::initializer_list<QWidget *> order);
+// Tab goes from each widget to the next in this order. Each must take the focus by Tab when the
+// chain is set: Qt leaves out of the order one that does not.
+void setTabChain(const QList<QWidget *> &order);
+
+// A dialog in the window's look: dark ground, light text, the skin's font, buttons like the
+// panels' with the focus and the default button in the accent.
+void dressDialog(QWidget *dialog);
 
 // Shows one picture of an On/Off pair and hides the other; the keyboard focus goes with it.
 void showPair(QWidget *shown, QWidget *hidden);

@@ -84,7 +84,7 @@ QPixmap helpBase()
 {
     QPixmap pixmap = blankPixmap(formmain::kHelpPanelSize, kBackground);
     QPainter painter(&pixmap);
-    paintHelp(painter, pixmap.size());
+    paintHelp(painter, formmain::kHelpPanelSize);
     return pixmap;
 }
 

@@ -13,12 +13,15 @@ inline constexpr char kTitle[] = "How to work with Zevurer-Oviv";
 
 inline constexpr Section kColumn1[] = {
     {"Connecting",
-     "Plug in the filter and switch it on. The program finds it by itself, reads its data, loads "
-     "its calibration table, homes the motors and shows \"Device ready.\" in green.\n"
-     "The first time, it asks once for the filter's calibration file (date_model_serial.csv, "
-     "delivered with the filter) and keeps a copy in the Cal folder."},
-    {"Tabs",
-     "Set band, Scan and Help. While the filter is moving, the tabs and the close button wait."},
+     "Plug in the filter and switch it on. The program finds it, reads its data, loads its "
+     "calibration table, homes the motors and shows \"Device ready.\"\n"
+     "The first time, it asks once for the filter's calibration file (date_model_serial.csv) and "
+     "keeps a copy in the Cal folder."},
+    {"Tabs", "Set band, Scan, Help: they and the close button wait while the filter moves."},
+    {"Keys",
+     "Tab and Shift+Tab walk every control; Space or Enter presses it, Enter in a field is Go. "
+     "Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+1, 2, 3 switch tabs; the arrow keys step the tabs and "
+     "move OPACITY."},
 };
 
 inline constexpr Section kColumn2[] = {
@@ -48,14 +51,15 @@ inline constexpr Section kColumn3[] = {
 
 inline constexpr Section kColumn4[] = {
     {"Remote control",
-     "Lab software can drive the filter over TCP port 5050 (PortNum in VudaDoruzada.ini), one "
-     "client at a time, one command per line ended by a carriage return: VER, STATE, RESET, "
-     "SETC,cwl,fwhm, SETR,sw,lw, SCAN,start,end,fwhm,step,delay, STOP, ECODE, ETEXT, ECLEAR. "
-     "While a client is connected the panels show \"Remote\" and lock the buttons."},
+     "Lab software drives the filter over TCP port 5050 (PortNum in VudaDoruzada.ini, or "
+     "--port), one client at a time, one command per line ended by a carriage return: VER, "
+     "STATE, RESET, SETC,cwl,fwhm, SETR,sw,lw, SCAN,start,end,fwhm,step,delay, STOP, ECODE, "
+     "ETEXT, ECLEAR; read back with GETB, GETP, GETG, *IDN?. While a client is connected the "
+     "panels show \"Remote\" and lock the buttons."},
     {"Window",
      "Drag the title to move the window; OPACITY lets the desktop show through. DebugMode=1 in "
-     "VudaDoruzada.ini logs the serial traffic in the Log folder, and a double click on the "
-     "message bar then shows the calibration table."},
+     "VudaDoruzada.ini (keep its Type line) logs the serial traffic in the Log folder; a double "
+     "click on the message bar then shows the calibration table."},
 };
 
 }

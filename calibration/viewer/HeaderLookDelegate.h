@@ -2,7 +2,8 @@
 
 #include <QStyledItemDelegate>
 
-// Paints every grid cell like a column header of a list, with its text centred on one line.
+// Paints every grid cell like the grid's header sections, in the program's skin: a raised
+// surface with a thin edge and its text centred on one line.
 class HeaderLookDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;

@@ -3,14 +3,19 @@
 #include "calibration/CalibrationTable.h"
 #include "calibration/viewer/HeaderLookDelegate.h"
 #include "common/NumberText.h"
+#include "skin/Palette.h"
 #include "skin/SkinFont.h"
+#include "skin/SkinWidgets.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,10 +28,28 @@ constexpr int kCellColumnWidth = 112;
 constexpr int kStartColumnWidth = 80;
 constexpr QSize kDesignClientSize(784, 362);
 constexpr QSize kMinimumSize(800, 400);
+// Room between a cell's text and its edges.
+constexpr int kCellPadding = 16;
 
 QString positionsText(const CalibrationCell &cell)
 {
     return QStringLiteral("%1:%2:%3").arg(cell.position1).arg(cell.position2).arg(cell.position3);
+}
+
+// The window in the program's look: dark surfaces, light text, the edges of the panels.
+QString viewerStyle()
+{
+    using namespace skin;
+    return QStringLiteral("QLabel { color: %1; }"
+                          "QFrame#Panel_Info { background: %2; border: 1px solid %3; border-radius: 6px; }"
+                          "QLineEdit { background: %4; color: %5; border: 1px solid %3; border-radius: 4px; }"
+                          "QTableWidget { background: %6; border: 1px solid %3; }"
+                          "QHeaderView::section, QTableCornerButton::section { background: %7; color: %1;"
+                          " border: 1px solid %3; }"
+                          "QScrollBar { background: %6; }"
+                          "QScrollBar::handle { background: %8; border-radius: 4px; min-width: 24px; min-height: 24px; }")
+        .arg(kCaption.name(), kSurface.name(), kEdge.name(), kFieldBackground.name(), kTextBright.name(),
+             kWell.name(), kSurfaceRaised.name(), kFrameEdge.name());
 }
 
 }
@@ -40,6 +63,8 @@ TForm_CalData::TForm_CalData(QWidget *owner, const CalibrationTable &table, cons
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Mapping Data"));
     setFont(skin::font(kFontPixels));
+    skin::fillBackground(this, skin::kBackground);
+    setStyleSheet(viewerStyle());
     resize(kDesignClientSize);
     setMinimumSize(kMinimumSize);
 
@@ -148,6 +173,25 @@ void TForm_CalData::Action_RefreshCalData()
             StringGrid_CalData->setItem(i, j, new QTableWidgetItem(positionsText(m_table.cells[i][j])));
     }
     StringGrid_CalData->setVerticalHeaderLabels(cwls);
+    fitColumnsToTheirText();
+}
+
+// A column is as wide as the layout asks unless a text of it needs more: every cell's text
+// shows whole, and the grid scrolls where the window is too narrow for all.
+void TForm_CalData::fitColumnsToTheirText()
+{
+    const QFontMetrics metrics(StringGrid_CalData->font());
+    const auto needed = [&](const QString &text) { return metrics.horizontalAdvance(text) + kCellPadding; };
+    int cwlWidth = kCwlColumnWidth;
+    for (int i = 0; i < StringGrid_CalData->rowCount(); ++i)
+        cwlWidth = std::max(cwlWidth, needed(gridText(i + 1, 0)));
+    StringGrid_CalData->verticalHeader()->setFixedWidth(cwlWidth);
+    for (int j = 0; j < StringGrid_CalData->columnCount(); ++j) {
+        int width = std::max(kCellColumnWidth, needed(gridText(0, j + 1)));
+        for (int i = 0; i < StringGrid_CalData->rowCount(); ++i)
+            width = std::max(width, needed(gridText(i + 1, j + 1)));
+        StringGrid_CalData->setColumnWidth(j, width);
+    }
 }
 
 int TForm_CalData::gridRowCount() const

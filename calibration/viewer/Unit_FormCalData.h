@@ -8,8 +8,8 @@ class QLineEdit;
 class QTableWidget;
 
 // A service window that shows the loaded calibration table as a grid of motor positions,
-// with the instrument's model, serial, table size and CWL range above it. It is filled once
-// when created and frees itself when closed.
+// with the instrument's model, serial, table size and CWL range above it, in the program's
+// look. It is filled once when created and frees itself when closed.
 class TForm_CalData : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +29,7 @@ private:
     void createInfoPanel();
     void createGrid();
     QLineEdit *addField(QWidget *panel, const QString &caption, const QRect &place);
+    void fitColumnsToTheirText();
 
     const CalibrationTable &m_table;
     const QString m_model;

@@ -38,6 +38,12 @@ public:
     {
         (static_cast<FilterDevice *>(device)->*m_reader)(attribute);
     }
+    // Reads are allowed in every state (the quality tells what a value is worth); a write moves
+    // the filter, so the device's state decides as for a command.
+    bool is_allowed(Tango::DeviceImpl *device, Tango::AttReqType type) override
+    {
+        return type == Tango::READ_REQ || static_cast<FilterDevice *>(device)->allowsWrite(get_name());
+    }
     void write(Tango::DeviceImpl *device, Tango::WAttribute &attribute) override
     {
         (static_cast<FilterDevice *>(device)->*m_writer)(attribute);

@@ -1,6 +1,6 @@
 #include "integrations/tango/FilterDevice.h"
 
-#include "integrations/tango/FilterCondition.h"
+#include "integrations/tango/FilterDeviceClass.h"
 
 namespace zotango {
 namespace {
@@ -14,10 +14,24 @@ Tango::DevState tangoState(Condition condition)
     case Condition::On: return Tango::ON;
     case Condition::Moving: return Tango::MOVING;
     case Condition::Fault: return Tango::FAULT;
+    case Condition::Init: return Tango::INIT;
     case Condition::Disable: return Tango::DISABLE;
     case Condition::Unknown: break;
     }
     return Tango::UNKNOWN;
+}
+
+// The state's name and the first line of its reason, which says what is under way or missing.
+std::string stateAndReason(const ConditionReport &report)
+{
+    return std::string(Tango::DevStateName[tangoState(report.condition)]) + " state: "
+        + report.status.substr(0, report.status.find('\n'));
+}
+
+void markChanging(Tango::Attribute &attribute, Quality quality)
+{
+    if (quality == Quality::Changing)
+        attribute.set_quality(Tango::ATTR_CHANGING);
 }
 
 template <typename Value>
@@ -88,9 +102,14 @@ void FilterDevice::startPolling()
             poll_attribute(name, kPollingPeriodMs);
 }
 
+ConditionReport FilterDevice::currentReport() const
+{
+    return judgeCondition(m_link->snapshot(), m_link->address(), std::chrono::steady_clock::now());
+}
+
 Tango::DevState FilterDevice::dev_state()
 {
-    const ConditionReport report = judgeCondition(m_link->snapshot(), m_link->address());
+    const ConditionReport report = currentReport();
     set_state(tangoState(report.condition));
     set_status(report.status);
     return get_state();
@@ -102,9 +121,32 @@ Tango::ConstDevString FilterDevice::dev_status()
     return get_status().c_str();
 }
 
+bool FilterDevice::allowsCommand(Request request, const std::string &command)
+{
+    const ConditionReport report = currentReport();
+    if (!report.allows(request))
+        Tango::Except::throw_exception(Tango::API_CommandNotAllowed,
+                                       "Command " + command + " not allowed when the device is in "
+                                           + stateAndReason(report),
+                                       origin(command));
+    return true;
+}
+
+bool FilterDevice::allowsWrite(const std::string &attribute)
+{
+    const ConditionReport report = currentReport();
+    if (!report.allows(Request::Move))
+        Tango::Except::throw_exception(Tango::API_AttrNotAllowed,
+                                       "Writing " + attribute + " is not allowed when the device is in "
+                                           + stateAndReason(report),
+                                       origin("write_" + attribute));
+    return true;
+}
+
 void FilterDevice::read_attr_hardware(std::vector<long> &)
 {
     m_view = m_link->snapshot();
+    m_viewCondition = judgeCondition(m_view, m_link->address(), std::chrono::steady_clock::now()).condition;
 }
 
 bool FilterDevice::bandKnown() const
@@ -114,13 +156,13 @@ bool FilterDevice::bandKnown() const
 
 void FilterDevice::readBandValue(Tango::Attribute &attribute, double Band::*value)
 {
-    if (!bandKnown()) {
+    const Quality quality = readingQuality(m_viewCondition, true);
+    if (quality == Quality::Invalid || !bandKnown()) {
         attribute.set_quality(Tango::ATTR_INVALID);
         return;
     }
     attribute.set_value(&(m_view.band->band.*value));
-    if (!m_view.commandInFlight.empty() || m_view.progress.scanning)
-        attribute.set_quality(Tango::ATTR_CHANGING);
+    markChanging(attribute, quality);
 }
 
 void FilterDevice::read_cwl(Tango::Attribute &attribute)
@@ -145,26 +187,34 @@ void FilterDevice::read_lw(Tango::Attribute &attribute)
 
 void FilterDevice::read_positions(Tango::Attribute &attribute)
 {
-    if (!m_view.band) {
+    const Quality quality = readingQuality(m_viewCondition, true);
+    if (quality == Quality::Invalid || !m_view.band) {
         attribute.set_quality(Tango::ATTR_INVALID);
         return;
     }
     std::copy(m_view.band->positions.begin(), m_view.band->positions.end(), m_positions);
     attribute.set_value(m_positions, 3);
+    markChanging(attribute, quality);
 }
 
 void FilterDevice::read_scanProgress(Tango::Attribute &attribute)
 {
+    const Quality quality = readingQuality(m_viewCondition, true);
+    if (quality == Quality::Invalid) {
+        attribute.set_quality(Tango::ATTR_INVALID);
+        return;
+    }
     const ScanProgress &progress = m_view.progress;
     m_progress[0] = progress.step;
     m_progress[1] = progress.steps;
     m_progress[2] = progress.secondsLeft;
     attribute.set_value(m_progress, 3);
+    markChanging(attribute, quality);
 }
 
 void FilterDevice::read_cwlStep(Tango::Attribute &attribute)
 {
-    if (m_view.grid.columns.empty()) {
+    if (readingQuality(m_viewCondition, false) == Quality::Invalid || m_view.grid.columns.empty()) {
         attribute.set_quality(Tango::ATTR_INVALID);
         return;
     }
@@ -174,6 +224,10 @@ void FilterDevice::read_cwlStep(Tango::Attribute &attribute)
 
 void FilterDevice::read_grid(Tango::Attribute &attribute)
 {
+    if (readingQuality(m_viewCondition, false) == Quality::Invalid) {
+        attribute.set_quality(Tango::ATTR_INVALID);
+        return;
+    }
     m_grid.clear();
     for (const GridColumn &column : m_view.grid.columns)
         m_grid.insert(m_grid.end(), {column.fwhm, column.lowestCwl, column.highestCwl});
@@ -182,7 +236,7 @@ void FilterDevice::read_grid(Tango::Attribute &attribute)
 
 void FilterDevice::read_identity(Tango::Attribute &attribute)
 {
-    if (!m_view.identity) {
+    if (readingQuality(m_viewCondition, false) == Quality::Invalid || !m_view.identity) {
         attribute.set_quality(Tango::ATTR_INVALID);
         return;
     }
@@ -209,7 +263,7 @@ void FilterDevice::write_cwl(Tango::WAttribute &attribute)
     attribute.get_write_value(cwl);
     m_view = m_link->snapshot();
     runCommand(setBandRequest(cwl, currentBand("ZevurerOvivFilter::write_cwl").fwhm, m_settings.separator),
-               "ZevurerOvivFilter::write_cwl");
+               "write_cwl");
 }
 
 void FilterDevice::write_fwhm(Tango::WAttribute &attribute)
@@ -218,56 +272,73 @@ void FilterDevice::write_fwhm(Tango::WAttribute &attribute)
     attribute.get_write_value(fwhm);
     m_view = m_link->snapshot();
     runCommand(setBandRequest(currentBand("ZevurerOvivFilter::write_fwhm").cwl, fwhm, m_settings.separator),
-               "ZevurerOvivFilter::write_fwhm");
+               "write_fwhm");
 }
 
 void FilterDevice::SetBand(const Tango::DevVarDoubleArray *values)
 {
     requireValues(values, 2, "CWL and FWHM in nm", "ZevurerOvivFilter::SetBand");
-    runCommand(setBandRequest((*values)[0], (*values)[1], m_settings.separator), "ZevurerOvivFilter::SetBand");
+    runCommand(setBandRequest((*values)[0], (*values)[1], m_settings.separator), "SetBand");
 }
 
 void FilterDevice::SetEdges(const Tango::DevVarDoubleArray *values)
 {
     requireValues(values, 2, "SW and LW in nm", "ZevurerOvivFilter::SetEdges");
-    runCommand(setEdgesRequest((*values)[0], (*values)[1], m_settings.separator), "ZevurerOvivFilter::SetEdges");
+    runCommand(setEdgesRequest((*values)[0], (*values)[1], m_settings.separator), "SetEdges");
 }
 
 void FilterDevice::Scan(const Tango::DevVarDoubleArray *values)
 {
     requireValues(values, 5, "start, end, FWHM and step in nm, dwell in s", "ZevurerOvivFilter::Scan");
     runCommand(scanRequest((*values)[0], (*values)[1], (*values)[2], (*values)[3], (*values)[4], m_settings.separator),
-               "ZevurerOvivFilter::Scan");
+               "Scan");
 }
 
 void FilterDevice::Stop()
 {
-    runCommand(kStop, "ZevurerOvivFilter::Stop");
+    runCommand(kStop, "Stop");
 }
 
 void FilterDevice::Reset()
 {
-    runCommand(kReset, "ZevurerOvivFilter::Reset");
+    runCommand(kReset, "Reset");
 }
 
-std::optional<CommandOutcome> FilterDevice::runCommand(const std::string &request, const char *origin)
+void FilterDevice::ReadBand()
+{
+    runCommand(kReadBand, "ReadBand");
+}
+
+std::optional<CommandOutcome> FilterDevice::runCommand(const std::string &request, const char *command)
 {
     auto submission = m_link->submit(request);
-    if (!submission.outcome) {
-        const bool busy = submission.refusal == FilterLink::Submission::Refusal::Busy;
-        Tango::Except::throw_exception(busy ? "Busy" : "NotConnected", submission.reason, origin);
-    }
-    if (submission.outcome->wait_for(m_commandWait) != std::future_status::ready)
+    if (!submission.outcome)
+        Tango::Except::throw_exception(Tango::API_CommandNotAllowed,
+                                       std::string(command) + " was not taken when the device is in "
+                                           + stateAndReason(currentReport()),
+                                       origin(command));
+    std::future<CommandOutcome> &answer = *submission.outcome;
+    // A request the link could not send in time is taken back, so nothing moves that the
+    // client was not told about.
+    if (answer.wait_for(m_commandWait) != std::future_status::ready && m_link->withdraw())
+        Tango::Except::throw_exception("NotSent",
+                                       "Zevurer-Oviv did not take " + request + " within "
+                                           + std::to_string(m_commandWait.count())
+                                           + " ms, so it was not sent. " + stateAndReason(currentReport()),
+                                       origin(command));
+    // Sent but not answered yet: State MOVING shows it until its outcome.
+    if (answer.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         return std::nullopt;
-    const CommandOutcome outcome = submission.outcome->get();
+    const CommandOutcome outcome = answer.get();
     if (outcome.succeeded)
         return outcome;
     if (outcome.code.empty() && outcome.text.empty())
         Tango::Except::throw_exception("NotConfirmed",
                                        "Zevurer-Oviv answered \"" + outcome.reply + "\" to " + request
                                            + " and stored no error.",
-                                       origin);
-    Tango::Except::throw_exception(outcome.code.empty() ? "ConnectionLost" : outcome.code, outcome.text, origin);
+                                       origin(command));
+    Tango::Except::throw_exception(outcome.code.empty() ? "ConnectionLost" : outcome.code, outcome.text,
+                                   origin(command));
 }
 
 }

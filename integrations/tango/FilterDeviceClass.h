@@ -6,6 +6,12 @@ namespace zotango {
 
 inline constexpr char kTangoClassName[] = "ZevurerOvivFilter";
 
+// Where a DevFailed comes from: the class and the command or attribute ("ZevurerOvivFilter::Stop").
+inline std::string origin(const std::string &name)
+{
+    return std::string(kTangoClassName) + "::" + name;
+}
+
 // The Tango class of the filter device: its attributes, commands and device properties.
 class FilterDeviceClass : public Tango::DeviceClass {
 public:

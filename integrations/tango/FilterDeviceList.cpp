@@ -1,5 +1,6 @@
 // The filter device's commands and attribute for the program's list of bands.
 #include "integrations/tango/FilterDevice.h"
+#include "integrations/tango/FilterDeviceClass.h"
 
 namespace zotango {
 namespace {
@@ -10,26 +11,26 @@ constexpr CORBA::ULong kValuesPerBand = 3;
 
 void FilterDevice::LoadList(const Tango::DevVarDoubleArray *values)
 {
-    const char *origin = "ZevurerOvivFilter::LoadList";
+    const char *command = "LoadList";
     if (values->length() == 0 || values->length() % kValuesPerBand != 0)
         Tango::Except::throw_exception("WrongArguments",
                                        "Expected CWL, FWHM (nm) and dwell (s) for each band, one after another.",
-                                       origin);
-    runCommand(kListClear, origin);
+                                       origin(command));
+    runCommand(kListClear, command);
     for (CORBA::ULong i = 0; i < values->length(); i += kValuesPerBand)
-        runCommand(listAddRequest((*values)[i], (*values)[i + 1], (*values)[i + 2], m_settings.separator), origin);
+        runCommand(listAddRequest((*values)[i], (*values)[i + 1], (*values)[i + 2], m_settings.separator), command);
 }
 
 // A step is told once the instrument confirmed its move, which the command wait normally spans;
 // a move that outlasts it is not reported as a band that may not have been reached.
 Tango::DevVarDoubleArray *FilterDevice::StepList()
 {
-    const char *origin = "ZevurerOvivFilter::StepList";
-    const std::optional<CommandOutcome> outcome = runCommand(kListStep, origin);
+    const char *command = "StepList";
+    const std::optional<CommandOutcome> outcome = runCommand(kListStep, command);
     if (!outcome)
         Tango::Except::throw_exception("NotConfirmed",
                                        "The step's move was not confirmed in time; read the band once State is ON.",
-                                       origin);
+                                       origin(command));
     auto *told = new Tango::DevVarDoubleArray();
     const std::optional<ListStep> step = readStepReply(outcome->reply);
     if (!step)
@@ -43,7 +44,7 @@ Tango::DevVarDoubleArray *FilterDevice::StepList()
 
 void FilterDevice::RunList()
 {
-    runCommand(kListRun, "ZevurerOvivFilter::RunList");
+    runCommand(kListRun, "RunList");
 }
 
 void FilterDevice::read_listProgress(Tango::Attribute &attribute)

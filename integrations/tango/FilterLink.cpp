@@ -15,13 +15,38 @@ constexpr auto kAnswerTimeout = 120s;
 constexpr auto kFirstRetryPause = 500ms;
 constexpr auto kLongestRetryPause = 8s;
 constexpr auto kRefreshInterval = 200ms;
-// An idle band read makes the program ask the instrument for its positions; a few seconds
-// apart is enough to notice an instrument that stopped answering.
-constexpr auto kIdleBandInterval = 2s;
 
 constexpr char kLostBeforeAnswer[] = "The connection to Zevurer-Oviv was lost before it answered.";
 
+// The program has an instrument whose confirmed band and table it can tell.
+bool instrumentThere(ProgramCondition condition)
+{
+    switch (condition) {
+    case ProgramCondition::NoTable:
+    case ProgramCondition::Ready:
+    case ProgramCondition::Moving:
+    case ProgramCondition::Scanning:
+        return true;
+    case ProgramCondition::NoInstrument:
+    case ProgramCondition::Connecting:
+        break;
+    }
+    return false;
 }
+
+}
+
+// What one refresh read from the program; it replaces the snapshot's part as a whole, so a
+// reader never sees a new condition beside an old band.
+struct FilterLink::ProgramView {
+    std::optional<ProgramCondition> program;
+    std::optional<Identity> identity;
+    Grid grid;
+    ScanProgress progress;
+    RunProgress run;
+    std::optional<BandReading> band;
+    std::optional<CommandOutcome> scanOutcome;
+};
 
 FilterLink::FilterLink(LinkSettings settings)
     : m_settings(std::move(settings)), m_client([this] { return stopping(); }), m_thread([this] { run(); })
@@ -56,18 +81,27 @@ FilterLink::Submission FilterLink::submit(const std::string &request)
     {
         std::lock_guard lock(m_mutex);
         if (m_snapshot.link != LinkStatus::Connected) {
-            submission.refusal = Submission::Refusal::NotConnected;
             submission.reason = "Not connected to Zevurer-Oviv at " + address() + ".";
-        } else if (m_job || m_jobRunning) {
-            submission.refusal = Submission::Refusal::Busy;
-            submission.reason = "Another command is still waiting for Zevurer-Oviv's answer.";
+        } else if (m_snapshot.pending) {
+            submission.reason = m_snapshot.pending->request + " is still pending.";
         } else {
             m_job.emplace(Job{request, {}});
+            m_snapshot.pending = PendingRequest{request, false};
             submission.outcome = m_job->outcome.get_future();
         }
     }
     m_wake.notify_all();
     return submission;
+}
+
+bool FilterLink::withdraw()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_job)
+        return false;
+    m_job.reset();
+    m_snapshot.pending.reset();
+    return true;
 }
 
 void FilterLink::run()
@@ -105,18 +139,27 @@ bool FilterLink::openSession()
         });
         return false;
     }
-    update([&](FilterSnapshot &s) {
+    // What an earlier connection read may no longer hold: the program may have been restarted,
+    // its instrument replaced. Only the last message, history by its name, is kept.
+    m_scanWatched = false;
+    update([](FilterSnapshot &s) {
+        FilterSnapshot fresh;
+        fresh.link = s.link;
+        fresh.linkError = s.linkError;
+        fresh.lastMessage = s.lastMessage;
+        s = fresh;
+    });
+    if (!refresh(true))
+        return false;
+    update([](FilterSnapshot &s) {
         s.link = LinkStatus::Connected;
         s.linkError.clear();
-        s.identity = readIdentityReply(answer);
-        s.grid = {};
     });
-    return refreshGrid() && refresh(true);
+    return true;
 }
 
 void FilterLink::serveSession()
 {
-    auto bandDue = std::chrono::steady_clock::now() + kIdleBandInterval;
     while (true) {
         std::optional<Job> job;
         {
@@ -127,19 +170,13 @@ void FilterLink::serveSession()
             if (m_job) {
                 job.emplace(std::move(*m_job));
                 m_job.reset();
-                m_jobRunning = true;
+                m_snapshot.pending->sent = true;
             }
         }
-        if (job) {
+        if (job)
             runJob(*job);
-            bandDue = std::chrono::steady_clock::now() + kIdleBandInterval;
-        } else {
-            const bool due = std::chrono::steady_clock::now() >= bandDue;
-            if (due)
-                bandDue = std::chrono::steady_clock::now() + kIdleBandInterval;
-            if (!refresh(due))
-                return;
-        }
+        else if (!refresh(false))
+            return;
         if (!m_client.isOpen())
             return;
     }
@@ -147,24 +184,14 @@ void FilterLink::serveSession()
 
 void FilterLink::runJob(Job &job)
 {
-    update([&](FilterSnapshot &s) { s.commandInFlight = job.request; });
     CommandOutcome outcome = execute(job.request);
-    update([&](FilterSnapshot &s) {
-        s.commandInFlight.clear();
-        s.lastMessage = describe(outcome);
-        if (outcome.succeeded)
-            s.deviceFault.reset();
-        else if (isDeviceError(outcome.code))
-            s.deviceFault = outcome;
-    });
-    // The band and progress are read before the outcome is handed over, so a client that reads
-    // them after its command returned sees where the command left the filter.
+    record(job.request, outcome);
+    // What the request changed is read before it stops being pending and before its outcome is
+    // handed over, so a client that reads after its command returned, or once State left MOVING,
+    // sees where the command left the filter.
     if (m_client.isOpen())
         refresh(true);
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobRunning = false;
-    }
+    update([](FilterSnapshot &s) { s.pending.reset(); });
     job.outcome.set_value(std::move(outcome));
 }
 
@@ -173,11 +200,36 @@ CommandOutcome FilterLink::execute(const std::string &request)
     const auto reply = ask(request);
     if (!reply)
         return {false, "", "", kLostBeforeAnswer};
-    if (isSuccessReply(request, *reply))
+    if (request == kReadBand) {
+        const auto reading = readBandReply(*reply);
+        if (reading && reading->kind != BandReading::Kind::Failed) {
+            update([&](FilterSnapshot &s) { s.band = reading; });
+            return {true, *reply, "", ""};
+        }
+    } else if (isSuccessReply(request, *reply)) {
         return {true, *reply, "", ""};
+    }
     if (auto stored = readStoredError(*reply))
         return *stored;
     return {false, *reply, "", kLostBeforeAnswer};
+}
+
+// A command's outcome is the last message; a read-back that succeeded says nothing new. A device
+// error is held as the fault until a command succeeds.
+void FilterLink::record(const std::string &request, const CommandOutcome &outcome)
+{
+    const bool readBack = request == kReadBand;
+    // A timed run of the list ends as a scan does, its outcome stored the same way.
+    if (outcome.succeeded && (commandWord(request) == kScan || commandWord(request) == kListRun))
+        m_scanWatched = true;
+    update([&](FilterSnapshot &s) {
+        if (!(readBack && outcome.succeeded))
+            s.lastMessage = describe(outcome);
+        if (isDeviceError(outcome.code))
+            s.deviceFault = outcome;
+        else if (outcome.succeeded && !readBack)
+            s.deviceFault.reset();
+    });
 }
 
 std::optional<CommandOutcome> FilterLink::readStoredError(const std::string &reply)
@@ -189,106 +241,108 @@ std::optional<CommandOutcome> FilterLink::readStoredError(const std::string &rep
     return CommandOutcome{false, reply, *code, *text};
 }
 
-bool FilterLink::refresh(bool bandDue)
+bool FilterLink::refresh(bool everythingDue)
 {
-    const auto moving = [](const FilterSnapshot &s) { return s.progress.scanning || s.run.running; };
-    const bool wasScanning = moving(snapshot());
-    if (!refreshProgress() || !refreshIdentity())
+    const auto reply = ask(kReadCondition);
+    if (!reply)
         return false;
-    const bool scanning = moving(snapshot());
-    if (wasScanning && !scanning) {
-        // The scan's outcome is stored for ECODE and ETEXT, and queries that succeed keep it.
-        const auto outcome = readStoredError("");
-        if (!outcome)
+    ProgramView view;
+    view.program = readConditionReply(*reply);
+    // The end of a scan leaves its outcome for ECODE and ETEXT, and the queries that succeed keep
+    // it; it is read before any query that could store another.
+    if (m_scanWatched && view.program != ProgramCondition::Scanning) {
+        view.scanOutcome = readStoredError("");
+        if (!view.scanOutcome)
             return false;
-        update([&](FilterSnapshot &s) {
-            if (!outcome->text.empty())
-                s.lastMessage = describe(*outcome);
-            if (isDeviceError(outcome->code))
-                s.deviceFault = *outcome;
-        });
+        m_scanWatched = false;
     }
-    if (bandDue || scanning || wasScanning)
-        return refreshBand();
+    if (view.program == ProgramCondition::Scanning)
+        m_scanWatched = true;
+    const FilterSnapshot before = snapshot();
+    view.identity = before.identity;
+    view.grid = before.grid;
+    if (view.program) {
+        const bool changed = before.program != view.program;
+        if ((changed || everythingDue) && !readInstrument(*view.program, view))
+            return false;
+        if (!readProgress(*view.program, view) || !readBand(*view.program, view))
+            return false;
+    }
+    update([&](FilterSnapshot &s) {
+        s.program = view.program;
+        s.identity = view.identity;
+        s.grid = view.grid;
+        s.progress = view.progress;
+        s.run = view.run;
+        s.band = view.band;
+        if (view.scanOutcome) {
+            if (!view.scanOutcome->text.empty())
+                s.lastMessage = describe(*view.scanOutcome);
+            if (isDeviceError(view.scanOutcome->code))
+                s.deviceFault = view.scanOutcome;
+        }
+        // A fault of an instrument that went away, or is being connected again, is not the present one's.
+        if (view.program == ProgramCondition::NoInstrument || view.program == ProgramCondition::Connecting)
+            s.deviceFault.reset();
+    });
     return true;
 }
 
-bool FilterLink::refreshProgress()
+bool FilterLink::readInstrument(ProgramCondition condition, ProgramView &view)
 {
+    const auto identity = ask(kIdentify);
+    if (!identity)
+        return false;
+    view.identity = readIdentityReply(*identity);
+    view.grid = {};
+    if (!instrumentThere(condition))
+        return true;
+    const auto grid = ask(kReadGrid);
+    if (!grid)
+        return false;
+    view.grid = readGridReply(*grid).value_or(Grid{});
+    return true;
+}
+
+bool FilterLink::readProgress(ProgramCondition condition, ProgramView &view)
+{
+    if (condition != ProgramCondition::Scanning)
+        return true;
     const auto reply = ask(kReadProgress);
     if (!reply)
         return false;
-    const auto progress = readProgressReply(*reply);
-    const auto run = readRunProgressReply(*reply);
-    update([&](FilterSnapshot &s) {
-        if (progress)
-            s.progress = *progress;
-        if (run)
-            s.run = *run;
-        if (run && run->running)
-            s.progress = ScanProgress{};
-    });
+    // GETP tells a scan's steps or a run's entries; the program counts a run as a scan.
+    view.run = readRunProgressReply(*reply).value_or(RunProgress{});
+    if (!view.run.running)
+        view.progress = readProgressReply(*reply).value_or(ScanProgress{});
     return true;
 }
 
-bool FilterLink::refreshIdentity()
+bool FilterLink::readBand(ProgramCondition condition, ProgramView &view)
 {
-    const auto reply = ask(kIdentify);
-    if (!reply)
-        return false;
-    const auto identity = readIdentityReply(*reply);
-    const FilterSnapshot before = snapshot();
-    update([&](FilterSnapshot &s) { s.identity = identity; });
-    const bool sameInstrument = before.identity && identity && before.identity->model == identity->model
-        && before.identity->serial == identity->serial;
-    // Another instrument (or none) means another calibration table; the table of a new
-    // instrument is loaded a moment after it is identified.
-    return (sameInstrument && !before.grid.columns.empty()) || refreshGrid();
-}
-
-bool FilterLink::refreshBand()
-{
-    const auto reply = ask(kReadBand);
-    if (!reply)
-        return false;
-    const auto reading = readBandReply(*reply);
-    if (!reading)
+    if (!instrumentThere(condition))
         return true;
-    std::optional<CommandOutcome> failure;
-    if (reading->kind == BandReading::Kind::Failed) {
-        failure = readStoredError(*reply);
-        if (!failure)
-            return false;
-    }
-    update([&](FilterSnapshot &s) {
-        s.bandFailure = failure;
-        if (reading->kind != BandReading::Kind::Failed)
-            s.band = reading;
-        else
-            s.band.reset();
-    });
-    return true;
-}
-
-bool FilterLink::refreshGrid()
-{
-    const auto reply = ask(kReadGrid);
+    const auto reply = ask(kReadConfirmedBand);
     if (!reply)
         return false;
-    const auto grid = readGridReply(*reply);
-    update([&](FilterSnapshot &s) { s.grid = grid.value_or(Grid{}); });
+    const auto reading = readConfirmedBandReply(*reply);
+    if (reading && reading->kind != BandReading::Kind::Failed)
+        view.band = reading;
     return true;
 }
 
 std::optional<std::string> FilterLink::ask(const std::string &request)
 {
+    update([](FilterSnapshot &s) { s.askedAt = std::chrono::steady_clock::now(); });
     std::string answer;
-    if (m_client.exchange(request, answer, kAnswerTimeout) == LineClient::Result::Answered)
+    if (m_client.exchange(request, answer, kAnswerTimeout) == LineClient::Result::Answered) {
+        update([](FilterSnapshot &s) { s.askedAt.reset(); });
         return utf8FromCp949(answer);
+    }
     update([&](FilterSnapshot &s) {
         s.link = LinkStatus::Unreachable;
         s.linkError = "connection lost: " + m_client.error();
-        s.commandInFlight.clear();
+        s.askedAt.reset();
     });
     return std::nullopt;
 }
@@ -313,6 +367,7 @@ void FilterLink::dropPendingJob(const std::string &reason)
         if (m_job) {
             job.emplace(std::move(*m_job));
             m_job.reset();
+            m_snapshot.pending.reset();
         }
     }
     if (job)

@@ -21,9 +21,11 @@ struct LinkSettings {
 };
 
 // The device server's one connection to the program, kept by a thread of its own: it connects
-// (again, with a growing pause, whenever the program is away or turns it away), reads the
-// program's state a few times a second into a snapshot, and sends the commands handed to it.
-// The connection carries one request at a time, and only this thread uses it.
+// (again, with a growing pause, whenever the program is away or turns it away), follows the
+// program's condition a few times a second with words the program answers from what it knows,
+// and sends the requests handed to it. Following never puts a word on the instrument's line;
+// only a client's request does. The connection carries one request at a time, and only this
+// thread uses it.
 class FilterLink {
 public:
     explicit FilterLink(LinkSettings settings);
@@ -34,13 +36,17 @@ public:
     FilterSnapshot snapshot() const;
     std::string address() const;
 
-    // A command handed to the link: either its coming outcome, or why it was not taken.
+    // A request handed to the link: its coming outcome, or why it was not taken.
     struct Submission {
         std::optional<std::future<CommandOutcome>> outcome;
-        enum class Refusal { None, NotConnected, Busy } refusal = Refusal::None;
         std::string reason;
     };
+    // Queues a command (SETC, SCAN, RESET, ...) or the band's read-back (GETB); the snapshot shows
+    // it as pending from this moment until its outcome is known. Refused while not connected, or
+    // while another request is pending.
     Submission submit(const std::string &request);
+    // Takes the pending request back if it has not gone out to the program yet; false once it has.
+    bool withdraw();
 
 private:
     struct Job {
@@ -53,13 +59,15 @@ private:
     void serveSession();
     void runJob(Job &job);
     CommandOutcome execute(const std::string &request);
-    // Reads scan progress, identity and, when due, the band and the grid. False when the
+    void record(const std::string &request, const CommandOutcome &outcome);
+    // Follows the program's condition and what depends on it; the instrument's identity and table
+    // are read again when the condition changed, or always when everything is due. False when the
     // connection was lost.
-    bool refresh(bool bandDue);
-    bool refreshProgress();
-    bool refreshIdentity();
-    bool refreshBand();
-    bool refreshGrid();
+    bool refresh(bool everythingDue);
+    struct ProgramView;
+    bool readInstrument(ProgramCondition condition, ProgramView &view);
+    bool readProgress(ProgramCondition condition, ProgramView &view);
+    bool readBand(ProgramCondition condition, ProgramView &view);
     std::optional<CommandOutcome> readStoredError(const std::string &reply);
     // One exchange; nothing when the connection was lost (the snapshot then says why).
     std::optional<std::string> ask(const std::string &request);
@@ -76,12 +84,14 @@ private:
 
     const LinkSettings m_settings;
     LineClient m_client;
+    // A scan of this connection has been seen running (or started); its outcome is read once the
+    // program no longer reports it. Only the link's thread uses it.
+    bool m_scanWatched = false;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;
     std::optional<Job> m_job;
-    bool m_jobRunning = false;
     FilterSnapshot m_snapshot;
 
     std::thread m_thread;

@@ -12,6 +12,10 @@ public:
                   "CWL (nm), FWHM (nm) and dwell (s) of each band, one band after another", "")
     {
     }
+    bool is_allowed(Tango::DeviceImpl *device, const CORBA::Any &) override
+    {
+        return static_cast<FilterDevice *>(device)->allowsCommand(Request::Move, get_name());
+    }
     CORBA::Any *execute(Tango::DeviceImpl *device, const CORBA::Any &input) override
     {
         const Tango::DevVarDoubleArray *values = nullptr;
@@ -28,6 +32,10 @@ public:
                   "entry number, CWL, FWHM, SW, LW of the band reached; empty past the last entry")
     {
     }
+    bool is_allowed(Tango::DeviceImpl *device, const CORBA::Any &) override
+    {
+        return static_cast<FilterDevice *>(device)->allowsCommand(Request::Step, get_name());
+    }
     CORBA::Any *execute(Tango::DeviceImpl *device, const CORBA::Any &) override
     {
         return insert(static_cast<FilterDevice *>(device)->StepList());
@@ -37,6 +45,10 @@ public:
 class RunListCommand : public Tango::Command {
 public:
     RunListCommand() : Command("RunList", Tango::DEV_VOID, Tango::DEV_VOID) {}
+    bool is_allowed(Tango::DeviceImpl *device, const CORBA::Any &) override
+    {
+        return static_cast<FilterDevice *>(device)->allowsCommand(Request::Move, get_name());
+    }
     CORBA::Any *execute(Tango::DeviceImpl *device, const CORBA::Any &) override
     {
         static_cast<FilterDevice *>(device)->RunList();

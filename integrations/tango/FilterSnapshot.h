@@ -2,6 +2,7 @@
 
 #include "integrations/tango/ProtocolReplies.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -26,21 +27,31 @@ struct CommandOutcome {
 std::string describe(const CommandOutcome &outcome);
 bool isDeviceError(const std::string &code);
 
-// Everything the device shows, as last read from the program.
+// A request a client handed to the device, from the moment it was queued until its outcome.
+struct PendingRequest {
+    std::string request;
+    // It has gone out to the program; until then it can still be taken back.
+    bool sent = false;
+};
+
+// Everything the device shows, as read from the program over the present connection; a new
+// connection starts from nothing but the last message.
 struct FilterSnapshot {
     LinkStatus link = LinkStatus::Unreachable;
     std::string linkError = "not tried yet";
+    // Nothing when the program's answer to GETS was not one the device knows.
+    std::optional<ProgramCondition> program;
     std::optional<Identity> identity;
     std::optional<BandReading> band;
-    // GETB's code and text when it failed.
-    std::optional<CommandOutcome> bandFailure;
     ScanProgress progress;
     // A timed run of the program's list; the instrument moves as during a scan.
     RunProgress run;
     Grid grid;
-    // A command sent and not answered yet.
-    std::string commandInFlight;
-    // The last device error (ERRDV) of a command or a scan; held until a command succeeds.
+    std::optional<PendingRequest> pending;
+    // When the request now on the connection went out; nothing while no request waits.
+    std::optional<std::chrono::steady_clock::time_point> askedAt;
+    // The last device error (ERRDV) of a command or a scan of the instrument connected now; held
+    // until a command succeeds or the instrument is connected again.
     std::optional<CommandOutcome> deviceFault;
     std::string lastMessage;
 };

@@ -76,16 +76,45 @@ std::optional<GridColumn> readGridColumn(std::string_view field)
     return column;
 }
 
+// GETB and GETL answer in the same shape after their own word.
+std::optional<BandReading> readBandFields(std::string_view reply, std::string_view word)
+{
+    const std::string head(word);
+    if (reply == head + " FAIL")
+        return BandReading{};
+    if (const auto fields = fieldsAfter(reply, head + " OK"))
+        return readBandAtCell(*fields);
+    if (const auto fields = fieldsAfter(reply, head + " NONE"))
+        return readBandOffTable(*fields);
+    return std::nullopt;
+}
+
 }
 
 std::optional<BandReading> readBandReply(std::string_view reply)
 {
-    if (reply == "GETB FAIL")
-        return BandReading{};
-    if (const auto fields = fieldsAfter(reply, "GETB OK"))
-        return readBandAtCell(*fields);
-    if (const auto fields = fieldsAfter(reply, "GETB NONE"))
-        return readBandOffTable(*fields);
+    return readBandFields(reply, "GETB");
+}
+
+std::optional<BandReading> readConfirmedBandReply(std::string_view reply)
+{
+    return readBandFields(reply, "GETL");
+}
+
+std::optional<ProgramCondition> readConditionReply(std::string_view reply)
+{
+    struct Word {
+        std::string_view reply;
+        ProgramCondition condition;
+    };
+    static constexpr Word kWords[] = {
+        {"GETS NONE", ProgramCondition::NoInstrument}, {"GETS CONNECTING", ProgramCondition::Connecting},
+        {"GETS NOTABLE", ProgramCondition::NoTable},   {"GETS READY", ProgramCondition::Ready},
+        {"GETS MOVING", ProgramCondition::Moving},     {"GETS SCAN", ProgramCondition::Scanning},
+    };
+    for (const Word &word : kWords)
+        if (reply == word.reply)
+            return word.condition;
     return std::nullopt;
 }
 

@@ -19,8 +19,9 @@ struct Band {
     double lw = 0;
 };
 
-// GETB: the band the filter is at, or only its positions when they are no cell of the table,
-// or a failure whose code and text the program stores for ECODE and ETEXT.
+// GETB (read back from the instrument) and GETL (the positions the instrument confirmed last):
+// the band the filter is at, or only its positions when they are no cell of the table, or a
+// failure whose code and text the program stores for ECODE and ETEXT.
 struct BandReading {
     enum class Kind { AtCell, OffTable, Failed };
     Kind kind = Kind::Failed;
@@ -28,6 +29,18 @@ struct BandReading {
     MotorPositions positions{};
 };
 std::optional<BandReading> readBandReply(std::string_view reply);
+std::optional<BandReading> readConfirmedBandReply(std::string_view reply);
+
+// GETS: what a command sent to the program now would meet.
+enum class ProgramCondition {
+    NoInstrument, // no instrument connected; the program looks for one by itself
+    Connecting,   // its connection steps run: information, calibration table, home
+    NoTable,      // connected without a calibration table: no band can be set
+    Ready,        // a command sent now moves the filter
+    Moving,       // a command of the program is queued or on the instrument's line
+    Scanning,
+};
+std::optional<ProgramCondition> readConditionReply(std::string_view reply);
 
 // GETP: step k of N (counting the current one), its CWL and the seconds left; all zero when idle.
 struct ScanProgress {

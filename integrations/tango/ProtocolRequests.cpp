@@ -46,7 +46,12 @@ std::string setEdgesRequest(double sw, double lw, DecimalSeparator separator)
 std::string scanRequest(double start, double end, double fwhm, double step, double dwell,
                         DecimalSeparator separator)
 {
-    return request("SCAN", {start, end, fwhm, step, dwell}, separator);
+    return request(kScan, {start, end, fwhm, step, dwell}, separator);
+}
+
+std::string_view commandWord(std::string_view request)
+{
+    return request.substr(0, request.find(','));
 }
 
 std::string listAddRequest(double cwl, double fwhm, double dwell, DecimalSeparator separator)
@@ -56,7 +61,7 @@ std::string listAddRequest(double cwl, double fwhm, double dwell, DecimalSeparat
 
 bool isSuccessReply(std::string_view request, std::string_view reply)
 {
-    const std::string_view word = request.substr(0, request.find(','));
+    const std::string_view word = commandWord(request);
     if (word == kListStep && reply == kListEnd)
         return true;
     const std::string_view first = reply.substr(0, reply.find(','));

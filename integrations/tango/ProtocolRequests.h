@@ -11,12 +11,16 @@ inline constexpr char kTerminator = '\r';
 
 inline constexpr char kReset[] = "RESET";
 inline constexpr char kStop[] = "STOP";
+inline constexpr char kScan[] = "SCAN";
 inline constexpr char kErrorCode[] = "ECODE";
 inline constexpr char kErrorText[] = "ETEXT";
 inline constexpr char kReadBand[] = "GETB";
 inline constexpr char kReadProgress[] = "GETP";
 inline constexpr char kReadGrid[] = "GETG";
 inline constexpr char kIdentify[] = "*IDN?";
+// Answered from what the program knows, without a word to the instrument.
+inline constexpr char kReadCondition[] = "GETS";
+inline constexpr char kReadConfirmedBand[] = "GETL";
 // The program's list of bands: cleared, filled entry by entry, stepped one move at a time, run.
 inline constexpr char kListClear[] = "LCLR";
 inline constexpr char kListStep[] = "STEP";
@@ -34,6 +38,9 @@ std::string scanRequest(double start, double end, double fwhm, double step, doub
                         DecimalSeparator separator);
 // A band by CWL and FWHM in nm, held dwell seconds in a run.
 std::string listAddRequest(double cwl, double fwhm, double dwell, DecimalSeparator separator);
+
+// The request's first field: "SETC" for "SETC,512.5,20".
+std::string_view commandWord(std::string_view request);
 
 // True when the answer is the command word's success reply ("SETC OK" for SETC,...), with the
 // number of the entry concerned where the list words name one ("LADC OK,3"), or the end of

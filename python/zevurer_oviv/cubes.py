@@ -8,7 +8,7 @@ A frame is a 2-D array (rows, columns); all frames have the same shape."""
 
 from typing import Any, List, Optional, Sequence, Union
 
-from .records import RunRecord
+from .run_record import RunRecord
 
 _HINTS = {
     "numpy": "NumPy (Debian: python3-numpy)",

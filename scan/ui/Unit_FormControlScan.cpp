@@ -132,12 +132,17 @@ void TForm_ControlScan::buildButtons()
     connect(Image_ListButton, &ClickablePicture::clicked, this, &TForm_ControlScan::listWindowAsked);
 }
 
-// Tab walks the panel as it reads: the five fields, Reset, Go, List. Of each pair of pictures only
-// the shown one takes the focus.
+// Tab walks the panel as it reads: the marker, the five fields, Reset, Go, List. Of each pair of
+// pictures only the shown one takes the focus.
+QList<QWidget *> TForm_ControlScan::ReadingOrder() const
+{
+    return {Label_Remote,     Edit[0],          Edit[1],          Edit[2],          Edit[3],         Edit[4],
+            Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off, Image_ListButton};
+}
+
 void TForm_ControlScan::setReadingOrder()
 {
-    skin::setTabChain({Edit[0], Edit[1], Edit[2], Edit[3], Edit[4], Image_Button3_On, Image_Button3_Off,
-                       Image_Button4_On, Image_Button4_Off, Image_ListButton});
+    skin::setTabChain(ReadingOrder());
 }
 
 void TForm_ControlScan::FormCreate()

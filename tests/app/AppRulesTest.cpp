@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -135,6 +137,21 @@ TEST_F(AppRulesTest, CommandLineListenTakesAnIpAddressOnly)
     }
 }
 
+TEST_F(AppRulesTest, CommandLinePortTakesATcpPortForThisRunOnly)
+{
+    EXPECT_FALSE(parseCommandLine({"zevurer-oviv"}).options.remotePort.has_value());
+    for (const auto &[text, port] : {std::pair{"5051", 5051}, std::pair{"1", 1}, std::pair{"65535", 65535}}) {
+        const CommandLine run = parseCommandLine({"zevurer-oviv", "--port", text});
+        ASSERT_EQ(run.outcome, CommandLine::Outcome::Run) << text;
+        EXPECT_EQ(run.options.remotePort, std::optional<quint16>(quint16(port))) << text;
+    }
+    for (const char *wrong : {"0", "65536", "-1", "50x", "", "COM1"}) {
+        const CommandLine mistake = parseCommandLine({"zevurer-oviv", "--port", wrong});
+        EXPECT_EQ(mistake.outcome, CommandLine::Outcome::Error) << wrong;
+        EXPECT_TRUE(mistake.text.startsWith("Not a TCP port from 1 to 65535: ")) << wrong;
+    }
+}
+
 TEST_F(AppRulesTest, RelativeFoldersAndFileAreTakenFromTheWorkingFolderOnce)
 {
     QTemporaryDir work;
@@ -156,7 +173,7 @@ TEST_F(AppRulesTest, CommandLineHelpVersionAndMistakes)
     const CommandLine help = parseCommandLine({"/opt/zo/zevurer-oviv", "--help"});
     EXPECT_EQ(help.outcome, CommandLine::Outcome::ShowHelp);
     for (const char *word : {"Usage: zevurer-oviv", "--data-dir <DIR>", "--serial-dir <DIR>", "--calibration-file <FILE>",
-                             "--listen <ADDRESS>", "--no-record", "--version"})
+                             "--listen <ADDRESS>", "--port <N>", "--no-record", "--version"})
         EXPECT_TRUE(help.text.contains(QString::fromLatin1(word))) << word;
 
     const CommandLine version = parseCommandLine({"zevurer-oviv", "--version"});

@@ -29,20 +29,6 @@ constexpr int kScanMs = 60000;
 const QString kScanSuccessful = QStringLiteral("Scan successful.");
 const QString kScanAborted = QStringLiteral("Scan aborted.");
 
-int countStartingWith(const QStringList &lines, const QString &start)
-{
-    return int(std::count_if(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(start); }));
-}
-
-// Each command the instrument received was answered before the next one came.
-bool answeredOneByOne(const QStringList &exchange)
-{
-    for (qsizetype i = 0; i < exchange.size(); ++i)
-        if (exchange[i].startsWith("RX ") != (i % 2 == 0))
-            return false;
-    return true;
-}
-
 // The shown picture of an _On/_Off pair on a panel.
 QWidget *shownOf(const ConnectedProgram &program, const char *panel, const char *pair)
 {

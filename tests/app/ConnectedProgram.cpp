@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include <algorithm>
+
 namespace apptest {
 
 namespace {
@@ -59,6 +61,19 @@ QWidget *ConnectedProgram::part(const char *panel, const char *name) const
 {
     auto *owner = m_window->findChild<QWidget *>(QString::fromLatin1(panel));
     return owner ? owner->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+}
+
+int countStartingWith(const QStringList &lines, const QString &start)
+{
+    return int(std::count_if(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(start); }));
+}
+
+bool answeredOneByOne(const QStringList &exchange)
+{
+    for (qsizetype i = 0; i < exchange.size(); ++i)
+        if (exchange[i].startsWith("RX ") != (i % 2 == 0))
+            return false;
+    return true;
 }
 
 void click(QWidget *widget)

@@ -56,6 +56,12 @@ private:
     std::unique_ptr<TForm_Main> m_window;
 };
 
+// How many of the lines start with the text.
+int countStartingWith(const QStringList &lines, const QString &start);
+// Each command the instrument received was answered before the next one came: its exchange
+// alternates "RX" and "TX" lines.
+bool answeredOneByOne(const QStringList &exchange);
+
 // What the operator does with the mouse and keys on a panel.
 void click(QWidget *widget);
 // A click into a field empties it; then the text is typed.

@@ -6,6 +6,7 @@
 
 #include "tests/support/WaitUntil.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QTest>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +146,21 @@ TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
     clickPart(window(), "Image_Title_Button2");
     EXPECT_FALSE(window().IsClosing());
     EXPECT_TRUE(window().isVisible());
+    // The keyboard and the desktop's close keep the same rules.
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QWidget *tab = window().findChild<QWidget *>(QStringLiteral("Image_Tab1_On"));
+    for (const QKeyCombination keys : {Qt::CTRL | Qt::Key_2, Qt::CTRL | Qt::Key_Tab, QKeyCombination(Qt::Key_Right)})
+        QTest::keyClick(tab, keys.key(), keys.keyboardModifiers());
+    EXPECT_EQ(window().TabIndex(), 0);
+    // What the desktop sends for Alt+F4: a close event that comes from outside the program.
+    QCloseEvent desktopClose;
+    QSpontaneKeyEvent::setSpontaneous(&desktopClose);
+    // Sent as the desktop sends it: sendEvent would mark it as the program's own.
+    QCoreApplication::instance()->notify(&window(), &desktopClose);
+    EXPECT_FALSE(desktopClose.isAccepted());
+    EXPECT_FALSE(window().IsClosing());
+    EXPECT_TRUE(window().isVisible());
 
     EXPECT_TRUE(window().EndDeviceOperation());
     EXPECT_FALSE(window().EndDeviceOperation());
@@ -153,6 +170,10 @@ TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
     clickPart(window(), "Image_Tab2_Off");
     EXPECT_EQ(window().TabIndex(), 1);
     clickPart(window(), "Image_Tab1_Off");
+    EXPECT_EQ(window().TabIndex(), 0);
+    QTest::keyClick(tab, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(window().TabIndex(), 1);
+    QTest::keyClick(tab, Qt::Key_1, Qt::ControlModifier);
     EXPECT_EQ(window().TabIndex(), 0);
 }
 

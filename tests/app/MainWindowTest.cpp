@@ -1,22 +1,29 @@
 #include "app/artwork/Artwork.h"
+#include "app/artwork/HelpText.h"
 #include "app/Unit_FormMain.h"
 #include "calibration/viewer/Unit_FormCalData.h"
 #include "common/StatusColors.h"
+#include "remote/RemoteProtocol.h"
 #include "tests/app/AppTestSupport.h"
 
 #include "tests/support/WaitUntil.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
+#include <optional>
 #include <vector>
 
 using namespace apptest;
@@ -192,6 +199,22 @@ TEST_F(MainWindowTest, HelpScreenIsDrawnInOpenSansAndItsTextFits)
     EXPECT_TRUE(artwork::helpTextFits());
 }
 
+TEST(HelpTextTest, NamesEveryRemoteWordAndTheKeys)
+{
+    QString text;
+    using Column = std::span<const artwork::help::Section>;
+    for (const Column column : {Column(artwork::help::kColumn1), Column(artwork::help::kColumn2),
+                                Column(artwork::help::kColumn3), Column(artwork::help::kColumn4)})
+        for (const artwork::help::Section &section : column)
+            text += QString::fromUtf8(section.body) + u'\n';
+    for (const char *word : {remote::kVer, remote::kState, remote::kReset, remote::kStop, remote::kEcode, remote::kEtext,
+                             remote::kEclear, remote::kSetc, remote::kSetr, remote::kScan, remote::kGetBand,
+                             remote::kGetProgress, remote::kGetGrid, remote::kIdentify})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(word))) << word;
+    for (const char *keys : {"Shift+Tab", "Space", "Enter", "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+1, 2, 3", "arrow keys"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(keys))) << keys;
+}
+
 TEST_F(MainWindowTest, MessageBarShowsNarrowTextsInTheirColour)
 {
     open();
@@ -277,6 +300,17 @@ TEST_F(MainWindowTest, CloseButtonClosesWhenNoOperationRuns)
     EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 10000));
 }
 
+TEST_F(MainWindowTest, DesktopCloseClosesWhenNoOperationRuns)
+{
+    open();
+    QCloseEvent desktopClose;
+    QSpontaneKeyEvent::setSpontaneous(&desktopClose);
+    QCoreApplication::instance()->notify(window.get(), &desktopClose);
+    // The close starts the closing; the window goes once the closing wait has passed.
+    EXPECT_TRUE(window->IsClosing());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !window->isVisible(); }, 10000));
+}
+
 TEST_F(MainWindowTest, MessageBarDoubleClickOpensOneViewerOnlyInDebugMode)
 {
     open();
@@ -302,4 +336,39 @@ TEST_F(MainWindowTest, MessageBarDoubleClickOpensOneViewerOnlyInDebugMode)
     EXPECT_EQ(window->CalibrationViewer(), nullptr);
     QTest::mouseDClick(part("Image_Message_Base"), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_NE(window->CalibrationViewer(), nullptr);
+}
+
+TEST_F(MainWindowTest, RemotePortThatCannotBeOpenedIsNamedBesideTheTabs)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    const quint16 free = freePort();
+    ASSERT_NE(free, 0);
+    const struct {
+        const char *name;
+        quint16 settingsPort;
+        std::optional<quint16> commandLinePort;
+        const char *listen;
+        QString notice;
+    } cases[] = {
+        {"taken port", holder.serverPort(), std::nullopt, nullptr,
+         QStringLiteral("Remote control is off: TCP port %1 on every network interface cannot be opened (The bound "
+                        "address is already in use). Another program holds the port; --port N chooses another.")
+             .arg(holder.serverPort())},
+        {"address of no interface here", free, std::nullopt, "192.0.2.1",
+         QStringLiteral("Remote control is off: TCP port %1 on 192.0.2.1 cannot be opened (The address is not "
+                        "available). The address is none of this PC's; --listen chooses another.")
+             .arg(free)},
+        {"the command line's port over the taken one", holder.serverPort(), free, nullptr, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(data.path(), settingsWith("COM1", "Razir FM Ver1.0") + "[Remote]\r\nPortNum=" +
+                                       QByteArray::number(c.settingsPort) + "\r\n");
+        options.remotePort = c.commandLinePort;
+        options.listenAddress = c.listen ? QHostAddress(QString::fromLatin1(c.listen)) : QHostAddress(QHostAddress::Any);
+        open();
+        EXPECT_EQ(static_cast<QLabel *>(part("Label_RemoteNotice"))->text().remove(QChar(0x2060)), c.notice);
+        window.reset();
+    }
 }

@@ -33,13 +33,30 @@ const moverecord::MoveContext kContext{QStringLiteral("F410"), QStringLiteral("V
 TEST(MoveRecordRow, HoldsTheMoveItsInstrumentAndItsOutcome)
 {
     EXPECT_EQ(moverecord::fields(at(1, 9, 3600), remoteSet(), kContext),
-              (QStringList{"2026-03-01T09:04:05.067+01:00", "remote", "set", "512.5", "20.0", "502.50", "522.50",
-                           "1200", "3400", "5678", "F410", "VD2401150007", "F410_VD2401150007.csv", "OK",
-                           "Successfully changed wavelength and FWHM.", "1772355845055", "1772355845066"}));
-    EXPECT_EQ(moverecord::fields(at(1, 9, 0), remoteSet(), kContext).first(), "2026-03-01T09:04:05.067+00:00");
-    EXPECT_EQ(moverecord::fields(at(1, 9, -(5 * 3600 + 1800)), remoteSet(), kContext).first(),
-              "2026-03-01T09:04:05.067-05:30");
+              (QStringList{"2026-03-01 09:04:05.067", "remote", "set", "512.5", "20.0", "502.50", "522.50", "1200",
+                           "3400", "5678", "F410", "VD2401150007", "F410_VD2401150007.csv", "OK",
+                           "Successfully changed wavelength and FWHM.", "+01:00", "1772355845055",
+                           "1772355845066"}));
     EXPECT_EQ(moverecord::header().size(), moverecord::fields(at(1, 9, 0), remoteSet(), kContext).size());
+}
+
+// The time is local, the offset in a column of its own, so a spreadsheet reads the time as one.
+TEST(MoveRecordRow, TimeIsLocalAndItsOffsetFromUtcStandsInAColumnOfItsOwn)
+{
+    const QStringList header = moverecord::header();
+    const qsizetype offsetColumn = header.indexOf("utc_offset");
+    const struct {
+        int offsetSeconds;
+        const char *offset;
+    } cases[] = {{0, "+00:00"}, {3600, "+01:00"}, {-(5 * 3600 + 1800), "-05:30"}, {13 * 3600 + 2700, "+13:45"}};
+    for (const auto &c : cases) {
+        const QStringList row = moverecord::fields(at(1, 23, c.offsetSeconds), remoteSet(), kContext);
+        EXPECT_EQ(row.first(), "2026-03-01 23:04:05.067") << c.offset;
+        EXPECT_EQ(row.at(offsetColumn), c.offset);
+    }
+    EXPECT_EQ(header.first(), "time");
+    // The move's times came after the offset column and stand after it, so older readers keep their columns.
+    EXPECT_EQ(header.mid(offsetColumn), (QStringList{"utc_offset", "sent_ms", "confirmed_ms"}));
 }
 
 TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
@@ -57,7 +74,7 @@ TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
     EXPECT_EQ(row.mid(1, 2), (QStringList{"operator", "set"}));
     EXPECT_EQ(row.mid(7, 3), (QStringList{"", "", ""}));
     EXPECT_EQ(row.mid(13),
-              (QStringList{"ERRSE03", QStringLiteral("Out of range. Please set [CWL] \u2265 400.0"), "", ""}));
+              (QStringList{"ERRSE03", QStringLiteral("Out of range. Please set [CWL] \u2265 400.0"), "+00:00", "", ""}));
 }
 
 TEST(MoveRecordRow, ScanEndHasNoBand)
@@ -69,8 +86,8 @@ TEST(MoveRecordRow, ScanEndHasNoBand)
 
     const QStringList row = moverecord::fields(at(1, 9, 0), end, moverecord::MoveContext{});
 
-    EXPECT_EQ(row.mid(2),
-              (QStringList{"scan end", "", "", "", "", "", "", "", "", "", "", "NONE", "Scan aborted.", "", ""}));
+    EXPECT_EQ(row.mid(2), (QStringList{"scan end", "", "", "", "", "", "", "", "", "", "", "NONE", "Scan aborted.",
+                                       "+00:00", "", ""}));
 }
 
 TEST(MoveRecordCsv, QuotesOnlyWhatRfc4180Requires)
@@ -99,9 +116,11 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
     QString recordsFolder() const { return dataFolder.filePath(QStringLiteral("Records")); }
+    QString dayFile(const char *name) const { return QDir(recordsFolder()).filePath(QString::fromLatin1(name)); }
 
     QTemporaryDir dataFolder;
-    const QByteArray header = moverecord::csvLine(moverecord::header());
+    // What a new file begins with.
+    const QByteArray header = QByteArray(moverecord::kByteOrderMark) + moverecord::csvLine(moverecord::header());
 };
 
 TEST_F(MoveRecordFileTest, OneHeaderPerDayFileAndEveryRowOnDiskAtOnce)
@@ -140,7 +159,7 @@ TEST_F(MoveRecordFileTest, RowCutShortIsEndedBeforeTheNext)
 }
 
 // Tests run as root, whom permissions do not stop; a file where the folder belongs stands for
-// a folder that cannot be written, and the system's always-full device for a full disk.
+// a folder that cannot be written.
 TEST_F(MoveRecordFileTest, FolderThatCannotBeMadeGivesOneNoticeUntilARowIsWrittenAgain)
 {
     QFile blocker(recordsFolder());
@@ -161,20 +180,97 @@ TEST_F(MoveRecordFileTest, FolderThatCannotBeMadeGivesOneNoticeUntilARowIsWritte
     EXPECT_TRUE(record.append(at(2, 9, 0), {"d"}));
 }
 
-TEST_F(MoveRecordFileTest, FullDiskGivesANoticeNamingTheFile)
+// The system's always-full device stands for a full disk.
+TEST_F(MoveRecordFileTest, FullDiskGivesANoticeNamingTheFileAndTheCause)
 {
     if (!QFile::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no always-full device here";
     QDir().mkpath(recordsFolder());
-    const QString dayFile = QDir(recordsFolder()).filePath(QStringLiteral("2026-03-01.csv"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dayFile));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dayFile("2026-03-01.csv")));
     MoveRecordFile record(recordsFolder());
 
     const std::optional<QString> notice = record.append(at(1, 9, 0), {"a"});
 
     ASSERT_TRUE(notice);
     EXPECT_TRUE(notice->contains(QStringLiteral("2026-03-01.csv"))) << notice->toStdString();
+    EXPECT_TRUE(notice->contains(QStringLiteral("No space left on device"))) << notice->toStdString();
     EXPECT_EQ(record.append(at(1, 9, 0), {"b"}), QString());
+}
+
+TEST_F(MoveRecordFileTest, DayFileDeletedMidRunIsMadeAgainAndKeepsEveryLaterRow)
+{
+    MoveRecordFile record(recordsFolder());
+    ASSERT_FALSE(record.append(at(1, 9, 0), {"before"}));
+
+    ASSERT_TRUE(QFile::remove(dayFile("2026-03-01.csv")));
+    EXPECT_FALSE(record.append(at(1, 9, 0), {"after"}));
+    EXPECT_FALSE(record.append(at(1, 9, 0), {"later"}));
+
+    EXPECT_EQ(contentOf("2026-03-01.csv"), header + "after\r\nlater\r\n");
+}
+
+TEST_F(MoveRecordFileTest, FolderMovedAwayMidRunIsMadeAgainAndTheMovedFileKeepsItsRows)
+{
+    MoveRecordFile record(recordsFolder());
+    ASSERT_FALSE(record.append(at(1, 9, 0), {"before"}));
+    const QString moved = dataFolder.filePath(QStringLiteral("Records-old"));
+    ASSERT_TRUE(QDir().rename(recordsFolder(), moved));
+
+    EXPECT_FALSE(record.append(at(1, 9, 0), {"after"}));
+
+    EXPECT_EQ(contentOf("2026-03-01.csv"), header + "after\r\n");
+    QFile old(QDir(moved).filePath(QStringLiteral("2026-03-01.csv")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), header + "before\r\n");
+}
+
+TEST_F(MoveRecordFileTest, FolderReplacedByAFileMidRunGivesANoticeThatSaysSo)
+{
+    MoveRecordFile record(recordsFolder());
+    ASSERT_FALSE(record.append(at(1, 9, 0), {"before"}));
+    ASSERT_TRUE(QDir(recordsFolder()).removeRecursively());
+    QFile blocker(recordsFolder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const std::optional<QString> notice = record.append(at(1, 9, 0), {"after"});
+
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(*notice, QStringLiteral("Record of moves not written: %1 (a file stands where the folder belongs).")
+                           .arg(QDir::toNativeSeparators(recordsFolder())));
+}
+
+// A day's file written by a version with other columns is left whole; the rows go on in a
+// file of their own beside it, so no file mixes two sets of columns.
+TEST_F(MoveRecordFileTest, DayFileOfOtherColumnsIsLeftAndTheRowsGoToTheNextPart)
+{
+    QDir().mkpath(recordsFolder());
+    const QByteArray older = "time,source\r\n2026-03-01T08:00:00.000+00:00,operator\r\n";
+    QFile file(dayFile("2026-03-01.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(older);
+    file.close();
+
+    MoveRecordFile record(recordsFolder());
+    EXPECT_FALSE(record.append(at(1, 9, 0), {"new"}));
+    EXPECT_FALSE(MoveRecordFile(recordsFolder()).append(at(1, 10, 0), {"next run"}));
+
+    EXPECT_EQ(contentOf("2026-03-01.csv"), older);
+    EXPECT_EQ(contentOf("2026-03-01_2.csv"), header + "new\r\nnext run\r\n");
+}
+
+TEST_F(MoveRecordFileTest, FileWithoutTheMarkButWithTheseColumnsIsAppendedTo)
+{
+    QDir().mkpath(recordsFolder());
+    const QByteArray unmarked = moverecord::csvLine(moverecord::header()) + "earlier\r\n";
+    QFile file(dayFile("2026-03-01.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(unmarked);
+    file.close();
+
+    EXPECT_FALSE(MoveRecordFile(recordsFolder()).append(at(1, 9, 0), {"later"}));
+
+    EXPECT_EQ(contentOf("2026-03-01.csv"), unmarked + "later\r\n");
 }
 
 }

@@ -45,20 +45,6 @@ QByteArray settingsFor(quint16 remotePort)
            "\r\n[Device]\r\nInfo=Razir FM Ver1.0\r\n[Remote]\r\nPortNum=" + QByteArray::number(remotePort) + "\r\n";
 }
 
-int countStartingWith(const QStringList &lines, const QString &start)
-{
-    return int(std::count_if(lines.begin(), lines.end(), [&](const QString &line) { return line.startsWith(start); }));
-}
-
-// Each command the instrument received was answered before the next one came.
-bool answeredOneByOne(const QStringList &exchange)
-{
-    for (qsizetype i = 0; i < exchange.size(); ++i)
-        if (exchange[i].startsWith("RX ") != (i % 2 == 0))
-            return false;
-    return true;
-}
-
 // A lab script on the program's own thread. It sends its next request the moment an answer
 // arrives, from inside whatever wait of the program is running then, and notes what the
 // instrument had answered by that moment.

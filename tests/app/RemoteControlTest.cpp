@@ -295,6 +295,52 @@ TEST_F(RemoteControlTest, ReadBackAfterASetARefusalAndAHome)
     EXPECT_EQ(ask("getb"), "UNKNOWN COMMAND");
 }
 
+// The condition and the confirmed band come from what the program holds: asking them sends
+// nothing to the instrument, idle, during a scan or after it, and keeps an earlier refusal.
+TEST_F(RemoteControlTest, ConditionAndConfirmedBandAreAnsweredWithoutAWordToTheInstrument)
+{
+    const CalibrationCell *cell = table().cellAt(550.0, 10.0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(ask("SETC,550,10"), "SETC OK");
+    ASSERT_EQ(ask("SETC,550.3,10"), "SETC FAIL");
+    instrument().collectTracedOutput();
+    const qsizetype before = commandCount();
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(ask("GETS"), "GETS READY");
+        EXPECT_EQ(ask("GETL"), "GETL OK,550.0,10.0,545.00,555.00," + positionsText(*cell));
+    }
+    EXPECT_EQ(ask("ECODE"), "ERRSE07");
+    testsupport::processEventsFor(kQuietMs);
+    instrument().collectTracedOutput();
+    EXPECT_EQ(commandsSince(before), QStringList{});
+
+    const qsizetype beforeScan = commandCount();
+    ASSERT_EQ(ask("SCAN,500,502,10,1,0.2"), "SCAN OK");
+    EXPECT_EQ(ask("GETS"), "GETS SCAN");
+    QByteArray condition;
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        condition = ask("GETS");
+        EXPECT_TRUE(condition == "GETS SCAN" || condition == "GETS READY") << condition.toStdString();
+        return condition == "GETS READY";
+    }, kAnswerMs));
+    const CalibrationCell *last = table().cellAt(502.0, 10.0);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(ask("GETL"), "GETL OK,502.0,10.0,497.00,507.00," + positionsText(*last));
+    EXPECT_EQ(ask("ETEXT"), "Scan successful.");
+    // From the scan's first move on, its moves were all the instrument heard.
+    testsupport::processEventsFor(kQuietMs);
+    instrument().collectTracedOutput();
+    const QStringList sent = commandsSince(beforeScan);
+    const qsizetype firstMove = sent.indexOf(QRegularExpression(QStringLiteral("GO 3 .*")));
+    ASSERT_GE(firstMove, 0) << sent.join(", ").toStdString();
+    EXPECT_EQ(sent.mid(firstMove).size(), 3) << sent.join(", ").toStdString();
+    EXPECT_EQ(sent.mid(firstMove).filter(QRegularExpression(QStringLiteral("^(?!GO 3 )"))), QStringList{});
+
+    ASSERT_EQ(ask("RESET"), "RESET OK");
+    EXPECT_EQ(ask("GETL"), "GETL NONE,0,0,0") << "home is no cell of the table";
+    EXPECT_EQ(ask("gets"), "UNKNOWN COMMAND");
+}
+
 // During a scan the line belongs to the scan's moves: the band comes from the positions the
 // instrument confirmed last, and no POS goes out while a GO waits for its reply.
 TEST_F(RemoteControlTest, ReadBackDuringAScanFollowsItWithoutAskingTheInstrument)
@@ -405,6 +451,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
         QMessageBox *question = window().RemoteControlTakeBack().question();
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(question->palette().color(QPalette::Window), QColor(30, 30, 30)) << "the question in the dark skin";
         question->button(button)->click();
         testsupport::processEventsFor(kQuietMs);
     };
@@ -420,6 +467,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
 
     answer(setMarker, QMessageBox::Yes);
     EXPECT_TRUE(client->waitClosed());
+    EXPECT_EQ(messageText(window()), "Remote control taken back. Clients are turned away until you allow them again.");
     EXPECT_FALSE(window().IsRemoteControlActive());
     for (QLabel *marker : {setMarker, scanMarker}) {
         EXPECT_FALSE(marker->isHidden());
@@ -432,6 +480,7 @@ TEST_F(RemoteControlTest, OperatorTakesTheInstrumentBackAndHandsItOutAgainThroug
     EXPECT_TRUE(turnedAway()) << "still refused after the operator said no";
 
     answer(scanMarker, QMessageBox::Yes);
+    EXPECT_EQ(messageText(window()), "Remote control allowed again. The next client that connects is served.");
     EXPECT_TRUE(setMarker->isHidden());
     EXPECT_TRUE(scanMarker->isHidden());
     connectNewClient();

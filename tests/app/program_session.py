@@ -88,7 +88,7 @@ class ProgramSession:
 
     def __init__(self, environment=None, arguments=(), prepare=None, instrument_options=(), ready=None):
         self.folders = tempfile.TemporaryDirectory()
-        serial_dir = os.path.join(self.folders.name, "serial")
+        serial_dir = self._serial_dir = os.path.join(self.folders.name, "serial")
         self.data_dir = os.path.join(self.folders.name, "data")
         os.makedirs(serial_dir)
         os.makedirs(self.data_dir)
@@ -124,6 +124,10 @@ class ProgramSession:
         """Ends the program the hard way, as a crash or a power cut would."""
         self.program.kill()
         self.program.wait()
+
+    def plug_instrument(self):
+        """A fresh simulated instrument at the same port, as after an unplugged one was plugged in again."""
+        self.instrument = Instrument(self._serial_dir)
 
     def release_client(self):
         """Closes the session's client, so the program's one client slot is free for another."""

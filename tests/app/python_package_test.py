@@ -1,11 +1,13 @@
 """The zevurer_oviv package as a lab installs it: into a fresh virtual environment with
 `pip install --no-build-isolation`, without any network, then used against the real program
-connected to the simulated instrument. Also checks the record of moves the session left.
+connected to the simulated instrument. Also checks the record of moves the session left, as
+Python's csv module and the package's reader read it, and the reader on both forms of the record.
 
 Environment: ZO_PYTHON_PACKAGE names the package's source folder, and program_session.py's
 variables the programs and the sample calibration file."""
 
 import csv
+import datetime
 import glob
 import os
 import shutil
@@ -39,7 +41,8 @@ if __name__ == "__main__" and INSIDE_VENV not in os.environ:
     sys.exit(run_inside_fresh_venv())
 
 import zevurer_oviv  # noqa: E402
-from zevurer_oviv import Band, Filter, GridColumn, Identity, ListEntry, Refused, read_move_record, read_run_record  # noqa: E402
+from zevurer_oviv import (Band, Filter, GridColumn, Identity, ListEntry, Refused, read_record,  # noqa: E402
+                          read_records, read_run_record)
 
 from program_session import ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main  # noqa: E402
 
@@ -61,10 +64,18 @@ def sample_grid():
     return columns
 
 
+BYTE_ORDER_MARK = b"\xef\xbb\xbf"
+
+
+def record_files(data_dir):
+    return sorted(glob.glob(os.path.join(data_dir, "Records", "*.csv")))
+
+
 def recorded_rows(data_dir):
+    """The rows as Python's csv module reads them, the byte-order mark taken off."""
     rows = []
-    for path in sorted(glob.glob(os.path.join(data_dir, "Records", "*.csv"))):
-        with open(path, newline="", encoding="utf-8") as file:
+    for path in record_files(data_dir):
+        with open(path, newline="", encoding="utf-8-sig") as file:
             rows.extend(csv.DictReader(file))
     return rows
 
@@ -131,11 +142,10 @@ class PackageAgainstProgramTest(unittest.TestCase):
             self.assertLessEqual(row.sent_ms, row.confirmed_ms)
             self.assertGreaterEqual(row.left_ms - row.confirmed_ms, 100 + 20 - 1, row)
 
-        moves = [row for path in sorted(glob.glob(os.path.join(self.session.data_dir, "Records", "*.csv")))
-                 for row in read_move_record(path)]
-        steps = [row for row in moves if row["action"] in ("list step", "run step")]
+        moves = read_records(os.path.join(self.session.data_dir, "Records"))
+        steps = [move for move in moves if move.action in ("list step", "run step")]
         self.assertEqual(len(steps), 6)
-        self.assertTrue(all(isinstance(row["sent_ms"], int) and row["sent_ms"] <= row["confirmed_ms"] for row in steps))
+        self.assertTrue(all(isinstance(move.sent_ms, int) and move.sent_ms <= move.confirmed_ms for move in steps))
 
     def test_installed_from_the_environment(self):
         self.assertTrue(zevurer_oviv.__file__.startswith(os.environ[INSIDE_VENV]), zevurer_oviv.__file__)
@@ -200,7 +210,93 @@ class PackageAgainstProgramTest(unittest.TestCase):
         self.assertEqual(ends, [("NONE", "Scan aborted.")])
         self.assertIn(("remote", "reset", "", "", "OK"), moves)
         for row in rows:
-            self.assertRegex(row["time"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$")
+            self.assertRegex(row["time"], r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}$")
+            self.assertRegex(row["utc_offset"], r"^[+-]\d\d:\d\d$")
+        for path in record_files(self.session.data_dir):
+            with open(path, "rb") as file:
+                self.assertTrue(file.read().startswith(BYTE_ORDER_MARK + b"time,source,"), path)
+
+        moves = read_records(os.path.join(self.session.data_dir, "Records"))
+        self.assertEqual([(m.source, m.action, m.outcome) for m in moves],
+                         [(r["source"], r["action"], r["outcome"]) for r in rows])
+        refused_move = [m for m in moves if m.outcome == "ERRSE03"][0]
+        self.assertEqual((refused_move.cwl, refused_move.positions, refused_move.ok), (0.0, None, False))
+        now = datetime.datetime.now(datetime.timezone.utc)
+        for move in moves:
+            self.assertLess(abs(now - move.time), datetime.timedelta(hours=1), move)
+
+        example = subprocess.run([sys.executable, os.path.join(os.environ["ZO_EXAMPLES"], "read_record.py"),
+                                  os.path.join(self.session.data_dir, "Records")],
+                                 capture_output=True, text=True, timeout=60)
+        self.assertEqual(example.returncode, 0, example.stderr)
+        printed = example.stdout.splitlines()
+        self.assertEqual(len(printed), len(moves), example.stdout)
+        self.assertTrue(all(line.endswith(move.message) and " UTC  " in line for line, move in zip(printed, moves)),
+                        example.stdout)
+
+
+class RecordReaderTest(unittest.TestCase):
+    """Both forms of a day's file, as the first release and as later ones write them."""
+
+    FIRST_RELEASE = (
+        "time,source,action,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,model,serial,"
+        "calibration_file,outcome,message\r\n"
+        "2026-12-15T16:25:37.815+01:00,remote,set,550.0,10.0,545.00,555.00,4136,4204,4170,F410,VD2401150007,"
+        "F410_VD2401150007.csv,OK,Successfully changed wavelength and FWHM.\r\n"
+        "2026-12-15T16:25:40.002+01:00,operator,reset,,,,,,,,F410,VD2401150007,F410_VD2401150007.csv,OK,"
+        "Reset complete.\r\n")
+    LATER = (
+        "time,source,action,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,model,serial,"
+        "calibration_file,outcome,message,utc_offset\r\n"
+        "2026-12-15 16:25:37.815,remote,set,550.0,10.0,545.00,555.00,4136,4204,4170,F410,VD2401150007,"
+        "F410_VD2401150007.csv,OK,Successfully changed wavelength and FWHM.,+01:00\r\n"
+        "2026-12-15 16:25:40.002,operator,set,0.0,10.0,-5.00,5.00,,,,F410,VD2401150007,F410_VD2401150007.csv,"
+        "ERRSE03,\"Out of range. Please set [CWL] \u2265 400.0\",+01:00\r\n")
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def write(self, name, text, mark):
+        path = os.path.join(self.folder.name, name)
+        with open(path, "wb") as file:
+            file.write((BYTE_ORDER_MARK if mark else b"") + text.encode("utf-8"))
+        return path
+
+    def test_both_forms_with_and_without_the_mark_give_the_same_moves(self):
+        expected_time = datetime.datetime(2026, 12, 15, 15, 25, 37, 815000, tzinfo=datetime.timezone.utc)
+        for name, text in (("first release", self.FIRST_RELEASE), ("later", self.LATER)):
+            for mark in (False, True):
+                with self.subTest(form=name, mark=mark):
+                    moves = read_record(self.write("day.csv", text, mark))
+                    self.assertEqual(len(moves), 2)
+                    first = moves[0]
+                    self.assertEqual(first.time, expected_time)
+                    self.assertEqual(first.time.utcoffset(), datetime.timedelta(hours=1))
+                    self.assertEqual((first.source, first.action, first.cwl, first.fwhm, first.sw, first.lw),
+                                     ("remote", "set", 550.0, 10.0, 545.0, 555.0))
+                    self.assertEqual((first.positions, first.model, first.serial, first.ok),
+                                     ((4136, 4204, 4170), "F410", "VD2401150007", True))
+                    self.assertEqual(first.columns["time"][:10], "2026-12-15")
+
+    def test_csv_module_reads_the_later_form_with_the_mark_as_text_with_signs(self):
+        path = self.write("day.csv", self.LATER, True)
+        with open(path, newline="", encoding="utf-8-sig") as file:
+            rows = list(csv.DictReader(file))
+        self.assertEqual(list(rows[0])[0], "time")
+        self.assertEqual(rows[1]["message"], "Out of range. Please set [CWL] \u2265 400.0")
+        self.assertEqual(rows[1]["utc_offset"], "+01:00")
+        moves = read_record(path)
+        self.assertEqual((moves[1].positions, moves[1].outcome, moves[1].ok), (None, "ERRSE03", False))
+
+    def test_a_folder_of_both_forms_reads_in_time_order(self):
+        self.write("2026-12-15.csv", self.FIRST_RELEASE, False)
+        self.write("2026-12-15_2.csv", self.LATER.replace("16:25:", "17:25:"), True)
+        moves = read_records(self.folder.name)
+        self.assertEqual([m.time.hour for m in moves], [16, 16, 17, 17])
+        self.assertEqual([m.action for m in moves], ["set", "reset", "set", "set"])
 
 
 class RecordSwitchedOffOrUnwritableTest(unittest.TestCase):

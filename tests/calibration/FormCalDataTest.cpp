@@ -3,6 +3,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QLocale>
 #include <QPointer>
 #include <QTableWidget>
@@ -98,4 +101,39 @@ TEST_F(FormCalDataTest, GridGrowsWithTheWindowAndClosingFreesIt)
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viewer.isNull());
+}
+
+// Four-digit positions are wider than the grid's usual column; no digit may be cut off, and a
+// table wider than the window scrolls.
+TEST_F(FormCalDataTest, EveryCellsTextShowsWholeInTheProgramsLookAndAWideTableScrolls)
+{
+    table->rowCount = 3;
+    table->columnCount = CalibrationTable::kMaxColumns;
+    for (int j = 0; j < table->columnCount; ++j)
+        table->columnFwhm[j] = 5.0 * (j + 1);
+    for (int i = 0; i < table->rowCount; ++i) {
+        table->rowCwl[i] = 1000.0 + i;
+        for (int j = 0; j < table->columnCount; ++j)
+            table->cells[i][j] = {table->columnFwhm[j], table->rowCwl[i], true, 5888, 5705 + j, 5718};
+    }
+    TForm_CalData viewer(nullptr, *table, "F410", "VD2401150007");
+    const QSize designed = viewer.size();
+    viewer.show();
+    auto *grid = viewer.findChild<QTableWidget *>("StringGrid_CalData");
+    ASSERT_TRUE(grid);
+
+    const QFontMetrics metrics(grid->font());
+    EXPECT_GT(metrics.horizontalAdvance(viewer.gridText(1, 1)), 112 - 8) << "the widest text fits no usual column";
+    for (int j = 1; j < viewer.gridColumnCount(); ++j)
+        for (int i = 0; i < viewer.gridRowCount(); ++i) {
+            const QString text = viewer.gridText(i, j);
+            EXPECT_GE(grid->columnWidth(j - 1), metrics.horizontalAdvance(text) + 8) << qPrintable(text);
+        }
+    EXPECT_GE(grid->verticalHeader()->width(), metrics.horizontalAdvance(viewer.gridText(1, 0)) + 8);
+    EXPECT_EQ(viewer.size(), designed);
+    EXPECT_GT(grid->horizontalScrollBar()->maximum(), 0);
+
+    EXPECT_EQ(viewer.palette().color(QPalette::Window), QColor(22, 22, 22));
+    const QImage shown = grid->viewport()->grab().toImage();
+    EXPECT_LT(qGray(shown.pixel(shown.width() / 2, 5)), 80) << "a cell in the light grey of the plain style";
 }

@@ -18,6 +18,9 @@ from pathlib import Path
 
 ICON_SIDES = (16, 22, 24, 32, 48, 64, 128, 256)
 PROGRAMS = ("zevurer-oviv", "zevurer-oviv-sim")
+PYTHON_PACKAGE = "python3-zevurer-oviv"
+PYTHON_PATH = "usr/lib/python3/dist-packages"
+TANGO_SERVER = "ZevurerOvivFilter"
 
 options = None
 
@@ -43,6 +46,27 @@ def control_fields(deb):
     return fields
 
 
+def unpack(deb, folder):
+    root = Path(folder) / "root"
+    control = Path(folder) / "control"
+    subprocess.run(["dpkg-deb", "-x", str(deb), str(root)], check=True)
+    subprocess.run(["dpkg-deb", "-e", str(deb), str(control)], check=True)
+    return root, control
+
+
+def listing(deb):
+    return {line.split()[-1].lstrip(".") for line in run(["dpkg-deb", "--contents", str(deb)]).stdout.splitlines()}
+
+
+def render_manual(page):
+    """The manual page as man shows it, in plain text; fails the test on any warning."""
+    result = run(["man", "--warnings", "-l", "-Tutf8", str(page)], env={**os.environ, "MANWIDTH": "100"})
+    if result.returncode != 0 or result.stderr:
+        raise AssertionError(f"man on {page}: {result.returncode} {result.stderr}")
+    # Plain text: drop the terminal's overstrike bold and underline.
+    return re.sub(r".\x08", "", result.stdout)
+
+
 def png_size(path):
     header = Path(path).read_bytes()[:24]
     if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
@@ -60,10 +84,7 @@ class PackageFixture(unittest.TestCase):
             raise AssertionError(f"expected one zevurer-oviv package in {options.packages}, found {debs}")
         cls.deb = debs[0]
         cls.temporary = tempfile.TemporaryDirectory()
-        cls.root = Path(cls.temporary.name) / "root"
-        cls.control = Path(cls.temporary.name) / "control"
-        subprocess.run(["dpkg-deb", "-x", str(cls.deb), str(cls.root)], check=True)
-        subprocess.run(["dpkg-deb", "-e", str(cls.deb), str(cls.control)], check=True)
+        cls.root, cls.control = unpack(cls.deb, cls.temporary.name)
         cls.fields = control_fields(cls.deb)
 
     @classmethod
@@ -77,18 +98,19 @@ class NameAndLintian(PackageFixture):
         self.assertEqual(self.fields["Version"], options.version)
         self.assertEqual(self.fields["Architecture"], "amd64")
 
-    def test_lintian_finds_no_error(self):
+    def test_lintian_finds_neither_error_nor_warning_in_any_package(self):
         debs = [str(d) for d in sorted(Path(options.packages).glob("*.deb"))]
-        result = run(["lintian", "--fail-on", "error", "--display-info", "--tag-display-limit", "0"] + debs)
+        expected = 3 if options.tango_programs else 2
+        self.assertEqual(len(debs), expected, debs)
+        result = run(["lintian", "--fail-on", "error,warning", "--display-info", "--tag-display-limit", "0"] + debs)
         print(f"\nlintian on {' '.join(Path(d).name for d in debs)}:\n{result.stdout or '(nothing)'}")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertNotRegex(result.stdout, r"(?m)^E: ")
+        self.assertNotRegex(result.stdout, r"(?m)^[EW]: ")
 
 
 class Contents(PackageFixture):
     def test_holds_programs_menu_entry_icons_metainfo_manuals_and_documents(self):
-        listing = run(["dpkg-deb", "--contents", str(self.deb)]).stdout
-        files = {line.split()[-1].lstrip(".") for line in listing.splitlines()}
+        files = listing(self.deb)
         expected = {
             "/usr/bin/zevurer-oviv",
             "/usr/bin/zevurer-oviv-sim",
@@ -155,12 +177,7 @@ class DesktopFiles(PackageFixture):
 
 class ManualPages(PackageFixture):
     def render(self, program):
-        page = self.root / f"usr/share/man/man1/{program}.1.gz"
-        result = run(["man", "--warnings", "-l", "-Tutf8", str(page)], env={**os.environ, "MANWIDTH": "100"})
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stderr, "", f"man warns about {program}.1")
-        # Plain text: drop the terminal's overstrike bold and underline.
-        return re.sub(r".\x08", "", result.stdout)
+        return render_manual(self.root / f"usr/share/man/man1/{program}.1.gz")
 
     def test_every_option_of_the_help_is_in_the_manual(self):
         for program in PROGRAMS:
@@ -175,6 +192,13 @@ class ManualPages(PackageFixture):
         manual = self.render("zevurer-oviv")
         self.assertIn("~/.local/share/zevurer-oviv/VudaDoruzada.ini", manual)
         self.assertIn("sudo usermod -aG dialout", manual)
+
+    def test_manual_describes_the_settings_file_and_every_data_folder(self):
+        files = self.render("zevurer-oviv").split("\nFILES\n", 1)[1]
+        for word in ("Type=Zevurer-Oviv v1", "PortName", "PortNum", "DebugMode", "standard error",
+                     "~/.local/share/zevurer-oviv/Cal/", "~/.local/share/zevurer-oviv/Log/",
+                     "~/.local/share/zevurer-oviv/Records/"):
+            self.assertIn(word, " ".join(files.split()), word)
 
 
 class UnpackedPrograms(PackageFixture):
@@ -204,17 +228,99 @@ class UnpackedPrograms(PackageFixture):
 
 
 class TangoPackage(unittest.TestCase):
-    def test_holds_the_device_server_exactly_when_it_is_built(self):
+    def test_holds_the_device_server_its_manual_page_and_guide_exactly_when_it_is_built(self):
         debs = package_path("zevurer-oviv-tango")
         if not options.tango_programs:
             self.assertEqual(debs, [])
             return
         self.assertEqual([d.name for d in debs], [f"zevurer-oviv-tango_{options.version}_amd64.deb"])
-        listing = run(["dpkg-deb", "--contents", str(debs[0])]).stdout
+        files = listing(debs[0])
         for program in options.tango_programs:
-            self.assertIn(f"./usr/bin/{program}\n", listing)
-        self.assertIn("./usr/share/doc/zevurer-oviv-tango/copyright\n", listing)
+            self.assertIn(f"/usr/bin/{program}", files)
+            self.assertIn(f"/usr/share/man/man1/{program}.1.gz", files)
+        for document in ("copyright", "changelog.gz", "tango.md"):
+            self.assertIn(f"/usr/share/doc/zevurer-oviv-tango/{document}", files)
         self.assertEqual(control_fields(debs[0]).get("Recommends"), "zevurer-oviv")
+
+    def test_manual_page_gives_the_command_lines_with_and_without_a_database(self):
+        if not options.tango_programs:
+            self.skipTest("no Tango device server built")
+        with tempfile.TemporaryDirectory() as folder:
+            root, _ = unpack(package_path("zevurer-oviv-tango")[0], folder)
+            manual = render_manual(root / f"usr/share/man/man1/{TANGO_SERVER}.1.gz")
+            guide = (root / "usr/share/doc/zevurer-oviv-tango/tango.md").read_text(encoding="utf-8")
+        for words in ("-nodb", "-dlist", "-file=", "-ORBendPoint", "TANGO_HOST", "Busy", "NoBand",
+                      "/usr/share/doc/zevurer-oviv-tango/tango.md"):
+            self.assertIn(words, manual, words)
+        self.assertIn("libtango-tools", guide)
+        self.assertNotIn("/opt/", guide)
+
+
+class PythonPackage(unittest.TestCase):
+    """The Python package for lab scripts, unpacked once and used with Debian's own Python."""
+
+    @classmethod
+    def setUpClass(cls):
+        debs = package_path(PYTHON_PACKAGE)
+        if len(debs) != 1:
+            raise AssertionError(f"expected one {PYTHON_PACKAGE} package in {options.packages}, found {debs}")
+        cls.deb = debs[0]
+        cls.temporary = tempfile.TemporaryDirectory()
+        cls.root, cls.control = unpack(cls.deb, cls.temporary.name)
+        cls.fields = control_fields(cls.deb)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temporary.cleanup()
+
+    def python(self, *arguments):
+        environment = {**os.environ, "PYTHONPATH": str(self.root / PYTHON_PATH), "PYTHONDONTWRITEBYTECODE": "1"}
+        return run(["/usr/bin/python3", *arguments], env=environment)
+
+    def test_is_one_for_every_architecture_depending_on_python3(self):
+        self.assertEqual(self.deb.name, f"{PYTHON_PACKAGE}_{options.version}_all.deb")
+        self.assertEqual(self.fields["Architecture"], "all")
+        self.assertEqual(self.fields["Section"], "python")
+        self.assertRegex(self.fields["Depends"], r"(^|, )python3 \(>= 3\.9\)")
+
+    def test_holds_the_package_in_debians_python_path_with_its_metadata_and_examples(self):
+        files = listing(self.deb)
+        package = f"/{PYTHON_PATH}/zevurer_oviv"
+        expected = {f"{package}/{name}" for name in ("__init__.py", "client.py", "record.py", "replies.py", "py.typed")}
+        expected |= {f"/{PYTHON_PATH}/zevurer_oviv-{options.version}.dist-info/METADATA"}
+        expected |= {f"/usr/share/doc/{PYTHON_PACKAGE}/{name}"
+                     for name in ("README.md", "copyright", "changelog.gz", "examples/lab_session.py",
+                                  "examples/read_record.py")}
+        self.assertEqual(expected - files, set())
+        self.assertEqual({f for f in files if "__pycache__" in f or f.endswith(".pyc")}, set())
+
+    def test_debians_python_imports_it_and_knows_its_version(self):
+        result = self.python("-c", "import importlib.metadata, zevurer_oviv; "
+                                   "print(zevurer_oviv.__file__); print(importlib.metadata.version('zevurer-oviv')); "
+                                   "print(zevurer_oviv.read_records.__name__, zevurer_oviv.Filter.__name__)")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        location, version, names = result.stdout.splitlines()
+        self.assertTrue(location.startswith(str(self.root / PYTHON_PATH)), location)
+        self.assertEqual((version, names), (options.version, "read_records Filter"))
+
+    def test_the_examples_run_from_the_documents(self):
+        examples = self.root / f"usr/share/doc/{PYTHON_PACKAGE}/examples"
+        usage = self.python(str(examples / "lab_session.py"))
+        self.assertEqual(usage.returncode, 2, usage.stderr)
+        self.assertIn("lab_session.py HOST", usage.stdout)
+        with tempfile.TemporaryDirectory() as records:
+            day = Path(records) / "2026-12-15.csv"
+            day.write_bytes(b"\xef\xbb\xbftime,source,action,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,"
+                            b"position3,model,serial,calibration_file,outcome,message,utc_offset\r\n"
+                            b"2026-12-15 16:25:37.815,remote,set,550.0,10.0,545.00,555.00,1,2,3,F410,VD2401150007,"
+                            b"F410_VD2401150007.csv,OK,Successfully changed wavelength and FWHM.,+01:00\r\n")
+            printed = self.python(str(examples / "read_record.py"), records)
+        self.assertEqual(printed.returncode, 0, printed.stderr)
+        self.assertTrue(printed.stdout.startswith("2026-12-15 15:25:37.815 UTC  remote"), printed.stdout)
+
+    def test_installation_compiles_and_removal_cleans_by_the_package_name(self):
+        self.assertIn(f"py3compile -p {PYTHON_PACKAGE}", (self.control / "postinst").read_text())
+        self.assertIn(f"py3clean -p {PYTHON_PACKAGE}", (self.control / "prerm").read_text())
 
 
 def main():

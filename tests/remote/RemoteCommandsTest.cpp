@@ -236,6 +236,44 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"QueriesTakeNoArguments", {"GETB", "1", "2"}, filterAtCell, kUnknownCommand, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+void inCondition(RemoteDoubles &d, ProgramCondition condition)
+{
+    d.mainWindow.condition = condition;
+}
+
+// The condition and the confirmed band come from what the program holds: neither reads the band
+// from the instrument (no ReadBand call), and both keep an earlier error like any successful query.
+INSTANTIATE_TEST_SUITE_P(
+    ProgramReadings, RemoteCommandTable,
+    ::testing::Values(
+        CommandCase{"NoInstrument", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::NoInstrument); },
+                    keepingEarlierError("GETS NONE"), {}},
+        CommandCase{"Connecting", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::Connecting); },
+                    keepingEarlierError("GETS CONNECTING"), {}},
+        CommandCase{"NoTable", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::NoTable); },
+                    keepingEarlierError("GETS NOTABLE"), {}},
+        CommandCase{"Ready", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::Ready); },
+                    keepingEarlierError("GETS READY"), {}},
+        CommandCase{"Moving", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::Moving); },
+                    keepingEarlierError("GETS MOVING"), {}},
+        CommandCase{"Scanning", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::Scanning); },
+                    keepingEarlierError("GETS SCAN"), {}},
+        CommandCase{"ConfirmedBandAtCell", {"GETL"},
+                    [](RemoteDoubles &d) { d.mainWindow.confirmedBand = bandAt(BandReading::Kind::Cell); },
+                    keepingEarlierError("GETL OK,512.0,20.0,502.00,522.00,1200,3400,5678"), {}},
+        CommandCase{"ConfirmedBandAtNoCell", {"GETL"},
+                    [](RemoteDoubles &d) { d.mainWindow.confirmedBand = bandAt(BandReading::Kind::NoCell); },
+                    keepingEarlierError("GETL NONE,1200,3400,5678"), {}},
+        CommandCase{"ConfirmedBandWithoutInstrument", {"GETL"},
+                    [](RemoteDoubles &d) {
+                        d.mainWindow.confirmedBand.errorCode = "NONE";
+                        d.mainWindow.confirmedBand.errorText = "Device not ready. Please connect Zevurer-Oviv.";
+                    },
+                    {"GETL FAIL", "NONE", "Device not ready. Please connect Zevurer-Oviv."}, {}},
+        CommandCase{"ConditionIsCaseSensitive", {"gets"}, noArrangement, kUnknownCommand, {}},
+        CommandCase{"ConditionTakesNoArguments", {"GETS", "1", "2"}, noArrangement, kUnknownCommand, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // A scan may end while the band is being read; the band's answer keeps that outcome for ECODE
 // and ETEXT.
 TEST(RemoteCommands, BandReadKeepsAScanOutcomeStoredWhileReading)

@@ -24,6 +24,9 @@ public:
     bool deviceOpen = true;
     RemoteReply stored;
     BandReading band;
+    // The band by the confirmed positions, and what a command sent now would meet.
+    BandReading confirmedBand;
+    ProgramCondition condition = ProgramCondition::Ready;
     std::optional<CalibrationGrid> grid;
     InstrumentIdentity identity;
     // Runs inside ReadBand, before the band is told.
@@ -38,6 +41,8 @@ public:
                         const narrowtext::Text &errorText) override;
     RemoteReply StoredRemoteReply() const override { return stored; }
     void ReadBand(std::function<void(const BandReading &band)> told) override;
+    BandReading ConfirmedBand() const override { return confirmedBand; }
+    ProgramCondition Condition() const override { return condition; }
     std::optional<CalibrationGrid> TableGrid() const override { return grid; }
     InstrumentIdentity Identity() const override { return identity; }
 

@@ -164,7 +164,7 @@ TEST_F(ScanPanelTest, GoWhileAnotherOperationHoldsTheDeviceIsDroppedSilently)
     EXPECT_TRUE(services.messages.empty());
     EXPECT_FALSE(panel->ScanRunning());
     EXPECT_TRUE(services.bkenCalls.empty());
-    EXPECT_EQ(services.refreshCount, 1);
+    EXPECT_EQ(services.refreshCount, 0) << "no query between the owner's commands";
 }
 
 TEST_F(ScanPanelTest, ClickingAFieldEmptiesItAndTypingStopsAtFiveCharacters)

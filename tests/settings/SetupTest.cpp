@@ -115,6 +115,40 @@ TEST_F(SetupTest, ForeignValuesAreReplacedAndOtherSectionsSurviveASave)
               "[Device]\r\nInfo=Razir FM Ver1.0\r\nZeroToPos=1\r\nDebugMode=0\r\n[Remote]\r\nPortNum=5050\r\n");
 }
 
+// Only a file that holds something of someone else's is worth a word; the program's own file,
+// a new one and an empty one are not.
+TEST_F(SetupTest, AForeignFileIsToldWhyItIsNotUsedAndWhatHappensAtExit)
+{
+    const struct {
+        const char *name;
+        QByteArray file;
+        const char *why;
+    } cases[] = {
+        {"no type line", "[Device]\r\nDebugMode=1\r\n", "it has no line Type=Zevurer-Oviv v1 in its section [Info]"},
+        {"other letter case", "[Info]\r\nType=zevurer-oviv v1\r\n",
+         "its [Info] Type is \"zevurer-oviv v1\", not \"Zevurer-Oviv v1\""},
+        {"other program", "[Info]\nType=Unknown\n", "its [Info] Type is \"Unknown\", not \"Zevurer-Oviv v1\""},
+        {"empty", "", nullptr},
+        {"the program's own", kDefaultsFile, nullptr},
+    };
+    for (const auto &c : cases) {
+        writeFile(c.file);
+        TSetup_VudaDoruzada setup(folder(), "VudaDoruzada.ini");
+        if (!c.why) {
+            EXPECT_EQ(setup.foreignFileNotice(), QString()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(setup.foreignFileNotice(),
+                  QStringLiteral("Settings file %1 not used: %2. The built-in settings apply; at exit the program "
+                                 "writes its eight keys (Type=Zevurer-Oviv v1 among them) over the file's values, "
+                                 "keeping its other lines.")
+                      .arg(path(), QString::fromLatin1(c.why)))
+            << c.name;
+    }
+    QFile::remove(path());
+    EXPECT_EQ(TSetup_VudaDoruzada(folder(), "VudaDoruzada.ini").foreignFileNotice(), QString()) << "first start";
+}
+
 TEST_F(SetupTest, UnusablePlacesLeaveTheSettingsClosedWithDefaults)
 {
     const QString places[] = {"/proc/", m_dir.path() + "/"};

@@ -126,12 +126,15 @@ void TForm_ControlSet::createEdits()
     setReadingOrder();
 }
 
-// Tab walks the panel as it reads: mode buttons, fields, Reset, Go. Of each pair of pictures
-// only the shown one takes the focus.
+QList<QWidget *> TForm_ControlSet::ReadingOrder() const
+{
+    return {Label_Remote, Image_Button1_On, Image_Button1_Off, Image_Button2_On, Image_Button2_Off, Edit1, Edit2,
+            Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off};
+}
+
 void TForm_ControlSet::setReadingOrder()
 {
-    skin::setTabChain({Image_Button1_On, Image_Button1_Off, Image_Button2_On, Image_Button2_Off, Edit1, Edit2,
-                       Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off});
+    skin::setTabChain(ReadingOrder());
 }
 
 std::array<ClickablePicture *, 8> TForm_ControlSet::buttonPictures() const

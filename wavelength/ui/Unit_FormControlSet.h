@@ -36,6 +36,9 @@ public:
                          const narrowtext::Text &text2) override;
 
     InputMode inputMode() const { return m_inputMode; }
+    // The panel's controls as Tab walks them: the remote marker, the mode buttons, the fields,
+    // Reset, Go. Of each pair of pictures only the shown one takes the focus.
+    QList<QWidget *> ReadingOrder() const;
     const wavelength::TargetBand &targetBand() const { return m_rules.targetBand(); }
 
 public slots:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using namespace zotango;
@@ -70,6 +71,37 @@ TEST(ProtocolReplies, BandReplyGivesTheCellThePositionsOrAFailure)
     const auto failed = readBandReply("GETB FAIL");
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->kind, BandReading::Kind::Failed);
+}
+
+TEST(ProtocolReplies, ConfirmedBandIsReadLikeTheBandUnderItsOwnWord)
+{
+    const auto atCell = readConfirmedBandReply("GETL OK,512.5,20.0,502.50,522.50,1200,3400,5600");
+    ASSERT_TRUE(atCell);
+    EXPECT_EQ(atCell->kind, BandReading::Kind::AtCell);
+    EXPECT_DOUBLE_EQ(atCell->band.lw, 522.5);
+    EXPECT_EQ(atCell->positions, (MotorPositions{1200, 3400, 5600}));
+    EXPECT_EQ(readConfirmedBandReply("GETL NONE,0,0,0")->kind, BandReading::Kind::OffTable);
+    EXPECT_EQ(readConfirmedBandReply("GETL FAIL")->kind, BandReading::Kind::Failed);
+    // Each word reads only its own replies.
+    EXPECT_FALSE(readConfirmedBandReply("GETB OK,512.5,20.0,502.50,522.50,1200,3400,5600"));
+    EXPECT_FALSE(readBandReply("GETL NONE,0,0,0"));
+}
+
+TEST(ProtocolReplies, ConditionIsOneOfTheProgramsSixWords)
+{
+    struct Case {
+        const char *reply;
+        std::optional<ProgramCondition> condition;
+    };
+    const Case cases[] = {
+        {"GETS NONE", ProgramCondition::NoInstrument}, {"GETS CONNECTING", ProgramCondition::Connecting},
+        {"GETS NOTABLE", ProgramCondition::NoTable},   {"GETS READY", ProgramCondition::Ready},
+        {"GETS MOVING", ProgramCondition::Moving},     {"GETS SCAN", ProgramCondition::Scanning},
+        {"UNKNOWN COMMAND", std::nullopt},             {"GETS READY,1", std::nullopt},
+        {"GETS", std::nullopt},                        {"", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(readConditionReply(c.reply), c.condition) << c.reply;
 }
 
 TEST(ProtocolReplies, RepliesOfAnotherShapeAreNotRead)

@@ -1,8 +1,11 @@
 """The filter's Tango device server against the real program and the simulated instrument: a
 Tango client (PyTango, Debian's /usr/bin/python3) sets bands, meets each kind of refusal, runs,
-follows and stops scans, and reads from two clients at once; then the device lives through a
-client that holds the program's port, the program killed and started again, and the instrument
-unplugged.
+follows and stops scans, reads from two clients at once, and finds State, Status and the
+attributes true at every moment: after a home slower than the device's wait, while the program
+is stopped, while idle (no word to the instrument); then the device lives through a client that
+holds the program's port, the program killed in the middle of a scan and started again, and the
+instrument unplugged and plugged in again, and a band set at the first ON after each moves the
+filter.
 
 The device server runs without a database server: its device and properties (the program's
 port) come from a Tango file database, and clients reach it by its endpoint with #dbase=no.
@@ -22,13 +25,17 @@ import tango
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "app"))
 
-from program_session import READY_SECONDS, ProgramSession, calibration_positions, free_port  # noqa: E402
+from program_session import (READY_SECONDS, ProgramSession, calibration_positions, free_port,  # noqa: E402
+                             move_command)
 
 DEVICE = "test/zevurer-oviv/filter"
 INSTANCE = "test"
 # Tango's own client time-out is 3 s; a sanitizer build on a busy machine needs more.
 CLIENT_TIMEOUT_MS = 30000
 CHANGE_SECONDS = 120
+# Three times the pause between the band read-backs the device used to send while idle.
+IDLE_SECONDS = 6
+ATTRIBUTES = ("cwl", "fwhm", "sw", "lw", "positions", "scanProgress", "cwlStep", "grid", "identity")
 
 
 def wait_for(condition, what, seconds=CHANGE_SECONDS):
@@ -103,19 +110,34 @@ def refusal(call):
     raise AssertionError("no DevFailed")
 
 
-def wait_until_a_band_can_be_set(filt):
-    """The program homes the instrument once connected; until then a band is refused with NONE
-    ("Device busy.", "Device not ready.")."""
-    wait_for(lambda: filt.state() == tango.DevState.ON, "State ON", READY_SECONDS)
-    deadline = time.monotonic() + READY_SECONDS
+def states_until(filt, state, seconds=CHANGE_SECONDS):
+    """The states read, each change once, until the given one comes."""
+    seen = []
+    deadline = time.monotonic() + seconds
     while True:
-        try:
-            filt.SetBand([500.0, 10])
-            return
-        except tango.DevFailed as failed:
-            if failed.args[0].reason != "NONE" or time.monotonic() > deadline:
-                raise
-        time.sleep(0.5)
+        current = filt.state()
+        if not seen or seen[-1] != current:
+            seen.append(current)
+        if current == state:
+            return seen
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for State {state}; saw {seen}: {filt.status()}")
+        time.sleep(0.02)
+
+
+def set_a_band_at_the_first_on(filt, programs, cwl, fwhm=10):
+    """Sets a band the moment State turns ON and checks that the instrument was sent there; the
+    states seen before."""
+    seen = states_until(filt, tango.DevState.ON, READY_SECONDS)
+    sent_before = len(programs.instrument.commands)
+    filt.SetBand([cwl, fwhm])
+    wait_for(lambda: move_command(cwl, fwhm) in programs.instrument.commands[sent_before:],
+             f"the move to {cwl} nm, {fwhm} nm")
+    return seen
+
+
+def qualities(filt):
+    return {name: filt.read_attribute(name).quality for name in ATTRIBUTES}
 
 
 class Events:
@@ -150,7 +172,7 @@ class FilterSessionTest(unittest.TestCase):
             cls.programs.release_client()
             cls.server = DeviceServer(cls.programs.folders.name, cls.programs.port)
             cls.filter = cls.server.proxy(tango.DevSource.DEV)
-            wait_until_a_band_can_be_set(cls.filter)
+            set_a_band_at_the_first_on(cls.filter, cls.programs, 500.0)
         except Exception:
             cls.end_programs()
             raise
@@ -220,6 +242,12 @@ class FilterSessionTest(unittest.TestCase):
             filt.Scan([500, 503, 10, 1, 0.5])
             seen = [tuple(filt.scanProgress)]
             self.assertEqual(filt.state(), tango.DevState.MOVING)
+            self.assertEqual(filt.read_attribute("scanProgress").quality, tango.AttrQuality.ATTR_CHANGING)
+            reason, text = refusal(lambda: filt.SetBand([550.0, 10]))
+            self.assertEqual(reason, "API_CommandNotAllowed")
+            self.assertTrue(text.startswith("Command SetBand not allowed when the device is in MOVING state: "
+                                            "Scanning: step"), text)
+            self.assertEqual(refusal(lambda: filt.write_attribute("cwl", 550.0))[0], "API_AttrNotAllowed")
             while filt.state() == tango.DevState.MOVING:
                 seen.append(tuple(filt.scanProgress))
                 time.sleep(0.05)
@@ -290,6 +318,83 @@ class FilterSessionTest(unittest.TestCase):
         self.assertEqual(list(filt.positions), [0, 0, 0])
         self.assertEqual(refusal(lambda: filt.write_attribute("cwl", 550.0))[0], "NoBand")
 
+    def test_a_band_set_at_the_first_on_after_a_slow_home_moves_the_filter(self):
+        """The simulated instrument homes in 3 s, longer than the device waits for an answer: Reset
+        returns with the home under way, and State stays MOVING until a band can be set."""
+        filt = self.filter
+        filt.SetBand([550.0, 10])
+        filt.Reset()
+        seen = set_a_band_at_the_first_on(filt, self.programs, 560.0)
+        self.assertEqual(seen[0], tango.DevState.MOVING)
+        self.assertEqual(filt.cwl, 560.0)
+        self.assertIn("Last message: SETC OK", filt.status())
+
+    def test_nothing_reaches_the_instrument_while_idle_unless_a_client_reads_the_band_back(self):
+        filt = self.filter
+        filt.SetBand([570.0, 10])
+        sent_before = len(self.programs.instrument.commands)
+        deadline = time.monotonic() + IDLE_SECONDS
+        while time.monotonic() < deadline:
+            self.assertEqual((filt.state(), filt.cwl, list(filt.positions)),
+                             (tango.DevState.ON, 570.0, [int(p) for p in calibration_positions(570.0, 10)]))
+            time.sleep(0.1)
+        self.assertEqual(self.programs.instrument.commands[sent_before:], [])
+
+        filt.ReadBand()
+        wait_for(lambda: self.programs.instrument.commands[sent_before:], "the read-back's word to the instrument")
+        self.assertEqual(self.programs.instrument.commands[sent_before:], ["POS 3"])
+        self.assertEqual(filt.cwl, 570.0)
+
+    def stopped_program(self):
+        """The program stopped (SIGSTOP), as a debugger or an overloaded PC holds it; continued after."""
+        test = self
+
+        class Stopped:
+            def __enter__(self):
+                os.kill(test.programs.program.pid, signal.SIGSTOP)
+
+            def __exit__(self, *exception):
+                os.kill(test.programs.program.pid, signal.SIGCONT)
+
+        return Stopped()
+
+    def test_a_stopped_program_shows_moving_and_takes_no_command(self):
+        filt = self.filter
+        filt.SetBand([520.0, 10])
+        sent_before = len(self.programs.instrument.commands)
+        with self.stopped_program():
+            wait_for(lambda: filt.state() == tango.DevState.MOVING, "State MOVING while the program is stopped")
+            self.assertIn("Zevurer-Oviv has not answered for", filt.status())
+            self.assertEqual(filt.read_attribute("cwl").quality, tango.AttrQuality.ATTR_CHANGING)
+            reason, text = refusal(lambda: filt.SetBand([530.0, 10]))
+            self.assertEqual(reason, "API_CommandNotAllowed")
+            self.assertIn("MOVING state: Zevurer-Oviv has not answered", text)
+        self.wait_for_state(tango.DevState.ON)
+        self.assertEqual(filt.cwl, 520.0)
+        self.assertNotIn(move_command(530.0, 10), self.programs.instrument.commands[sent_before:])
+
+    def test_a_band_sent_as_the_program_stops_is_either_sent_and_moving_or_refused_and_never_sent(self):
+        """Whether the device's request went out before the program stopped decides which; a
+        command that returns without an exception is under way, never one that was not sent."""
+        filt = self.filter
+        filt.SetBand([520.0, 10])
+        sent_before = len(self.programs.instrument.commands)
+        with self.stopped_program():
+            try:
+                filt.SetBand([540.0, 10])
+                refused = None
+                state_at_return = filt.state()
+            except tango.DevFailed as failed:
+                refused = failed.args[0].reason
+        self.wait_for_state(tango.DevState.ON)
+        if refused is None:
+            self.assertEqual(state_at_return, tango.DevState.MOVING)
+            wait_for(lambda: filt.cwl == 540.0, "the move that was sent")
+        else:
+            self.assertIn(refused, ("NotSent", "API_CommandNotAllowed"))
+            self.assertEqual(filt.cwl, 520.0)
+            self.assertNotIn(move_command(540.0, 10), self.programs.instrument.commands[sent_before:])
+
     def test_the_grid_and_the_identity_come_from_the_program(self):
         filt = self.filter
         self.assertEqual(filt.identity, "Zevurer-Oviv,F410,VD2401150007,1.0")
@@ -328,8 +433,18 @@ class FilterSessionTest(unittest.TestCase):
 
 
 class FilterOutagesTest(unittest.TestCase):
-    """The device through the program's port held by another client, the program gone and back,
-    and the instrument unplugged, without restarting the device server."""
+    """The device through the program's port held by another client, the program killed in the
+    middle of a scan and started again, and the instrument unplugged and plugged in again,
+    without restarting the device server. Nothing read before an outage is shown after it, and
+    each time the first ON means a band can be set."""
+
+    def assert_all_invalid(self, filt):
+        self.assertEqual(qualities(filt), {name: tango.AttrQuality.ATTR_INVALID for name in ATTRIBUTES})
+
+    def assert_refused_in(self, filt, state):
+        reason, text = refusal(lambda: filt.SetBand([550.0, 10]))
+        self.assertEqual(reason, "API_CommandNotAllowed")
+        self.assertIn(f"in {state} state", text)
 
     def test_the_device_follows_the_program_and_the_instrument(self):
         # The session's own client holds the program's one client slot at first.
@@ -340,23 +455,33 @@ class FilterOutagesTest(unittest.TestCase):
             filt = server.proxy(tango.DevSource.DEV)
             wait_for(lambda: filt.state() == tango.DevState.DISABLE, "State DISABLE")
             self.assertIn("turned the connection away", filt.status())
-            self.assertEqual(refusal(lambda: filt.SetBand([550.0, 10]))[0], "NotConnected")
+            self.assert_refused_in(filt, "DISABLE")
+            self.assert_all_invalid(filt)
 
             programs.release_client()
-            wait_until_a_band_can_be_set(filt)
+            set_a_band_at_the_first_on(filt, programs, 550.0)
 
+            filt.Scan([500, 600, 10, 1, 1])
+            wait_for(lambda: filt.scanProgress[0] >= 2, "the scan's second step")
             programs.kill_program()
             wait_for(lambda: filt.state() == tango.DevState.UNKNOWN, "State UNKNOWN")
             self.assertIn("cannot be reached", filt.status())
+            self.assert_refused_in(filt, "UNKNOWN")
+            self.assert_all_invalid(filt)
             programs.start_program()
-            wait_until_a_band_can_be_set(filt)
-            filt.SetBand([550.0, 10])
-            self.assertEqual(filt.cwl, 550.0)
+            set_a_band_at_the_first_on(filt, programs, 560.0)
+            self.assertNotIn("ERRDV", filt.status())
+            self.assertEqual((filt.cwl, list(filt.scanProgress)), (560.0, [0.0, 0.0, 0.0]))
 
             programs.instrument.end()
             wait_for(lambda: filt.state() == tango.DevState.FAULT, "State FAULT")
-            wait_for(lambda: "No instrument is connected" in filt.status(), "the instrument's absence in Status")
-            self.assertEqual(filt.state(), tango.DevState.FAULT)
+            self.assertIn("No instrument is connected", filt.status())
+            self.assert_refused_in(filt, "FAULT")
+            self.assert_all_invalid(filt)
+            programs.plug_instrument()
+            seen = set_a_band_at_the_first_on(filt, programs, 570.0)
+            self.assertIn(tango.DevState.INIT, seen)
+            self.assertEqual(filt.cwl, 570.0)
         finally:
             server_exit = server.end() if server else None
             programs.end()
@@ -375,7 +500,7 @@ class FilterOnADecimalCommaPcTest(unittest.TestCase):
             programs.release_client()
             server = DeviceServer(programs.folders.name, programs.port, [("decimalComma", "true")])
             filt = server.proxy(tango.DevSource.DEV)
-            wait_until_a_band_can_be_set(filt)
+            set_a_band_at_the_first_on(filt, programs, 500.0)
             sent_before = len(programs.instrument.commands)
             filt.Scan([500, 502, 10, 1, 0.5])
             wait_for(lambda: filt.state() == tango.DevState.ON, "the scan's end")

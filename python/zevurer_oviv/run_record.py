@@ -1,6 +1,5 @@
-"""The program's records, read back: the record of every move (Records/<yyyy-mm-dd>.csv) and
-the record of each timed run and scan (Records/runs/<start>_<model>_<serial>.csv with the ENVI
-header fragment <same name>.hdr beside it). Standard library only."""
+"""The record of each timed run and scan, read back: Records/runs/<start>_<model>_<serial>.csv
+with the ENVI header fragment <same name>.hdr beside it. Standard library only."""
 
 import csv
 import os
@@ -97,16 +96,3 @@ def read_run_record(path: str) -> RunRecord:
     return RunRecord(path, started, model, serial, rows, _numbers(fragment.get("wavelength", "{}")),
                      _numbers(fragment.get("fwhm", "{}")))
 
-
-def read_move_record(path: str) -> List[Dict[str, object]]:
-    """Reads a day's record of every move: one dict per row by column name, with the times
-    (sent_ms, confirmed_ms) as integers or None and everything else as text."""
-    rows: List[Dict[str, object]] = []
-    with open(path, newline="", encoding="utf-8") as file:
-        for row in csv.DictReader(file):
-            record: Dict[str, object] = dict(row)
-            for column in ("sent_ms", "confirmed_ms"):
-                if column in row:
-                    record[column] = _integer(row[column])
-            rows.append(record)
-    return rows

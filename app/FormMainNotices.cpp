@@ -1,0 +1,24 @@
+// What the main window tells about a part of the program that cannot work as set up.
+#include "app/Unit_FormMain.h"
+
+#include "app/RemotePortNotice.h"
+#include "settings/Unit_setupwaveselector.h"
+
+#include <QLabel>
+
+#include <cstdio>
+
+// The command line's port is for this run only; the settings file keeps its own.
+quint16 TForm_Main::remotePort() const
+{
+    return m_options.remotePort.value_or(quint16(m_setup->PortNum));
+}
+
+// On standard error too: a second copy started from a script has no one looking at its window.
+void TForm_Main::reportRemotePortFailure(QAbstractSocket::SocketError error, const QString &reason)
+{
+    const QString notice = remotePortNotice(m_options.listenAddress, remotePort(), error, reason);
+    std::fprintf(stderr, "%s\n", qPrintable(notice));
+    // A word joiner after each hyphen keeps an option such as --port whole where the line wraps.
+    Label_RemoteNotice->setText(QString(notice).replace(u'-', QStringLiteral("-\u2060")));
+}

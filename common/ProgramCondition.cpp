@@ -1,0 +1,16 @@
+#include "common/ProgramCondition.h"
+
+ProgramCondition judgeProgramCondition(const ProgramFacts &facts)
+{
+    if (!facts.instrumentOpen)
+        return ProgramCondition::NoInstrument;
+    if (facts.connecting)
+        return ProgramCondition::Connecting;
+    if (facts.scanRunning)
+        return ProgramCondition::Scanning;
+    if (facts.lineTaken)
+        return ProgramCondition::Moving;
+    if (!facts.tableLoaded)
+        return ProgramCondition::NoTable;
+    return ProgramCondition::Ready;
+}
