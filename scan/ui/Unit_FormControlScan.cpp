@@ -132,8 +132,6 @@ void TForm_ControlScan::buildButtons()
     connect(Image_ListButton, &ClickablePicture::clicked, this, &TForm_ControlScan::listWindowAsked);
 }
 
-// Tab walks the panel as it reads: the marker, the five fields, Reset, Go, List. Of each pair of
-// pictures only the shown one takes the focus.
 QList<QWidget *> TForm_ControlScan::ReadingOrder() const
 {
     return {Label_Remote,     Edit[0],          Edit[1],          Edit[2],          Edit[3],         Edit[4],

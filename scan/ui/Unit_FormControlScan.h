@@ -41,8 +41,8 @@ public:
     // Product label colour and text from the main window's state.
     void Action_UpdateUI();
 
-    // The panel's controls as Tab walks them: the remote marker, the five fields, Reset, Go. Of
-    // each pair of pictures only the shown one takes the focus.
+    // The panel's controls as Tab walks them: the remote marker, the five fields, Reset, Go, List.
+    // Of each pair of pictures only the shown one takes the focus.
     QList<QWidget *> ReadingOrder() const;
 
     // The remote SCAN command's five arguments, in the field order START, END, FWHM, STEP,

@@ -131,7 +131,7 @@ TEST_F(KeyboardWalkTest, TabWalksTheWholeWindowInReadingOrderOnEveryTab)
     const QStringList setPanel{"set:Image_Button1_On", "set:Image_Button2_Off", "set:Edit1", "set:Edit2",
                                "set:Image_Button3_Off", "set:Image_Button4_Off"};
     const QStringList scanPanel{"scan:Edit1", "scan:Edit2", "scan:Edit3", "scan:Edit4", "scan:Edit5",
-                                "scan:Image_Button3_Off", "scan:Image_Button4_Off"};
+                                "scan:Image_Button3_Off", "scan:Image_Button4_Off", "scan:Image_ListButton"};
     EXPECT_EQ(walk(), kTitleRow + tabs(0) + setPanel);
     EXPECT_EQ(walkBack(), walk()) << "Shift+Tab takes the same way back";
 
