@@ -140,6 +140,11 @@ def qualities(filt):
     return {name: filt.read_attribute(name).quality for name in ATTRIBUTES}
 
 
+def ended_after_moving(states):
+    """ON after MOVING; the events may arrive well after the reads that saw the same states."""
+    return tango.DevState.MOVING in states and tango.DevState.ON in states[states.index(tango.DevState.MOVING):]
+
+
 class Events:
     """Change events of one attribute, collected as they arrive."""
 
@@ -251,8 +256,7 @@ class FilterSessionTest(unittest.TestCase):
             while filt.state() == tango.DevState.MOVING:
                 seen.append(tuple(filt.scanProgress))
                 time.sleep(0.05)
-            wait_for(lambda: tango.DevState.ON in states.seen()[states.seen().index(tango.DevState.MOVING):],
-                     "the change event of the scan's end")
+            wait_for(lambda: ended_after_moving(states.seen()), "the change events of the scan and of its end")
             wait_for(lambda: 503.0 in cwl.seen(), "a change event of the last step's CWL")
             events = progress.seen()
         finally:
