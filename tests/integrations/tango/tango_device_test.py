@@ -196,6 +196,14 @@ class FilterSessionTest(unittest.TestCase):
     def wait_for_state(self, state):
         wait_for(lambda: self.filter.state() == state, f"State {state}")
 
+    def wait_for_polled_on(self):
+        """Tango sends a change event of State only when a poll differs from the poll before. A
+        command that moved the filter may have been polled as MOVING and have returned before any
+        poll saw ON again; the next MOVING would then send no event. Waiting until the polling
+        buffer holds ON makes the next MOVING a change."""
+        polled = self.server.proxy()
+        wait_for(lambda: polled.read_attribute("State").value == tango.DevState.ON, "a poll of State ON")
+
     def test_a_band_set_by_command_or_attribute_is_read_back(self):
         filt = self.filter
         sent_before = len(self.programs.instrument.commands)
@@ -240,6 +248,7 @@ class FilterSessionTest(unittest.TestCase):
     def test_a_scan_is_followed_by_state_progress_and_change_events(self):
         filt = self.filter
         filt.SetBand([500.0, 10])
+        self.wait_for_polled_on()
         states = Events(filt, "State")
         progress = Events(filt, "scanProgress")
         cwl = Events(filt, "cwl")
@@ -308,6 +317,7 @@ class FilterSessionTest(unittest.TestCase):
     def test_a_home_keeps_state_moving_until_the_instrument_is_done(self):
         filt = self.filter
         filt.SetBand([550.0, 10])
+        self.wait_for_polled_on()
         states = Events(filt, "State")
         try:
             # A home takes the simulated instrument 3 s, longer than the device waits for an answer.
