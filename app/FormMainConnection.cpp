@@ -15,7 +15,6 @@
 #include "common/PanelFlow.h"
 #include "common/StatusColors.h"
 #include "settings/Unit_setupwaveselector.h"
-#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -27,7 +26,6 @@ namespace {
 constexpr int kSearchTimeOutMs = 500;
 // The instrument needs a moment after it has been identified before it takes commands.
 constexpr int kSettleMs = 5000;
-constexpr double kViewMarginNm = 10.0;
 
 }
 
@@ -184,8 +182,6 @@ void TForm_Main::finishConnection(std::function<void()> then)
             ShowStatusMessage(CodedFailure{devicetext::kResetFailedCode, devicetext::kResetFailedText}.message(),
                               statuscolor::kError);
         } else {
-            const CalibrationTable &table = m_session->Calibration();
-            m_controlView->ShowRange(table.CalMinCwl() - kViewMarginNm, table.CalMaxCwl() + kViewMarginNm);
             ShowStatusMessage(apptext::kDeviceReady, statuscolor::kSuccess);
         }
         then();
@@ -252,7 +248,6 @@ void TForm_Main::Action_DeviceClose()
         m_session->Close();
         Action_RefreshPortList();
         m_portIndex = 0;
-        m_controlView->ClearView();
         Action_UpdateUI();
     });
 }

@@ -56,17 +56,6 @@ bool TForm_Main::IsRemoteControlActive() const
     return m_remoteServer && m_remoteServer->IsRemoteControlActive();
 }
 
-void TForm_Main::SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
-                                const narrowtext::Text &errorText)
-{
-    m_remoteReply = RemoteReply{reply, errorCode, errorText};
-}
-
-RemoteReply TForm_Main::StoredRemoteReply() const
-{
-    return m_remoteReply;
-}
-
 QString TForm_Main::ProductLabelText() const
 {
     try {

@@ -15,6 +15,7 @@
 #include "remote/RemoteServer.h"
 #include "scan/BandListRun.h"
 #include "scan/ScanConstants.h"
+#include "scan/ScanFlow.h"
 #include "scan/ui/Unit_FormBandList.h"
 #include "scan/ui/Unit_FormControlScan.h"
 #include "settings/SettingsKeys.h"
@@ -22,6 +23,7 @@
 #include "skin/ClickablePicture.h"
 #include "skin/Palette.h"
 #include "skin/SkinWidgets.h"
+#include "wavelength/SetFlow.h"
 #include "wavelength/ui/Unit_FormControlSet.h"
 #include "wavelength/ui/Unit_FormControlView.h"
 
@@ -75,18 +77,21 @@ TForm_Main::~TForm_Main()
 {
     m_closing = true;
     Timer_AutoOpen->stop();
-    // The server drives the panels, so it goes before them.
+    // The server drives the flows, so it goes before them.
     m_remoteTakeBack.reset();
     m_remoteServer.reset();
-    // The scan thread draws on the view, so it ends before the view goes; a run's moves wait on
-    // the session, so the run goes before it.
-    m_controlScan->FormClose();
+    // The session tells the view and the panels until it goes, so it stops telling first; the
+    // scan's and the run's moves wait on the session, so they go before it.
+    m_session->disconnect(this);
+    m_scanFlow->FormClose();
     delete std::exchange(Form_BandList, nullptr);
     m_bandList.reset();
     delete m_controlView;
     delete m_controlHelp;
     delete m_controlScan;
     delete m_controlSet;
+    m_scanFlow.reset();
+    m_setFlow.reset();
     m_session.reset();
     m_setup.reset();
     m_portList.clear();
@@ -176,10 +181,7 @@ void TForm_Main::FormCreate()
     m_portList.clear();
     m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));
     m_session = std::make_unique<InstrumentSession>(PortLocator(m_options.serialDir));
-    m_session->SetScanRunningQuery(
-        [this] { return (m_controlScan && m_controlScan->ScanRunning()) || (m_bandList && m_bandList->isRunning()); });
-    m_bandList = std::make_unique<BandListRun>(*this, m_session->Calibration());
-    m_bandList->setObjectName(QStringLiteral("BandListRun"));
+    createFlows();
     m_calibrationFileDialog = std::make_unique<CalibrationFileDialog>(m_options.calibrationFile, this);
     if (m_setup->DebugMode)
         m_session->StartLog(m_programFolder + QString::fromLatin1(apptext::kLogFolder));
@@ -201,23 +203,26 @@ void TForm_Main::FormCreate()
     Timer_AutoOpen->start();
 }
 
+void TForm_Main::createFlows()
+{
+    const CalibrationTable &table = m_session->Calibration();
+    m_setFlow = std::make_unique<SetFlow>(*this, table);
+    m_scanFlow = std::make_unique<ScanFlow>(*this, table);
+    m_bandList = std::make_unique<BandListRun>(*this, table);
+    m_bandList->setObjectName(QStringLiteral("BandListRun"));
+    m_session->SetScanRunningQuery([this] { return m_scanFlow->ScanRunning() || m_bandList->isRunning(); });
+}
+
 void TForm_Main::dockPanels()
 {
-    // The view comes first because the panels draw on it.
     m_controlView = new TForm_ControlView(Panel_View);
     m_controlView->setObjectName(QStringLiteral("TForm_ControlView"));
-    m_controlSet = new TForm_ControlSet(*this, *m_controlView, m_session->Calibration(), Panel_Main);
+    connect(m_session.get(), &InstrumentSession::stateChanged, this, &TForm_Main::showInstrumentOnView);
+    m_controlSet = new TForm_ControlSet(*this, *m_setFlow, m_session->Calibration(), Panel_Main);
     m_controlSet->setObjectName(QStringLiteral("TForm_ControlSet"));
-    m_controlScan = new TForm_ControlScan(*this, m_session->Calibration(), *m_controlView, Panel_Main);
+    m_controlScan = new TForm_ControlScan(*this, *m_scanFlow, m_session->Calibration(), Panel_Main);
     m_controlScan->setObjectName(QStringLiteral("TForm_ControlScan"));
     connect(m_controlScan, &TForm_ControlScan::listWindowAsked, this, &TForm_Main::Action_ShowListWindow);
-    // A band of the list the instrument reached is drawn as a set band is, on the table's range.
-    connect(m_bandList.get(), &BandListRun::entryReached, this, [this](int index) {
-        const BandValues &band = m_bandList->list().at(index - 1).band;
-        const CalibrationTable &table = m_session->Calibration();
-        m_controlView->ShowSetting(table.CalMinCwl() - scan::kViewMarginNm, table.CalMaxCwl() + scan::kViewMarginNm,
-                                   band.cwl, band.fwhm, band.sw, band.lw);
-    });
     m_controlHelp = new TForm_ControlHelp(Panel_Main);
     for (QWidget *panel : std::initializer_list<QWidget *>{m_controlSet, m_controlScan, m_controlHelp, m_controlView})
         panel->move(0, 0);
@@ -225,7 +230,7 @@ void TForm_Main::dockPanels()
 
 void TForm_Main::createRemoteServer()
 {
-    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_controlSet, *m_controlScan, m_bandList.get());
+    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setFlow, *m_scanFlow, m_bandList.get());
     connect(m_remoteServer.get(), &RemoteServer::listenFailed, this, &TForm_Main::reportRemotePortFailure);
     m_remoteServer->setPort(remotePort());
     m_remoteServer->setListenAddress(m_options.listenAddress);
@@ -330,7 +335,7 @@ void TForm_Main::Image_Title_Button2Click()
 bool TForm_Main::closeButtonAllows()
 {
     // A scan holds the instrument until it ends; the operator is told why the window stays.
-    if (m_controlScan->ScanRunning()) {
+    if (m_scanFlow->ScanRunning()) {
         ShowStatusMessage(apptext::kStopScanFirst, statuscolor::kProgress);
         return false;
     }

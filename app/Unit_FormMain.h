@@ -23,6 +23,8 @@ class MoveRecordFile;
 class RunRecordFile;
 class RemoteServer;
 class RemoteTakeBack;
+class ScanFlow;
+class SetFlow;
 class TSetup_VudaDoruzada;
 class TForm_ControlHelp;
 class TForm_ControlScan;
@@ -32,9 +34,10 @@ class TForm_CalData;
 class TForm_BandList;
 
 // The program's one window and its hub: it owns the settings, the instrument session, the port
-// list, the docked panels and the remote-control server, connects to the instrument by itself,
-// and offers the panels the session's services, through which alone they reach the instrument,
-// refreshing every panel after each confirmed command.
+// list, the set and scan flows with their docked panels, the list of bands and the remote-control
+// server, connects to the instrument by itself, and offers the flows the session's services,
+// through which alone they reach the instrument, refreshing every panel after each confirmed
+// command. The position view shows where the session says the instrument is.
 class TForm_Main : public QWidget, public MainServices, public RemoteMainWindow {
     Q_OBJECT
 public:
@@ -49,16 +52,13 @@ public:
     bool EndDeviceOperation() override;
     void RefreshDevicePosition(CommandDone done) override;
     bool IsRemoteControlActive() const override;
-    void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
-                        const narrowtext::Text &errorText) override;
-    RemoteReply StoredRemoteReply() const override;
     QString ProductLabelText() const override;
     void HomeDevice(CommandDone done) override;
     void MoveToSetting(double cwl, double fwhm, MoveDone done) override;
     void SetBkenMode(bool on, CommandDone done) override;
     void RecordMove(const MoveRecordEntry &entry) override;
 
-    // What a lab script may read back.
+    // What a lab script may read back: the session's word, but for closing a lost instrument.
     void ReadBand(std::function<void(const BandReading &band)> told) override;
     BandReading ConfirmedBand() const override;
     ProgramCondition Condition() const override;
@@ -74,21 +74,21 @@ public:
     void Action_DeviceReadCalData();
     void Action_DeviceReadCalDataFromFile(std::function<void()> then);
     void Action_UpdateUI() override;
-    void Action_ChangeMode() override;
+    void Action_ChangeMode();
 
     // Selects a tab as a click on it does when no device operation is in progress.
-    void SelectTab(int index);
+    void SelectTab(int index) override;
 
     const InstrumentSession &Session() const { return *m_session; }
+    SetFlow &SetBandFlow() const { return *m_setFlow; }
+    ScanFlow &ScanningFlow() const { return *m_scanFlow; }
     BandListRun &ListRun() const { return *m_bandList; }
-    const RemoteReply &CurrentRemoteReply() const { return m_remoteReply; }
+    const RemoteServer &RemoteControl() const { return *m_remoteServer; }
     const TSetup_VudaDoruzada &Settings() const { return *m_setup; }
     TForm_ControlView &PositionView() const { return *m_controlView; }
     const QString &ProgramFolder() const { return m_programFolder; }
     const PortList &Ports() const { return m_portList; }
     int TabIndex() const override { return m_tabIndex; }
-    // Sets the tab index alone; the remote protocol then shows the panel with Action_ChangeMode.
-    void SetTabIndex(int index) override { m_tabIndex = index; }
     bool IsClosing() const { return m_closing; }
     TForm_CalData *CalibrationViewer() const;
     // The list window, open or not; created when first asked for.
@@ -110,7 +110,11 @@ private:
     void buildMessageBar();
     void dockPanels();
     void buildKeyboard();
+    void createFlows();
     void createRemoteServer();
+    // The position view follows the session: blank without an instrument, the band its confirmed
+    // positions are on the table's range (a running scan's own range), or only the range.
+    void showInstrumentOnView();
     quint16 remotePort() const;
     void reportRemotePortFailure(QAbstractSocket::SocketError error, const QString &reason);
     void placeInCentreOfScreen();
@@ -178,13 +182,14 @@ private:
     // Nothing when the record is switched off.
     std::unique_ptr<MoveRecordFile> m_moveRecord;
     std::unique_ptr<RunRecordFile> m_runRecord;
-    RemoteReply m_remoteReply;
     QString m_portNotice;
     QString m_recordNotice;
     int m_alphaBlendValue = 255;
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;
     std::unique_ptr<InstrumentSession> m_session;
+    std::unique_ptr<SetFlow> m_setFlow;
+    std::unique_ptr<ScanFlow> m_scanFlow;
     // The list of bands that the list window and the remote words step through and run.
     std::unique_ptr<BandListRun> m_bandList;
     std::unique_ptr<CalibrationFileDialog> m_calibrationFileDialog;

@@ -5,7 +5,7 @@
 //
 //   scan_dwell_bench [--steps N] [--dwells 0.1,0.5,2]
 #include "app/Unit_FormMain.h"
-#include "scan/ui/Unit_FormControlScan.h"
+#include "scan/ScanFlow.h"
 #include "sim/launcher/SimulatedInstrument.h"
 
 #include <QApplication>
@@ -51,7 +51,7 @@ double at(const std::vector<double> &sorted, double fraction)
 
 // Steps of 1 nm upwards from 500.0 nm at FWHM 10, which the sample table holds. The filter
 // starts at the first band, so no step's move is longer than its dwell.
-DwellFigures measure(SimulatedInstrument &instrument, TForm_Main &window, TForm_ControlScan &panel,
+DwellFigures measure(SimulatedInstrument &instrument, TForm_Main &window, ScanFlow &flow,
                      double dwellSeconds, int steps)
 {
     bool placed = false;
@@ -59,12 +59,12 @@ DwellFigures measure(SimulatedInstrument &instrument, TForm_Main &window, TForm_
     waitFor([&] { return placed; }, kConnectTimeoutMs);
     const qsizetype before = instrument.receivedCommands().size();
     const QByteArray end = QByteArray::number(500.0 + steps, 'f', 1);
-    panel.SetScanInputs("500.0", end, "10", "1.0", QByteArray::number(dwellSeconds, 'f', 1));
+    flow.SetScanInputs("500.0", end, "10", "1.0", QByteArray::number(dwellSeconds, 'f', 1));
     bool started = false;
-    panel.Action_RemoteControl_Scan([&] { started = true; });
+    flow.Action_RemoteControl_Scan([&](const RemoteOutcome &) { started = true; });
     waitFor([&] { return started; }, kConnectTimeoutMs);
     const int budgetMs = int((steps + 3) * (dwellSeconds * 1000.0 + 500.0)) + 10000;
-    if (!waitFor([&] { return !panel.ScanRunning(); }, budgetMs))
+    if (!waitFor([&] { return !flow.ScanRunning(); }, budgetMs))
         std::fprintf(stderr, "scan of dwell %.1f s did not end in time\n", dwellSeconds);
     instrument.collectTracedOutput();
 
@@ -131,14 +131,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the program never reported the instrument ready\n");
         return 1;
     }
-    auto *panel = window.findChild<TForm_ControlScan *>();
 
     std::printf("GO to GO at the instrument, %d intervals per dwell:\n", steps);
     std::printf("%-8s %9s %9s %9s %9s %9s  %s\n", "dwell", "best", "median", "p95", "worst", "late p95",
                 "(goal: best >= dwell - 5, p95 <= dwell + 5, worst <= dwell + 10 ms)");
     bool everyStepMade = true;
     for (const double dwell : parseDwells(parser.value("dwells"))) {
-        const DwellFigures f = measure(instrument, window, *panel, dwell, steps);
+        const DwellFigures f = measure(instrument, window, window.ScanningFlow(), dwell, steps);
         std::printf("%5.1f s %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6.1f ms\n", dwell, f.bestMs, f.medianMs, f.p95Ms,
                     f.worstMs, f.p95Ms - f.requestedMs);
         everyStepMade = everyStepMade && f.intervals == steps;

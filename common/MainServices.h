@@ -6,9 +6,9 @@
 
 #include <QRgb>
 
-// What the panels, their rules, the scan step and the remote protocol may ask of the main
-// window. The main window is the only implementation in the program; tests implement it in a
-// few lines so the panels and rules run without one.
+// What the set and scan flows, their rules, the scan step and the list of bands may ask of the
+// main window. The main window is the only implementation in the program; tests implement it in a
+// few lines so the flows and rules run without one.
 //
 // The commands that drive the instrument wait their turn on the serial line and tell their
 // outcome through the callback once the instrument answered; the caller continues from there.
@@ -28,8 +28,6 @@ public:
     virtual bool EndDeviceOperation() = 0;
     virtual void RefreshDevicePosition(CommandDone done) = 0;
     virtual bool IsRemoteControlActive() const = 0;
-    virtual void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
-                                const narrowtext::Text &errorText) = 0;
     virtual QString ProductLabelText() const = 0;
     virtual void HomeDevice(CommandDone done) = 0;
     virtual void MoveToSetting(double cwl, double fwhm, MoveDone done) = 0;

@@ -9,6 +9,17 @@
 
 namespace panelflow {
 
+namespace {
+
+RemoteOutcome replyOf(Origin origin, const char *reply, const narrowtext::Text &code, const narrowtext::Text &text)
+{
+    if (origin != Origin::Remote)
+        return std::nullopt;
+    return RemoteReply{reply, code, text};
+}
+
+}
+
 void closeLostInstrument(MainServices &services)
 {
     const CodedFailure lost{devicetext::kConnectionLostCode, devicetext::kConnectionLostText};
@@ -22,14 +33,13 @@ void whenInstrumentAnswers(MainServices &services, Origin origin, const NotReady
 {
     if (origin == Origin::Operator && services.IsRemoteControlActive()) {
         services.ShowStatusMessage(devicetext::kRemoteControlActive, statuscolor::kProgress);
-        refused();
+        refused(std::nullopt);
         return;
     }
     if (!services.IsDeviceOpen()) {
-        if (origin == Origin::Remote)
-            services.SetRemoteReply(notReady.reply, devicetext::kNoErrorCode, notReady.text);
+        const RemoteOutcome reply = replyOf(origin, notReady.reply, devicetext::kNoErrorCode, notReady.text);
         services.ShowStatusMessage(notReady.text, statuscolor::kProgress);
-        refused();
+        refused(reply);
         return;
     }
     // The flow holding the instrument talks to it and notices a loss itself; a probe would only
@@ -42,7 +52,7 @@ void whenInstrumentAnswers(MainServices &services, Origin origin, const NotReady
         [&services, answered = std::move(answered), refused = std::move(refused)](bool confirmed) {
             if (!confirmed) {
                 closeLostInstrument(services);
-                refused();
+                refused(std::nullopt);
                 return;
             }
             answered();
@@ -56,68 +66,62 @@ void runDeviceFlow(MainServices &services, DeviceFlow flow, Finished finished)
         services, shared->origin, shared->notReady,
         [&services, shared, finished] {
             if (!services.TryBeginDeviceOperation()) {
-                finished();
+                finished(std::nullopt);
                 return;
             }
             shared->pressButton();
             services.ShowStatusMessage(shared->waitText, statuscolor::kProgress);
-            shared->work([&services, shared, finished] {
+            shared->work([&services, shared, finished](const RemoteOutcome &outcome) {
                 shared->releaseButton();
                 services.EndDeviceOperation();
-                finished();
+                finished(outcome);
             });
         },
         finished);
 }
 
-void reportFailure(MainServices &services, MoveRecordEntry move, const char *failReply, const CodedFailure &failure)
+RemoteOutcome reportFailure(MainServices &services, MoveRecordEntry move, const char *failReply,
+                            const CodedFailure &failure)
 {
     move.errorCode = failure.code;
     move.message = failure.text;
     services.RecordMove(move);
-    if (move.source == Origin::Remote)
-        services.SetRemoteReply(failReply, failure.code, failure.text);
+    const RemoteOutcome reply = replyOf(move.source, failReply, failure.code, failure.text);
     services.ShowStatusMessage(failure.message(), statuscolor::kError);
+    return reply;
 }
 
-void reportSuccess(MainServices &services, MoveRecordEntry move, const char *okReply, const char *text)
+RemoteOutcome reportSuccess(MainServices &services, MoveRecordEntry move, const char *okReply, const char *text)
 {
     move.message = text;
     services.RecordMove(move);
-    if (move.source == Origin::Remote)
-        services.SetRemoteReply(okReply, {}, {});
+    const RemoteOutcome reply = replyOf(move.source, okReply, {}, {});
     services.ShowStatusMessage(text, statuscolor::kSuccess);
+    return reply;
 }
 
 namespace {
 
-void homeInstrument(MainServices &services, Origin origin, std::function<void()> onHome, Finished workDone)
+void homeInstrument(MainServices &services, Origin origin, Finished workDone)
 {
     using namespace devicetext;
-    services.HomeDevice([&services, origin, onHome = std::move(onHome), workDone = std::move(workDone)](bool homed) {
+    services.HomeDevice([&services, origin, workDone = std::move(workDone)](bool homed) {
         const MoveRecordEntry reset = MoveRecordEntry::asked(origin, MoveAction::Reset);
-        if (homed) {
-            onHome();
-            reportSuccess(services, reset, kResetOkReply, kResetDone);
-        } else {
-            reportFailure(services, reset, kResetFailReply, {kResetFailedCode, kResetFailedText});
-        }
-        workDone();
+        workDone(homed ? reportSuccess(services, reset, kResetOkReply, kResetDone)
+                       : reportFailure(services, reset, kResetFailReply, {kResetFailedCode, kResetFailedText}));
     });
 }
 
 }
 
 void runReset(MainServices &services, Origin origin, std::function<void()> pressButton,
-              std::function<void()> releaseButton, std::function<void()> onHome, Finished finished)
+              std::function<void()> releaseButton, Finished finished)
 {
     using namespace devicetext;
     runDeviceFlow(services,
                   {origin, {kResetNotReady, kResetFailReply}, kResetWait, std::move(pressButton),
                    std::move(releaseButton),
-                   [&services, origin, onHome = std::move(onHome)](Finished workDone) {
-                       homeInstrument(services, origin, onHome, std::move(workDone));
-                   }},
+                   [&services, origin](Finished workDone) { homeInstrument(services, origin, std::move(workDone)); }},
                   std::move(finished));
 }
 

@@ -2,15 +2,17 @@
 
 #include "common/CodedFailure.h"
 #include "common/MoveRecordEntry.h"
+#include "common/RemoteTargets.h"
 
 #include <functional>
 
 class MainServices;
 
-// The frame every device flow of the set and scan panels runs in, for the operator's buttons
-// and the remote actions alike: whether it may run, and how its outcome is recorded and told.
-// A flow continues from the instrument's answers; `Finished` runs once it is over, whatever
-// the outcome, and a remote request answers its client from there.
+// The frame every device flow of the set and scan flows runs in, for the operator's buttons and
+// the remote actions alike: whether it may run, and how its outcome is recorded and told. A flow
+// continues from the instrument's answers; `Finished` runs once it is over, whatever the outcome,
+// with the reply a remote flow made (none for the operator's, and none where a remote flow ends
+// without one), and a remote request answers its client from there.
 namespace panelflow {
 
 // Who asked for the flow: the operator at the panel or a remote client. The record of every move
@@ -18,10 +20,10 @@ namespace panelflow {
 using Origin = MoveSource;
 
 // Runs once when a flow is over.
-using Finished = std::function<void()>;
+using Finished = std::function<void(const RemoteOutcome &outcome)>;
 
 // What a flow tells when no instrument is connected: the message, and for a remote flow the
-// failure reply stored with it.
+// failure reply made with it.
 struct NotReady {
     const char *text;
     const char *reply;
@@ -53,18 +55,18 @@ struct DeviceFlow {
 };
 void runDeviceFlow(MainServices &services, DeviceFlow flow, Finished finished);
 
-// A failed move: it goes to the record with the failure's code and text, a remote flow stores
-// the failure reply with them, then the message bar shows the coded message in red. The move
-// names who asked, the action, the band as read and the positions that went out, if any.
-void reportFailure(MainServices &services, MoveRecordEntry move, const char *failReply, const CodedFailure &failure);
+// A failed move: it goes to the record with the failure's code and text, a remote flow makes the
+// failure reply with them, then the message bar shows the coded message in red. The move names
+// who asked, the action, the band as read and the positions that went out, if any.
+RemoteOutcome reportFailure(MainServices &services, MoveRecordEntry move, const char *failReply,
+                            const CodedFailure &failure);
 
-// A move done: it goes to the record with the text, a remote flow stores the success reply,
-// then the message bar shows the text in lime.
-void reportSuccess(MainServices &services, MoveRecordEntry move, const char *okReply, const char *text);
+// A move done: it goes to the record with the text, a remote flow makes the success reply, then
+// the message bar shows the text in lime.
+RemoteOutcome reportSuccess(MainServices &services, MoveRecordEntry move, const char *okReply, const char *text);
 
-// The Reset flow of both panels: home the instrument; once it is home, onHome runs (the view
-// shows the table's range) before the outcome is told.
+// The Reset flow of both panels: home the instrument, then tell the outcome.
 void runReset(MainServices &services, Origin origin, std::function<void()> pressButton,
-              std::function<void()> releaseButton, std::function<void()> onHome, Finished finished);
+              std::function<void()> releaseButton, Finished finished);
 
 }

@@ -6,6 +6,7 @@
 #include "common/InputMode.h"
 #include "common/MoveResult.h"
 #include "common/NarrowText.h"
+#include "common/RemoteTargets.h"
 
 #include <QList>
 
@@ -78,8 +79,9 @@ public:
     // Told once the instrument confirmed the move, or why there was none. During a run it ends
     // the current hold and tells the move to the next entry.
     virtual void StepList(ListStepTold told) = 0;
-    // Told at once whether the run started; its end is stored as a reply of its own.
+    // Told at once whether the run started; its end goes to the sink of TellRunEndsTo.
     virtual void RunList(ListStepTold told) = 0;
+    virtual void TellRunEndsTo(RemoteEndSink sink) = 0;
     // Told once the run has ended (true) or after its deadline passed without an end (false).
     virtual void StopList(std::function<void(bool ended)> told) = 0;
 

@@ -8,17 +8,12 @@
 #include <functional>
 #include <optional>
 
-// What the remote-control server drives: the main window's tab row and reply store, and the
-// set and scan panels' remote actions. The server only fills inputs and executes actions; the
-// panels run their usual logic and store the outcome with SetRemoteReply. Values travel as the
-// narrow text the client sent, unparsed. An action tells through its callback when it is over;
-// the request it serves is answered then.
+// What the remote-control server drives: the set and scan flows' remote actions, the tab row and
+// what a lab script may read back. The server only hands over the client's texts and executes
+// actions; the flows run the same logic as the operator's buttons and tell the reply they made
+// once they are over. Values travel as the narrow text the client sent, unparsed.
 
-// Runs once when a remote action is over, whether it stored a reply or not.
-using RemoteDone = std::function<void()>;
-
-// The outcome of the last remote command: only the reply text is sent to the client; the code
-// and the text wait for ECODE and ETEXT.
+// A reply: only its text is sent to the client; the code and the text wait for ECODE and ETEXT.
 struct RemoteReply {
     narrowtext::Text reply;
     narrowtext::Text errorCode;
@@ -27,23 +22,32 @@ struct RemoteReply {
     friend bool operator==(const RemoteReply &, const RemoteReply &) = default;
 };
 
-// The main window as the remote server sees it.
+// The reply a remote action made of its request; none when it ended without making one (the
+// instrument was lost, another flow held it, a scan started meanwhile).
+using RemoteOutcome = std::optional<RemoteReply>;
+
+// Runs once when a remote action is over.
+using RemoteTold = std::function<void(const RemoteOutcome &outcome)>;
+
+// Where a reply made outside any request goes: the end of a scan or of a timed run, whenever
+// that happens.
+using RemoteEndSink = std::function<void(const RemoteReply &reply)>;
+
+// Who has the instrument: the operator, a remote client (the operator's controls are locked), or
+// the operator after taking it back (clients are turned away).
+enum class RemoteMode { Operator, Serving, Refusing };
+
+// The main window as the remote server sees it: its tab row and what a lab script may read back.
 class RemoteMainWindow {
 public:
     virtual ~RemoteMainWindow() = default;
 
     // Tab 0 shows the set panel, tab 1 the scan panel, tab 2 the help panel.
     virtual int TabIndex() const = 0;
-    virtual void SetTabIndex(int index) = 0;
-    virtual void Action_ChangeMode() = 0;
-    virtual void Action_UpdateUI() = 0;
+    // Shows the tab's panel as a click on the tab would, whatever holds the instrument.
+    virtual void SelectTab(int index) = 0;
 
     virtual bool IsDeviceOpen() const = 0;
-
-    // The reply store: set as a whole, read as a whole.
-    virtual void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
-                                const narrowtext::Text &errorText) = 0;
-    virtual RemoteReply StoredRemoteReply() const = 0;
 
     // Where the filter is, told once known. Asks the instrument for its positions in its turn on
     // the line; while a scan holds the instrument, answers from the positions it confirmed
@@ -59,15 +63,11 @@ public:
     virtual InstrumentIdentity Identity() const = 0;
 };
 
-// The set panel as the remote server sees it.
-class RemoteSetTarget {
+// Both flows show who has the instrument.
+class RemoteModeTarget {
 public:
-    virtual ~RemoteSetTarget() = default;
+    virtual ~RemoteModeTarget() = default;
 
-    // In CwlFwhm mode text1 is the CWL and text2 the FWHM, in SwLw mode the two edges.
-    virtual void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2) = 0;
-    virtual void Action_RemoteControl_Reset(RemoteDone done) = 0;
-    virtual void Action_RemoteControl_Go(RemoteDone done) = 0;
     // Remote mode: the marker reads "Remote" and the operator's controls are locked.
     virtual void Action_RemoteControl_Enable() = 0;
     // Operator control; remote clients are served.
@@ -77,25 +77,27 @@ public:
     virtual void Action_RemoteControl_Refuse() = 0;
 };
 
-// The scan panel as the remote server sees it.
-class RemoteScanTarget {
+// The set flow as the remote server sees it.
+class RemoteSetTarget : public RemoteModeTarget {
 public:
-    virtual ~RemoteScanTarget() = default;
+    // In CwlFwhm mode text1 is the CWL and text2 the FWHM, in SwLw mode the two edges.
+    virtual void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2) = 0;
+    virtual void Action_RemoteControl_Reset(RemoteTold told) = 0;
+    virtual void Action_RemoteControl_Go(RemoteTold told) = 0;
+};
 
+// The scan flow as the remote server sees it.
+class RemoteScanTarget : public RemoteModeTarget {
+public:
     virtual void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
                                const narrowtext::Text &fwhm, const narrowtext::Text &step,
                                const narrowtext::Text &timeDelay) = 0;
-    virtual void Action_RemoteControl_Reset(RemoteDone done) = 0;
-    virtual void Action_RemoteControl_Scan(RemoteDone done) = 0;
-    // Done once the scan has ended or the stop deadline passed.
-    virtual void Action_RemoteControl_Stop(RemoteDone done) = 0;
-    // Remote mode: the marker reads "Remote" and the operator's controls are locked.
-    virtual void Action_RemoteControl_Enable() = 0;
-    // Operator control; remote clients are served.
-    virtual void Action_RemoteControl_Disable() = 0;
-    // Operator control after the operator took the instrument back; clients are turned away
-    // and the marker says so.
-    virtual void Action_RemoteControl_Refuse() = 0;
+    virtual void Action_RemoteControl_Reset(RemoteTold told) = 0;
+    virtual void Action_RemoteControl_Scan(RemoteTold told) = 0;
+    // Told once the scan has ended or the stop deadline passed.
+    virtual void Action_RemoteControl_Stop(RemoteTold told) = 0;
+    // Where the outcome of each scan goes when it ends.
+    virtual void TellScanEndsTo(RemoteEndSink sink) = 0;
 
     // A scan has been started and its end not yet reported.
     virtual bool ScanRunning() const = 0;

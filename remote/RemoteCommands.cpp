@@ -8,11 +8,12 @@
 
 namespace remote {
 
-RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel,
-                               RemoteScanTarget &scanPanel, RemoteListTarget *list)
+RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteReplyStore &replies, RemoteSetTarget &setFlow,
+                               RemoteScanTarget &scanFlow, RemoteListTarget *list)
     : m_mainWindow(mainWindow)
-    , m_setPanel(setPanel)
-    , m_scanPanel(scanPanel)
+    , m_replies(replies)
+    , m_setFlow(setFlow)
+    , m_scanFlow(scanFlow)
     , m_list(list)
 {
 }
@@ -60,9 +61,9 @@ void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
     else if (command == kState)
         store(scanning() ? kStateScanning : kStateIdle);
     else if (command == kEcode)
-        storeKeepingError(m_mainWindow.StoredRemoteReply().errorCode);
+        storeKeepingError(m_replies.StoredRemoteReply().errorCode);
     else if (command == kEtext)
-        storeKeepingError(m_mainWindow.StoredRemoteReply().errorText);
+        storeKeepingError(m_replies.StoredRemoteReply().errorText);
     else if (command == kEclear)
         store(kClearedReply);
     else if (command == kGetBand)
@@ -70,7 +71,7 @@ void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
     else if (command == kGetProgress && m_list && m_list->ListRunning())
         storeKeepingError(runProgressReply(m_list->RunProgress()));
     else if (command == kGetProgress)
-        storeKeepingError(progressReply(m_scanPanel.Progress()));
+        storeKeepingError(progressReply(m_scanFlow.Progress()));
     else if (command == kGetGrid)
         readGrid();
     else if (command == kIdentify)
@@ -96,10 +97,9 @@ void RemoteCommands::executeBand(const QList<QByteArray> &fields, RemoteDone &do
         store(failReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
-    selectTab(kSetTab);
-    m_setPanel.SetRemoteInputs(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1), fields.at(2));
-    runAnswered(failReply, [this](RemoteDone actionDone) { m_setPanel.Action_RemoteControl_Go(std::move(actionDone)); },
-                done);
+    m_mainWindow.SelectTab(kSetTab);
+    m_setFlow.SetRemoteInputs(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1), fields.at(2));
+    runAnswered(failReply, [this](RemoteTold told) { m_setFlow.Action_RemoteControl_Go(std::move(told)); }, done);
 }
 
 void RemoteCommands::executeScan(const QList<QByteArray> &fields, RemoteDone &done)
@@ -112,10 +112,9 @@ void RemoteCommands::executeScan(const QList<QByteArray> &fields, RemoteDone &do
         store(kScanFail, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
-    selectTab(kScanTab);
-    m_scanPanel.SetScanInputs(fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5));
-    runAnswered(kScanFail, [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Scan(std::move(actionDone)); },
-                done);
+    m_mainWindow.SelectTab(kScanTab);
+    m_scanFlow.SetScanInputs(fields.at(1), fields.at(2), fields.at(3), fields.at(4), fields.at(5));
+    runAnswered(kScanFail, [this](RemoteTold told) { m_scanFlow.Action_RemoteControl_Scan(std::move(told)); }, done);
 }
 
 void RemoteCommands::reset(RemoteDone &done)
@@ -124,8 +123,8 @@ void RemoteCommands::reset(RemoteDone &done)
         store(devicetext::kResetFailReply, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
-    const auto scanReset = [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Reset(std::move(actionDone)); };
-    const auto setReset = [this](RemoteDone actionDone) { m_setPanel.Action_RemoteControl_Reset(std::move(actionDone)); };
+    const auto scanReset = [this](RemoteTold told) { m_scanFlow.Action_RemoteControl_Reset(std::move(told)); };
+    const auto setReset = [this](RemoteTold told) { m_setFlow.Action_RemoteControl_Reset(std::move(told)); };
     switch (m_mainWindow.TabIndex()) {
     case kScanTab:
         runAnswered(devicetext::kResetFailReply, scanReset, done);
@@ -134,7 +133,7 @@ void RemoteCommands::reset(RemoteDone &done)
         runAnswered(devicetext::kResetFailReply, setReset, done);
         break;
     default:
-        selectTab(kSetTab);
+        m_mainWindow.SelectTab(kSetTab);
         runAnswered(devicetext::kResetFailReply, setReset, done);
         break;
     }
@@ -146,17 +145,23 @@ void RemoteCommands::stop(RemoteDone &done)
         stopList(done);
         return;
     }
-    if (!m_scanPanel.ScanRunning()) {
+    if (!m_scanFlow.ScanRunning()) {
         store(kStopFail, devicetext::kNoErrorCode, kNoScanText);
         return;
     }
-    selectTab(kScanTab);
-    handOver(done, [this](RemoteDone actionDone) { m_scanPanel.Action_RemoteControl_Stop(std::move(actionDone)); });
+    m_mainWindow.SelectTab(kScanTab);
+    handOver(done, [this](RemoteDone stopDone) {
+        m_scanFlow.Action_RemoteControl_Stop([this, stopDone = std::move(stopDone)](const RemoteOutcome &outcome) {
+            if (outcome)
+                m_replies.SetRemoteReply(*outcome);
+            stopDone();
+        });
+    });
 }
 
 void RemoteCommands::storeKeepingError(const narrowtext::Text &replyText)
 {
-    const RemoteReply stored = m_mainWindow.StoredRemoteReply();
+    const RemoteReply stored = m_replies.StoredRemoteReply();
     store(replyText, stored.errorCode, stored.errorText);
 }
 
@@ -198,7 +203,7 @@ void RemoteCommands::readGrid()
 
 bool RemoteCommands::scanning() const
 {
-    return m_scanPanel.ScanRunning() || (m_list && m_list->ListRunning());
+    return m_scanFlow.ScanRunning() || (m_list && m_list->ListRunning());
 }
 
 bool RemoteCommands::isListWord(const QList<QByteArray> &fields) const
@@ -263,7 +268,7 @@ void RemoteCommands::addToList(const QList<QByteArray> &fields)
 // timed run does too, but a step then moves the run on to its next entry.
 void RemoteCommands::stepList(RemoteDone &done)
 {
-    if (m_scanPanel.ScanRunning()) {
+    if (m_scanFlow.ScanRunning()) {
         store(kStepFail, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
@@ -277,7 +282,7 @@ void RemoteCommands::stepList(RemoteDone &done)
 
 void RemoteCommands::runList(RemoteDone &done)
 {
-    if (m_scanPanel.ScanRunning()) {
+    if (m_scanFlow.ScanRunning()) {
         store(kRunFail, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
@@ -315,17 +320,10 @@ void RemoteCommands::setSettle(const QByteArray &milliseconds)
         store(kSettleFail, check.failure.code, check.failure.text);
 }
 
-void RemoteCommands::selectTab(int index)
-{
-    m_mainWindow.SetTabIndex(index);
-    m_mainWindow.Action_ChangeMode();
-    m_mainWindow.Action_UpdateUI();
-}
-
 void RemoteCommands::store(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
                            const narrowtext::Text &errorText)
 {
-    m_mainWindow.SetRemoteReply(reply, errorCode, errorText);
+    m_replies.SetRemoteReply(reply, errorCode, errorText);
 }
 
 void RemoteCommands::storeUnknownCommand()
@@ -333,27 +331,28 @@ void RemoteCommands::storeUnknownCommand()
     store(kUnknownCommand, devicetext::kNoErrorCode, kUnknownCommandText);
 }
 
-// A panel's remote action stores nothing when the position probe finds the instrument gone
-// (the device is closed then), when another operation holds the device, or when a scan started
-// meanwhile. A client must still get a line it can act on, so the busy answer is stored first
-// (no panel stores that text) and turned into the lost-connection or scanning answer when the
-// state after the action shows that was the cause.
-void RemoteCommands::runAnswered(const char *failReply, const std::function<void(RemoteDone)> &action,
+// A flow's remote action makes no reply when the position probe finds the instrument gone (the
+// device is closed then), when another operation holds the device, or when a scan started
+// meanwhile. A client must still get a line it can act on: the state once the action is over
+// tells which it was.
+void RemoteCommands::runAnswered(const char *failReply, const std::function<void(RemoteTold)> &action,
                                  RemoteDone &done)
 {
-    const RemoteReply busy{failReply, devicetext::kNoErrorCode, kDeviceBusyText};
-    store(busy.reply, busy.errorCode, busy.errorText);
-    handOver(done, [this, failReply, busy, &action](RemoteDone actionDone) {
-        action([this, failReply, busy, actionDone = std::move(actionDone)] {
-            if (m_mainWindow.StoredRemoteReply() == busy) {
-                if (!m_mainWindow.IsDeviceOpen())
-                    store(failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText);
-                else if (scanning())
-                    store(failReply, devicetext::kNoErrorCode, kNowScanningText);
-            }
+    handOver(done, [this, failReply, &action](RemoteDone actionDone) {
+        action([this, failReply, actionDone = std::move(actionDone)](const RemoteOutcome &outcome) {
+            m_replies.SetRemoteReply(outcome ? *outcome : unansweredReply(failReply));
             actionDone();
         });
     });
+}
+
+RemoteReply RemoteCommands::unansweredReply(const char *failReply) const
+{
+    if (!m_mainWindow.IsDeviceOpen())
+        return {failReply, devicetext::kConnectionLostCode, devicetext::kConnectionLostText};
+    if (scanning())
+        return {failReply, devicetext::kNoErrorCode, kNowScanningText};
+    return {failReply, devicetext::kNoErrorCode, kDeviceBusyText};
 }
 
 // The request's end goes with the action; an action that throws before it tells gives it back,

@@ -2,23 +2,27 @@
 
 #include "common/RemoteListTarget.h"
 #include "common/RemoteTargets.h"
+#include "remote/RemoteReplyStore.h"
 
 #include <QByteArray>
 #include <QList>
 
 #include <functional>
 
+// Runs once when a request is over, with its reply stored.
+using RemoteDone = std::function<void()>;
+
 namespace remote {
 
 // Executes one request, already split into fields, by the protocol's command table: it fills a
-// panel's inputs, runs the panel's remote action and leaves the outcome in the reply store.
-// A request that waits for the instrument is over when its action says so; `done` runs then,
-// exactly once, with the outcome stored.
+// flow's inputs, runs the flow's remote action and stores the reply the action tells. A request
+// that waits for the instrument is over when its action says so; `done` runs then, exactly once,
+// with the outcome stored.
 class RemoteCommands {
 public:
     // Without a list, the list words are unknown commands.
-    RemoteCommands(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel,
-                   RemoteListTarget *list = nullptr);
+    RemoteCommands(RemoteMainWindow &mainWindow, RemoteReplyStore &replies, RemoteSetTarget &setFlow,
+                   RemoteScanTarget &scanFlow, RemoteListTarget *list = nullptr);
 
     // Any exception on the way becomes the UNKNOWN ERROR reply.
     void execute(const QList<QByteArray> &fields, RemoteDone done);
@@ -46,18 +50,20 @@ private:
     // A scan runs, or a timed run of the list: both hold the instrument and refuse other moves.
     bool scanning() const;
 
-    void selectTab(int index);
     void store(const narrowtext::Text &reply, const narrowtext::Text &errorCode = {},
                const narrowtext::Text &errorText = {});
     void storeUnknownCommand();
     // Gives the request's end to an action that tells when it is over.
     void handOver(RemoteDone &done, const std::function<void(RemoteDone)> &action);
-    // Runs a panel action that may end without storing a reply, and answers failReply then.
-    void runAnswered(const char *failReply, const std::function<void(RemoteDone)> &action, RemoteDone &done);
+    // Runs a flow's action that may end without a reply, and answers failReply then.
+    void runAnswered(const char *failReply, const std::function<void(RemoteTold)> &action, RemoteDone &done);
+    // Why an action that made no reply made none, as seen once it is over.
+    RemoteReply unansweredReply(const char *failReply) const;
 
     RemoteMainWindow &m_mainWindow;
-    RemoteSetTarget &m_setPanel;
-    RemoteScanTarget &m_scanPanel;
+    RemoteReplyStore &m_replies;
+    RemoteSetTarget &m_setFlow;
+    RemoteScanTarget &m_scanFlow;
     RemoteListTarget *m_list;
 };
 

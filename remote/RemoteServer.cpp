@@ -9,19 +9,31 @@
 #include <array>
 #include <utility>
 
-RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel,
+RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setFlow, RemoteScanTarget &scanFlow,
                            RemoteListTarget *list, QObject *parent)
     : QObject(parent)
-    , m_mainWindow(mainWindow)
-    , m_setPanel(setPanel)
-    , m_scanPanel(scanPanel)
+    , m_setFlow(setFlow)
+    , m_scanFlow(scanFlow)
     , m_list(list)
-    , m_commands(mainWindow, setPanel, scanPanel, list)
+    , m_commands(mainWindow, m_replies, setFlow, scanFlow, list)
 {
     connect(&ServerSocket, &QTcpServer::newConnection, this, &RemoteServer::acceptPendingConnections);
+    takeEndsOutsideRequests();
 }
 
-// The panels may already be gone here, so the connection is closed without telling them.
+void RemoteServer::takeEndsOutsideRequests()
+{
+    const QPointer<RemoteServer> self(this);
+    const auto store = [self](const RemoteReply &reply) {
+        if (self)
+            self->m_replies.SetRemoteReply(reply);
+    };
+    m_scanFlow.TellScanEndsTo(store);
+    if (m_list)
+        m_list->TellRunEndsTo(store);
+}
+
+// The flows may already be gone here, so the connection is closed without telling them.
 RemoteServer::~RemoteServer()
 {
     ServerSocket.close();
@@ -60,7 +72,7 @@ void RemoteServer::Action_RemoteServerStart()
     m_servedClientLeft = false;
     m_clientsAllowed = true;
     closeServedClientQuietly();
-    showPanelsState();
+    showRemoteMode();
     if (!ServerSocket.listen(m_listenAddress, m_port))
         emit listenFailed(ServerSocket.serverError(), ServerSocket.errorString());
 }
@@ -71,7 +83,7 @@ void RemoteServer::Action_RemoteServerStop()
     m_requestInProgress = false;
     m_arrivalWaiting = false;
     m_servedClientLeft = false;
-    showPanelsState();
+    showRemoteMode();
     ServerSocket.close();
     closeServedClientQuietly();
 }
@@ -81,7 +93,7 @@ void RemoteServer::takeBack()
 {
     m_clientsAllowed = false;
     if (!m_remoteClient)
-        showPanelsState();
+        showRemoteMode();
     else if (m_servedClient)
         closeConnection(*m_servedClient);
 }
@@ -90,7 +102,7 @@ void RemoteServer::allowClients()
 {
     m_clientsAllowed = true;
     if (!m_remoteClient)
-        showPanelsState();
+        showRemoteMode();
 }
 
 void RemoteServer::Action_RemoteServerProcess(RemoteDone done)
@@ -138,7 +150,7 @@ void RemoteServer::enterRemoteMode(QTcpSocket *socket)
     m_requestInProgress = false;
     m_arrivalWaiting = false;
     m_servedClientLeft = false;
-    showPanelsState();
+    showRemoteMode();
 }
 
 // The request of a client that leaves runs to its end first, so the instrument's command
@@ -180,20 +192,23 @@ void RemoteServer::endRemoteMode()
         });
         return;
     }
-    if (!m_scanPanel.ScanRunning()) {
+    if (!m_scanFlow.ScanRunning()) {
         leaveRemoteMode();
         return;
     }
-    m_scanPanel.Action_RemoteControl_Stop([self] {
-        if (self)
-            self->leaveRemoteMode();
+    m_scanFlow.Action_RemoteControl_Stop([self](const RemoteOutcome &outcome) {
+        if (!self)
+            return;
+        if (outcome)
+            self->m_replies.SetRemoteReply(*outcome);
+        self->leaveRemoteMode();
     });
 }
 
 void RemoteServer::leaveRemoteMode()
 {
     m_remoteClient = false;
-    showPanelsState();
+    showRemoteMode();
 }
 
 // A client that closed its side is not an error: its disconnection follows, and a request it
@@ -262,7 +277,7 @@ void RemoteServer::takeOneRequest()
     Action_RemoteServerProcess([this, requester] {
         sendReply(requester);
         m_request.clear();
-        emptyReplyText();
+        m_replies.emptyReplyText();
         finishRequest();
     });
 }
@@ -282,7 +297,7 @@ void RemoteServer::finishRequest()
 // its answer still reaches it through the second handle.
 void RemoteServer::sendReply(QTcpSocket *requester)
 {
-    const QByteArray answer = m_mainWindow.StoredRemoteReply().reply + remote::kTerminator;
+    const QByteArray answer = m_replies.StoredRemoteReply().reply + remote::kTerminator;
     if (!requester || requester->state() != QAbstractSocket::ConnectedState) {
         if (requester == m_servedClient && m_servedClientDuplicate)
             m_servedClientDuplicate->send(answer);
@@ -292,12 +307,6 @@ void RemoteServer::sendReply(QTcpSocket *requester)
     requester->flush();
     if (requester->bytesToWrite() > remote::kUnsentReplyLimit)
         closeConnection(*requester);
-}
-
-void RemoteServer::emptyReplyText()
-{
-    const RemoteReply stored = m_mainWindow.StoredRemoteReply();
-    m_mainWindow.SetRemoteReply({}, stored.errorCode, stored.errorText);
 }
 
 // Nothing the connection sent is executed, neither the offending line nor what came with it.
@@ -318,16 +327,16 @@ void RemoteServer::closeServedClientQuietly()
     m_servedClient = nullptr;
 }
 
-void RemoteServer::showPanelsState()
+void RemoteServer::showRemoteMode()
 {
     if (m_remoteClient) {
-        m_setPanel.Action_RemoteControl_Enable();
-        m_scanPanel.Action_RemoteControl_Enable();
+        m_setFlow.Action_RemoteControl_Enable();
+        m_scanFlow.Action_RemoteControl_Enable();
     } else if (!m_clientsAllowed) {
-        m_setPanel.Action_RemoteControl_Refuse();
-        m_scanPanel.Action_RemoteControl_Refuse();
+        m_setFlow.Action_RemoteControl_Refuse();
+        m_scanFlow.Action_RemoteControl_Refuse();
     } else {
-        m_setPanel.Action_RemoteControl_Disable();
-        m_scanPanel.Action_RemoteControl_Disable();
+        m_setFlow.Action_RemoteControl_Disable();
+        m_scanFlow.Action_RemoteControl_Disable();
     }
 }

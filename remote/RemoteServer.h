@@ -18,7 +18,7 @@
 // The remote-control TCP server of the main window. It serves one client at a time: a request is
 // a line ending with a carriage return, and every request gets one line back, the reply text
 // stored by the command followed by a carriage return, once the command is over. While a client
-// is served both panels are in remote mode and the operator's controls are locked. A client
+// is served both flows are in remote mode and the operator's controls are locked. A client
 // turned away is closed at once and touches nothing else; only the served client's leaving ends
 // remote mode. The operator can take the instrument back: the served client is let go and later
 // clients are turned away until remote control is allowed again.
@@ -27,7 +27,7 @@ class RemoteServer : public QObject {
 
 public:
     // Without a list, the list words are unknown commands.
-    RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setPanel, RemoteScanTarget &scanPanel,
+    RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setFlow, RemoteScanTarget &scanFlow,
                  RemoteListTarget *list = nullptr, QObject *parent = nullptr);
     ~RemoteServer() override;
 
@@ -51,6 +51,7 @@ public:
     // Executes the request being served and leaves its reply in the reply store; `done` runs
     // once the command is over.
     void Action_RemoteServerProcess(RemoteDone done);
+    const RemoteReply &StoredRemoteReply() const { return m_replies.StoredRemoteReply(); }
 
 signals:
     // The port could not be opened (taken by another program, or an address the PC does not
@@ -69,7 +70,6 @@ private:
     void takeOneRequest();
     void finishRequest();
     void sendReply(QTcpSocket *requester);
-    void emptyReplyText();
     void closeCrossProtocolClient(QTcpSocket &socket);
     void closeConnection(QTcpSocket &socket);
     // Lets the served client go without running the disconnect handler.
@@ -79,12 +79,14 @@ private:
     void leaveRemoteMode();
     void enterRemoteMode(QTcpSocket *socket);
     // Remote mode, operator control with clients turned away, or operator control.
-    void showPanelsState();
+    void showRemoteMode();
+    // Ends of scans and runs are stored whenever they happen, while the server lives.
+    void takeEndsOutsideRequests();
 
-    RemoteMainWindow &m_mainWindow;
-    RemoteSetTarget &m_setPanel;
-    RemoteScanTarget &m_scanPanel;
+    RemoteSetTarget &m_setFlow;
+    RemoteScanTarget &m_scanFlow;
     RemoteListTarget *m_list;
+    RemoteReplyStore m_replies;
     remote::RemoteCommands m_commands;
 
     QTcpServer ServerSocket;

@@ -434,20 +434,20 @@ void BandListRun::endRun(RunEnd end)
     switch (end) {
     case RunEnd::Succeeded:
         failure = notice(bandlisttext::kRunSuccessful);
-        m_services.SetRemoteReply(bandlisttext::kReplyRunSuccess, failure.code, failure.text);
+        storeEnd({bandlisttext::kReplyRunSuccess, failure.code, failure.text});
         m_services.ShowStatusMessage(failure.text, statuscolor::kSuccess);
         break;
     case RunEnd::Aborted:
         failure = notice(bandlisttext::kRunAborted);
         record.errorCode = failure.code;
-        m_services.SetRemoteReply(bandlisttext::kReplyRunAbort, failure.code, failure.text);
+        storeEnd({bandlisttext::kReplyRunAbort, failure.code, failure.text});
         m_services.ShowStatusMessage(failure.text, statuscolor::kProgress);
         break;
     case RunEnd::Failed:
         failure = {scantext::kScanFailureCode, scantext::kScanFailure};
         record.errorCode = failure.code;
-        m_services.SetRemoteReply(narrowtext::Text(bandlisttext::kReplyRunFail) + ',' + narrowtext::Text::number(entry),
-                                  failure.code, failure.text);
+        storeEnd({narrowtext::Text(bandlisttext::kReplyRunFail) + ',' + narrowtext::Text::number(entry), failure.code,
+                  failure.text});
         m_services.ShowStatusMessage(failure.message(), statuscolor::kError);
         break;
     }
@@ -470,6 +470,12 @@ void BandListRun::tellStepWaiters(RunEnd end, const CodedFailure &failure)
     for (ListStepTold *waiter : {&m_stepWaiting, &m_stepAsked})
         if (*waiter)
             std::exchange(*waiter, nullptr)(outcome);
+}
+
+void BandListRun::storeEnd(const RemoteReply &reply) const
+{
+    if (m_endSink)
+        m_endSink(reply);
 }
 
 void BandListRun::tellStopWaiters(bool ended)

@@ -20,8 +20,9 @@ class MainServices;
 // so no position query goes before it) and is told once the instrument confirmed; a timed run
 // holds each entry for its dwell plus a settle time counted from the instrument's confirmation,
 // one single-shot timer per hold. A run holds the busy flag from its start to its end, as a scan
-// does, so no other flow moves the instrument meanwhile; its end is stored as a remote reply and
-// shown in the message bar. The operator's list window and the remote words share one instance.
+// does, so no other flow moves the instrument meanwhile; its end goes to the remote server as a
+// reply of its own and is shown in the message bar. The operator's list window and the remote
+// words share one instance.
 class BandListRun final : public QObject, public RemoteListTarget {
     Q_OBJECT
 public:
@@ -57,6 +58,7 @@ public:
     std::optional<ListPosition> CurrentListEntry() const override { return m_current; }
     void StepList(ListStepTold told) override;
     void RunList(ListStepTold told) override;
+    void TellRunEndsTo(RemoteEndSink sink) override { m_endSink = std::move(sink); }
     void StopList(std::function<void(bool ended)> told) override;
     int SettleMs() const override { return m_settleMs; }
     CheckResult<int> SetSettle(const narrowtext::Text &milliseconds) override;
@@ -92,6 +94,7 @@ private:
     void endRun(RunEnd end);
     void tellStepWaiters(RunEnd end, const CodedFailure &failure);
     void tellStopWaiters(bool ended);
+    void storeEnd(const RemoteReply &reply) const;
 
     ListPosition positionOf(int index, const MoveResult &result) const;
     MoveRecordEntry recordOf(MoveSource source, MoveAction action, int index, const MoveResult &result) const;
@@ -121,4 +124,5 @@ private:
     ListStepTold m_stepAsked;
     ListStepTold m_stepWaiting;
     QList<std::function<void(bool)>> m_stopWaiters;
+    RemoteEndSink m_endSink;
 };

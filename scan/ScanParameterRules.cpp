@@ -177,13 +177,13 @@ ScanCheckResult evaluateScanInputs(const ScanInputTexts &inputs, const Calibrati
 namespace {
 
 bool checkScan(MainServices &services, panelflow::Origin origin, const CalibrationTable &table,
-               const ScanInputTexts &inputs, ScanParameters &accepted)
+               const ScanInputTexts &inputs, ScanParameters &accepted, RemoteOutcome &reply)
 {
     const ScanCheckResult result = evaluateScanInputs(inputs, table);
     if (!result.passed) {
         // A refused scan is recorded without values: they failed to read as a scan.
-        panelflow::reportFailure(services, MoveRecordEntry::asked(origin, MoveAction::ScanStart),
-                                 scantext::kReplyScanFail, result.failure);
+        reply = panelflow::reportFailure(services, MoveRecordEntry::asked(origin, MoveAction::ScanStart),
+                                         scantext::kReplyScanFail, result.failure);
         return false;
     }
     accepted = result.value;
@@ -195,11 +195,12 @@ bool checkScan(MainServices &services, panelflow::Origin origin, const Calibrati
 bool CheckScanParameters(MainServices &services, const CalibrationTable &table,
                          const ScanInputTexts &inputs, ScanParameters &accepted)
 {
-    return checkScan(services, panelflow::Origin::Operator, table, inputs, accepted);
+    RemoteOutcome noReply;
+    return checkScan(services, panelflow::Origin::Operator, table, inputs, accepted, noReply);
 }
 
 bool CheckRemoteScanParameters(MainServices &services, const CalibrationTable &table,
-                               const ScanInputTexts &inputs, ScanParameters &accepted)
+                               const ScanInputTexts &inputs, ScanParameters &accepted, RemoteOutcome &reply)
 {
-    return checkScan(services, panelflow::Origin::Remote, table, inputs, accepted);
+    return checkScan(services, panelflow::Origin::Remote, table, inputs, accepted, reply);
 }

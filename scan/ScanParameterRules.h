@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/CheckResult.h"
+#include "common/RemoteTargets.h"
 #include "scan/ScanParameters.h"
 
 class CalibrationTable;
@@ -17,7 +18,7 @@ ScanCheckResult evaluateScanInputs(const ScanInputTexts &inputs, const Calibrati
 bool CheckScanParameters(MainServices &services, const CalibrationTable &table,
                          const ScanInputTexts &inputs, ScanParameters &accepted);
 
-// Remote start: a failure is stored as the remote reply "SCAN FAIL" with its code and text
-// before the message bar shows it. A pass stores no reply; the caller does.
+// Remote start: a failure is made the request's reply "SCAN FAIL" with its code and text before
+// the message bar shows it. A pass makes no reply; the caller does.
 bool CheckRemoteScanParameters(MainServices &services, const CalibrationTable &table,
-                               const ScanInputTexts &inputs, ScanParameters &accepted);
+                               const ScanInputTexts &inputs, ScanParameters &accepted, RemoteOutcome &reply);

@@ -94,8 +94,6 @@ void TThread_AutoScan::finishStep(const MoveResult &result)
         endAsFailed();
         return;
     }
-    emit stepMoved(m_parameters.MinCwlForFwhm - scan::kViewMarginNm, m_parameters.MaxCwlForFwhm + scan::kViewMarginNm,
-                   m_CurrentCwl, m_StepFwhm, m_StepSw, m_StepLw);
     ++m_StepCount;
     scheduleNextStep();
 }

@@ -16,8 +16,8 @@ class MainServices;
 // The scan's metronome, on the GUI thread: one single-shot timer per dwell has ScanStep run
 // when the dwell since the last step began has passed, and each step continues once the
 // instrument confirmed its move. Every flag, field and instrument call thus happens on the GUI
-// thread and no lock is needed. It draws nothing: each step it made is told, and the panel
-// shows it.
+// thread and no lock is needed. It draws nothing: the position view shows where the
+// instrument confirmed it is.
 class TThread_AutoScan final : public QObject {
     Q_OBJECT
 public:
@@ -35,8 +35,6 @@ public:
 signals:
     // A step's move is about to go to the instrument; its progress counts it from now on.
     void stepBegun();
-    // The instrument confirmed a step: the view is to show this band on this scale.
-    void stepMoved(double rangeLow, double rangeHigh, double cwl, double fwhm, double sw, double lw);
 
 private:
     void ScanStep();

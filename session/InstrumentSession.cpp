@@ -1,12 +1,48 @@
 #include "session/InstrumentSession.h"
 
+#include "calibration/CalibrationGrid.h"
+#include "common/DeviceMessages.h"
+#include "common/NarrowText.h"
+#include "common/NumberText.h"
 #include "device/Unit_devicewaveselector.h"
 
 #include <exception>
 #include <memory>
 
-InstrumentSession::InstrumentSession(PortLocator locator)
-    : m_device(std::make_unique<TDevice_VudaDoruzada>(std::move(locator)))
+namespace {
+
+BandValues bandOfCell(double cwl, double fwhm)
+{
+    return {cwl, fwhm, numbertext::roundToHundredth(cwl - fwhm * 0.5), numbertext::roundToHundredth(cwl + fwhm * 0.5)};
+}
+
+BandReading failedReading(const char *code, const char *text)
+{
+    BandReading band;
+    band.errorCode = code;
+    band.errorText = text;
+    return band;
+}
+
+BandReading readingOf(const InstrumentPlace &place)
+{
+    BandReading reading;
+    reading.kind = place.band ? BandReading::Kind::Cell : BandReading::Kind::NoCell;
+    reading.positions = place.positions;
+    if (place.band) {
+        reading.cwl = place.band->cwl;
+        reading.fwhm = place.band->fwhm;
+        reading.sw = place.band->sw;
+        reading.lw = place.band->lw;
+    }
+    return reading;
+}
+
+}
+
+InstrumentSession::InstrumentSession(PortLocator locator, QObject *parent)
+    : QObject(parent)
+    , m_device(std::make_unique<TDevice_VudaDoruzada>(std::move(locator)))
     , m_table(std::make_unique<CalibrationTable>(m_flags))
 {
 }
@@ -47,7 +83,11 @@ bool InstrumentSession::OpenPort(const QString &portName, int timeOutMs)
 
 void InstrumentSession::QueryIdentity(CommandDone done)
 {
-    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.QueryDevice(told); }, done);
+    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.QueryDevice(told); },
+               [this, done = std::move(done)](bool answered) {
+                   m_identity = answered ? m_device->Identity() : QString();
+                   done(answered);
+               });
 }
 
 bool InstrumentSession::IdentityMatches(const QString &expectedPrefix) const
@@ -57,7 +97,7 @@ bool InstrumentSession::IdentityMatches(const QString &expectedPrefix) const
 
 const QString &InstrumentSession::Identity() const
 {
-    return m_device->Identity();
+    return m_identity;
 }
 
 void InstrumentSession::AcceptIdentifiedDevice()
@@ -67,6 +107,9 @@ void InstrumentSession::AcceptIdentifiedDevice()
     m_flags.calibrationValid = false;
     m_busy = true;
     m_connecting = true;
+    m_place = {};
+    m_moved = false;
+    emit stateChanged();
 }
 
 void InstrumentSession::SetConnectedPort(const QString &portName, int timeOutMs)
@@ -85,6 +128,7 @@ void InstrumentSession::StoreInformation(const InstrumentInformation &informatio
 {
     m_information = information;
     m_informationValid = valid;
+    emit stateChanged();
 }
 
 calibration::CalibrationInstrument InstrumentSession::CalibrationTarget(const QString &programFolder) const
@@ -92,21 +136,34 @@ calibration::CalibrationInstrument InstrumentSession::CalibrationTarget(const QS
     return {programFolder, m_informationValid, m_information.model, m_information.serial};
 }
 
+// A new table may name the held positions differently.
 calibration::CalibrationReadResult InstrumentSession::LoadCalibration(const QString &programFolder,
                                                                      calibration::CalibrationFileChooser &chooser)
 {
-    return calibration::readCalibrationFile(CalibrationTarget(programFolder), chooser, *m_table, m_flags);
+    const calibration::CalibrationReadResult result =
+        calibration::readCalibrationFile(CalibrationTarget(programFolder), chooser, *m_table, m_flags);
+    forgetPlace();
+    return result;
 }
 
 calibration::CalibrationReadResult InstrumentSession::ReadCalibrationFromDevice()
 {
-    return calibration::readCalibrationFromDevice(m_flags);
+    const calibration::CalibrationReadResult result = calibration::readCalibrationFromDevice(m_flags);
+    forgetPlace();
+    return result;
+}
+
+void InstrumentSession::ForgetCalibration()
+{
+    m_flags.calibrationValid = false;
+    forgetPlace();
 }
 
 void InstrumentSession::EndConnectionSteps()
 {
     m_busy = false;
     m_connecting = false;
+    emit stateChanged();
 }
 
 void InstrumentSession::Close()
@@ -116,7 +173,11 @@ void InstrumentSession::Close()
     m_flags.calibrationValid = false;
     m_busy = false;
     m_connecting = false;
+    m_identity.clear();
+    m_place = {};
+    m_moved = false;
     m_device->Close();
+    emit stateChanged();
 }
 
 bool InstrumentSession::TryBeginDeviceOperation()
@@ -135,9 +196,39 @@ bool InstrumentSession::EndDeviceOperation()
     return true;
 }
 
+CommandDone InstrumentSession::placedAfter(CommandDone done, bool moves)
+{
+    return [this, moves, done = std::move(done)](bool confirmed) {
+        if (confirmed) {
+            m_moved = m_moved || moves;
+            place(m_device->Positions());
+        }
+        done(confirmed);
+    };
+}
+
+void InstrumentSession::place(const MotorPositionTriple &positions, std::optional<BandValues> asked)
+{
+    if (!asked && positions == m_place.positions && m_place.band)
+        asked = m_place.band;
+    if (!asked) {
+        if (const std::optional<CalibrationCell> cell = calibration::cellWithPositions(*m_table, positions))
+            asked = bandOfCell(cell->cwl, cell->fwhm);
+    }
+    m_place = {positions, asked};
+    emit stateChanged();
+}
+
+void InstrumentSession::forgetPlace()
+{
+    m_place.band.reset();
+    place(m_place.positions);
+}
+
 void InstrumentSession::RefreshDevicePosition(CommandDone done)
 {
-    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.ReadPosition(told); }, done);
+    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.ReadPosition(told); },
+               placedAfter(std::move(done), false));
 }
 
 void InstrumentSession::HomeDevice(CommandDone done)
@@ -146,11 +237,13 @@ void InstrumentSession::HomeDevice(CommandDone done)
         done(false);
         return;
     }
-    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.Home(told); }, done);
+    runCommand([](TDevice_VudaDoruzada &device, const CommandDone &told) { device.Home(told); },
+               placedAfter(std::move(done), true));
 }
 
 // The GO line's positions and times are told with the outcome, so whoever records the move names
-// what actually went out and when; a confirmation also tells where the instrument says it is.
+// what actually went out and when; a confirmation also tells where the instrument says it is, and
+// names the asked band when that is where it says.
 void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
 {
     const CalibrationCell *cell =
@@ -160,13 +253,14 @@ void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
         return;
     }
     const MotorPositionTriple positions{cell->position1, cell->position2, cell->position3};
+    const BandValues band = bandOfCell(cell->cwl, cell->fwhm);
     const auto writtenAtUs = std::make_shared<std::optional<std::int64_t>>();
     runCommand(
         [positions, writtenAtUs](TDevice_VudaDoruzada &device, const CommandDone &told) {
             device.Go(positions[0], positions[1], positions[2], told,
                       [writtenAtUs](std::int64_t atUs) { *writtenAtUs = atUs; });
         },
-        [this, positions, writtenAtUs, done = std::move(done)](bool confirmed) {
+        [this, band, positions, writtenAtUs, done = std::move(done)](bool confirmed) {
             MoveResult result;
             result.confirmed = confirmed;
             if (*writtenAtUs) {
@@ -174,8 +268,11 @@ void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
                 result.sentAtUs = *writtenAtUs;
                 result.answeredAtUs = m_device->JudgedAtUs();
             }
-            if (confirmed)
+            if (confirmed) {
+                m_moved = true;
                 result.reached = m_device->Positions();
+                place(*result.reached, result.reached == positions ? std::optional(band) : std::nullopt);
+            }
             done(result);
         });
 }
@@ -199,7 +296,49 @@ bool InstrumentSession::IsLineLost() const
     return m_flags.deviceOpen && m_device->IsLineLost();
 }
 
-const device::MotorPositions &InstrumentSession::Positions() const
+BandReading InstrumentSession::ConfirmedBand() const
 {
-    return m_device->Positions();
+    if (!m_flags.deviceOpen || m_connecting)
+        return failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
+    return readingOf(m_place);
+}
+
+// During the connection steps the instrument is not the program's to ask yet; while a scan
+// holds it, asking would put a command between the scan's moves.
+void InstrumentSession::ReadBand(std::function<void(const BandReading &band)> told)
+{
+    if (!m_flags.deviceOpen) {
+        told(failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady));
+        return;
+    }
+    if (m_connecting) {
+        told(failedReading(devicetext::kNoErrorCode, devicetext::kDeviceBusy));
+        return;
+    }
+    if (IsScanRunning()) {
+        told(readingOf(m_place));
+        return;
+    }
+    RefreshDevicePosition([this, told = std::move(told)](bool answered) {
+        told(answered ? readingOf(m_place)
+                      : failedReading(devicetext::kConnectionLostCode, devicetext::kConnectionLostText));
+    });
+}
+
+ProgramCondition InstrumentSession::Condition() const
+{
+    return judgeProgramCondition(
+        {m_flags.deviceOpen, m_connecting, m_flags.calibrationValid, m_busy || IsCommandInFlight(), IsScanRunning()});
+}
+
+std::optional<CalibrationGrid> InstrumentSession::Grid() const
+{
+    return calibration::gridOf(*m_table);
+}
+
+InstrumentIdentity InstrumentSession::ModelAndSerial() const
+{
+    if (!m_flags.deviceOpen)
+        return {};
+    return {narrowtext::fromDisplay(m_information.model), narrowtext::fromDisplay(m_information.serial)};
 }

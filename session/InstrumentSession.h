@@ -2,10 +2,14 @@
 
 #include "calibration/CalibrationFile.h"
 #include "calibration/CalibrationTable.h"
+#include "common/InstrumentPlace.h"
+#include "common/InstrumentReadings.h"
 #include "common/MoveResult.h"
+#include "common/ProgramCondition.h"
 #include "device/PortLocator.h"
 #include "device/ReplyFields.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -26,20 +30,22 @@ struct InstrumentInformation {
 };
 
 // The connected instrument as the program knows it, without any window: the device object,
-// the calibration table and its two flags, what the instrument told about itself, the busy
-// flag and the rules for using the serial line.
+// the calibration table and its two flags, what the instrument told about itself, where it
+// confirmed it is and the band that names, the busy flag and the rules for using the serial
+// line. Whoever shows or reports the instrument (the position view, the product label and grid
+// hint, the read-back words, the record) reads it here, and stateChanged tells when any of it
+// changed.
 //
 // The serial line carries one command at a time. Every caller (the operator's panels, a scan,
 // a lab script, the read-back) submits its command and is told the outcome once the instrument
 // answered; a command submitted while another is on the line waits its turn in order and is
 // never refused for that. The busy flag stays the lock of the panels' and the connection's
 // flows; it keeps a second flow out, not a second command.
-class InstrumentSession {
+class InstrumentSession : public QObject {
+    Q_OBJECT
 public:
-    explicit InstrumentSession(PortLocator locator = PortLocator());
-    InstrumentSession(const InstrumentSession &) = delete;
-    InstrumentSession &operator=(const InstrumentSession &) = delete;
-    ~InstrumentSession();
+    explicit InstrumentSession(PortLocator locator = PortLocator(), QObject *parent = nullptr);
+    ~InstrumentSession() override;
 
     bool StartLog(const QString &folder);
     QStringList AvailablePorts();
@@ -64,7 +70,7 @@ public:
     calibration::CalibrationReadResult LoadCalibration(const QString &programFolder,
                                                        calibration::CalibrationFileChooser &chooser);
     calibration::CalibrationReadResult ReadCalibrationFromDevice();
-    void ForgetCalibration() { m_flags.calibrationValid = false; }
+    void ForgetCalibration();
     void EndConnectionSteps();
     // From the identified instrument to the end of its connection steps.
     bool IsConnecting() const { return m_connecting; }
@@ -91,22 +97,54 @@ public:
     void SetScanRunningQuery(std::function<bool()> query) { m_scanRunning = std::move(query); }
     bool IsScanRunning() const { return m_scanRunning && m_scanRunning(); }
 
-    // The motor positions the instrument confirmed last.
-    const device::MotorPositions &Positions() const;
+    // The motor positions the instrument confirmed last, and the band they are.
+    const InstrumentPlace &Place() const { return m_place; }
+    const device::MotorPositions &Positions() const { return m_place.positions; }
+    // The instrument confirmed a home or a move since it was identified: from then on the
+    // program has put it where it is.
+    bool HasMovedSinceConnected() const { return m_moved; }
+    // Where the filter is by the positions confirmed last; fails while no instrument is
+    // connected or its connection steps run, when they are not its own yet.
+    BandReading ConfirmedBand() const;
+    // Where the filter is, told once known: the instrument is asked for its positions in its turn
+    // on the line, except while a scan holds it, when the positions it confirmed last are where it
+    // is. The connection lost is told as a failed reading with its code.
+    void ReadBand(std::function<void(const BandReading &band)> told);
+    // What a command sent now would meet, from what the session knows; never asks the instrument.
+    ProgramCondition Condition() const;
+    // The loaded table's grid; nothing while no table is loaded.
+    std::optional<CalibrationGrid> Grid() const;
+    // The connected instrument's model and serial; empty while none is connected.
+    InstrumentIdentity ModelAndSerial() const;
+
     const CalibrationTable &Calibration() const { return *m_table; }
     bool CalibrationValid() const { return m_flags.calibrationValid; }
     bool InformationValid() const { return m_informationValid; }
     const InstrumentInformation &Information() const { return m_information; }
     const QString &ConnectedPortName() const { return m_portName; }
 
+signals:
+    // The instrument came or went, its connection steps ended, its information or table changed,
+    // or it confirmed where it is.
+    void stateChanged();
+
 private:
     template <typename Command>
     void runCommand(Command command, const CommandDone &done);
+    // A command that reports positions was confirmed: the place follows the instrument.
+    CommandDone placedAfter(CommandDone done, bool moves);
+    // The band the instrument's positions are: kept while they stay where they were, the asked
+    // cell's after a move that reached it, otherwise whatever valid cell holds them.
+    void place(const MotorPositionTriple &positions, std::optional<BandValues> asked = std::nullopt);
+    void forgetPlace();
 
     std::unique_ptr<TDevice_VudaDoruzada> m_device;
     CalibrationFlags m_flags;
     std::unique_ptr<CalibrationTable> m_table;
     InstrumentInformation m_information;
+    QString m_identity;
+    InstrumentPlace m_place;
+    bool m_moved = false;
     bool m_informationValid = false;
     bool m_busy = false;
     bool m_connecting = false;

@@ -5,6 +5,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace skin {
 
@@ -57,6 +60,16 @@ QLineEdit *makeField(QWidget *parent, const char *name, const QRect &place, int 
                                         "QLineEdit:disabled { color: %3; }")
                              .arg(background.name(), kAccent.name(), kDim.name()));
     return field;
+}
+
+// The length is widened before the text goes in and narrowed after, so neither step cuts it.
+void showFieldText(QLineEdit &field, const QString &text, int maxLength)
+{
+    const QSignalBlocker quiet(&field);
+    field.setMaxLength(std::max({field.maxLength(), maxLength, int(text.size())}));
+    if (field.text() != text)
+        field.setText(text);
+    field.setMaxLength(maxLength);
 }
 
 void setTabChain(const QList<QWidget *> &order)

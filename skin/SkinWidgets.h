@@ -25,6 +25,10 @@ QLabel *makeLabel(QWidget *parent, const char *name, const QRect &place, int pix
 QLineEdit *makeField(QWidget *parent, const char *name, const QRect &place, int pixelSize,
                      const QColor &background, int maxLength);
 
+// Shows a text held elsewhere in the field, whole however long, and then lets the operator type
+// up to maxLength characters. The field tells nothing of it: it is no edit of the operator's.
+void showFieldText(QLineEdit &field, const QString &text, int maxLength);
+
 // Tab goes from each widget to the next in this order. Each must take the focus by Tab when the
 // chain is set: Qt leaves out of the order one that does not.
 void setTabChain(const QList<QWidget *> &order);

@@ -13,23 +13,24 @@ SetParameterRules::SetParameterRules(MainServices &services, const CalibrationTa
 bool SetParameterRules::CheckSetParameters(InputMode mode, QStringView firstText,
                                            QStringView secondText)
 {
-    return check(panelflow::Origin::Operator, mode, firstText, secondText);
+    RemoteOutcome noReply;
+    return check(panelflow::Origin::Operator, mode, firstText, secondText, noReply);
 }
 
 bool SetParameterRules::CheckRemoteSetParameters(InputMode mode, QStringView firstText,
-                                                 QStringView secondText)
+                                                 QStringView secondText, RemoteOutcome &reply)
 {
-    return check(panelflow::Origin::Remote, mode, firstText, secondText);
+    return check(panelflow::Origin::Remote, mode, firstText, secondText, reply);
 }
 
 bool SetParameterRules::check(panelflow::Origin origin, InputMode mode, QStringView firstText,
-                              QStringView secondText)
+                              QStringView secondText, RemoteOutcome &reply)
 {
     const SetBandCheck result = checkSetBand(mode, firstText, secondText, m_table);
     if (!result.passed) {
         // A refused band is recorded as it was read; no positions went out.
-        panelflow::reportFailure(m_services, MoveRecordEntry::asked(origin, MoveAction::Set, result.value),
-                                 setFailReply(mode), result.failure);
+        reply = panelflow::reportFailure(m_services, MoveRecordEntry::asked(origin, MoveAction::Set, result.value),
+                                         setFailReply(mode), result.failure);
         return false;
     }
     m_targetBand = result.value;

@@ -3,8 +3,9 @@
 #include "calibration/CalibrationGrid.h"
 #include "calibration/GridHint.h"
 #include "common/MainServices.h"
-#include "scan/ScanConstants.h"
-#include "scan/Unit_ThreadAutoScan.h"
+#include "common/TypingLimit.h"
+#include "scan/ScanFlow.h"
+#include "scan/ScanProgress.h"
 #include "skin/ClickablePicture.h"
 #include "skin/ControlPainters.h"
 #include "skin/Palette.h"
@@ -12,16 +13,12 @@
 #include "skin/RemoteMarker.h"
 #include "skin/SkinWidgets.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 
 namespace {
 
-constexpr int kTypedLength = 5;
-// Text put in from outside is not cut to the typing limit.
-constexpr int kUnlimitedLength = 32767;
 constexpr int kEditPixelSize = 32;
 
 
@@ -40,20 +37,19 @@ const QRect kListButtonPlace(864, 88, 38, 135);
 
 }
 
-TForm_ControlScan::TForm_ControlScan(MainServices &services, const CalibrationTable &table,
-                                     TForm_ControlView &view, QWidget *parent)
-    : QWidget(parent), m_services(services), m_table(table), m_view(view)
+TForm_ControlScan::TForm_ControlScan(MainServices &services, ScanFlow &flow, const CalibrationTable &table,
+                                     QWidget *parent)
+    : QWidget(parent), m_services(services), m_flow(flow), m_table(table)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     buildControls();
+    connect(&m_flow, &ScanFlow::inputsChanged, this, &TForm_ControlScan::showInputs);
+    connect(&m_flow, &ScanFlow::buttonsChanged, this, &TForm_ControlScan::showButtons);
+    connect(&m_flow, &ScanFlow::remoteModeChanged, this, &TForm_ControlScan::showRemoteMode);
+    connect(&m_flow, &ScanFlow::progressChanged, this, &TForm_ControlScan::showProgress);
     FormCreate();
-}
-
-TForm_ControlScan::~TForm_ControlScan()
-{
-    FormClose();
 }
 
 void TForm_ControlScan::buildControls()
@@ -74,15 +70,6 @@ void TForm_ControlScan::buildControls()
     buildFields();
     buildButtons();
     setReadingOrder();
-
-    Timer_CheckScan = new QTimer(this);
-    Timer_CheckScan->setObjectName(QStringLiteral("Timer_CheckScan"));
-    Timer_CheckScan->setInterval(scan::kSupervisionMs);
-    connect(Timer_CheckScan, &QTimer::timeout, this, &TForm_ControlScan::Timer_CheckScanTimer);
-    Timer_StopDeadline = new QTimer(this);
-    Timer_StopDeadline->setSingleShot(true);
-    Timer_StopDeadline->setInterval(scan::kStopWaitPasses * scan::kStopWaitPassMs);
-    connect(Timer_StopDeadline, &QTimer::timeout, this, [this] { answerStopWaiter(false); });
 }
 
 void TForm_ControlScan::buildFields()
@@ -96,16 +83,12 @@ void TForm_ControlScan::buildFields()
                              QString::fromLatin1(kFieldUnit[i]), editPlace.translated(-fieldPlace.topLeft()));
         Image_Edit[i] = new ClickablePicture(QStringLiteral("Image_Edit") + number, picture, fieldPlace, Panel_Main);
 
-        QLineEdit *edit =
-            skin::makeField(Panel_Main, kEditName[i], editPlace, kEditPixelSize, skin::kFieldBackground, kTypedLength);
+        QLineEdit *edit = skin::makeField(Panel_Main, kEditName[i], editPlace, kEditPixelSize, skin::kFieldBackground,
+                                          typinglimit::kFieldLength);
         edit->installEventFilter(this);
         // Enter in a field is Go, as the operator expects of a form.
         connect(edit, &QLineEdit::returnPressed, this, &TForm_ControlScan::Image_Button4Click);
-        // Once the operator's own entry is short again, typing is limited as usual.
-        connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-            if (text.size() <= kTypedLength)
-                edit->setMaxLength(kTypedLength);
-        });
+        connect(edit, &QLineEdit::textChanged, this, [this, i](const QString &text) { m_flow.typeInput(i, text); });
         Edit[i] = edit;
     }
 }
@@ -145,17 +128,11 @@ void TForm_ControlScan::setReadingOrder()
 
 void TForm_ControlScan::FormCreate()
 {
-    for (QLineEdit *edit : Edit)
-        edit->clear();
-    Action_Button3_Up();
-    Action_Button4_Up();
-    Action_RemoteControl_Disable();
+    showInputs();
+    showButtons();
+    showRemoteMode();
+    showProgress();
     Action_UpdateUI();
-    m_thread = new TThread_AutoScan(m_flags, m_services, this);
-    m_thread->setObjectName(QStringLiteral("TThread_AutoScan"));
-    connect(m_thread, &TThread_AutoScan::stepBegun, this, &TForm_ControlScan::showProgress);
-    connect(m_thread, &TThread_AutoScan::stepMoved, this, &TForm_ControlScan::drawStep);
-    Timer_CheckScan->start();
 }
 
 void TForm_ControlScan::showEvent(QShowEvent *event)
@@ -164,21 +141,13 @@ void TForm_ControlScan::showEvent(QShowEvent *event)
     Action_UpdateUI();
 }
 
-void TForm_ControlScan::closeEvent(QCloseEvent *event)
-{
-    FormClose();
-    event->accept();
-}
-
 // A click into a field starts a fresh entry.
 bool TForm_ControlScan::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
-        for (QLineEdit *edit : Edit) {
-            if (watched == edit && edit->isEnabled()) {
-                edit->clear();
-                edit->setMaxLength(kTypedLength);
-            }
+        for (int i = 0; i < kFieldCount; ++i) {
+            if (watched == Edit[i] && Edit[i]->isEnabled())
+                m_flow.emptyInput(i);
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -190,15 +159,57 @@ void TForm_ControlScan::Action_UpdateUI()
                       calibration::gridHint(calibration::gridOf(m_table)));
 }
 
-void TForm_ControlScan::SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
-                                      const narrowtext::Text &fwhm, const narrowtext::Text &step,
-                                      const narrowtext::Text &timeDelay)
+// The fields follow the flow, so a keystroke the flow refused is taken back; a field already
+// showing its text keeps its cursor.
+void TForm_ControlScan::showInputs()
 {
-    const narrowtext::Text *texts[kFieldCount] = {&start, &end, &fwhm, &step, &timeDelay};
-    for (int i = 0; i < kFieldCount; ++i) {
-        Edit[i]->setMaxLength(kUnlimitedLength);
-        Edit[i]->setText(narrowtext::toDisplay(*texts[i]));
+    for (int i = 0; i < kFieldCount; ++i)
+        skin::showFieldText(*Edit[i], m_flow.inputText(i), m_flow.fieldLength(i));
+}
+
+void TForm_ControlScan::showButtons()
+{
+    if (m_flow.resetPressed())
+        Action_Button3_Down();
+    else
+        Action_Button3_Up();
+    if (m_flow.goPressed())
+        Action_Button4_Down();
+    else
+        Action_Button4_Up();
+}
+
+void TForm_ControlScan::showRemoteMode()
+{
+    switch (m_flow.remoteMode()) {
+    case RemoteMode::Serving:
+        Label_Remote->showServing();
+        setControlsEnabled(false);
+        break;
+    case RemoteMode::Refusing:
+        Label_Remote->showRefusing();
+        setControlsEnabled(true);
+        break;
+    case RemoteMode::Operator:
+        Label_Remote->hide();
+        setControlsEnabled(true);
+        break;
     }
+}
+
+void TForm_ControlScan::showProgress()
+{
+    Label_Progress->setText(scan::progressLine(m_flow.Progress()));
+}
+
+void TForm_ControlScan::Image_Button3Click()
+{
+    m_flow.pressReset();
+}
+
+void TForm_ControlScan::Image_Button4Click()
+{
+    m_flow.pressGo();
 }
 
 void TForm_ControlScan::Action_Button3_Down()
@@ -221,38 +232,10 @@ void TForm_ControlScan::Action_Button4_Up()
     skin::showPair(Image_Button4_Off, Image_Button4_On);
 }
 
-void TForm_ControlScan::Action_RemoteControl_Enable()
-{
-    Label_Remote->showServing();
-    setControlsEnabled(false);
-}
-
-void TForm_ControlScan::Action_RemoteControl_Disable()
-{
-    Label_Remote->hide();
-    setControlsEnabled(true);
-}
-
-void TForm_ControlScan::Action_RemoteControl_Refuse()
-{
-    Label_Remote->showRefusing();
-    setControlsEnabled(true);
-}
-
 void TForm_ControlScan::setControlsEnabled(bool enabled)
 {
     for (ClickablePicture *picture : {Image_Button3_On, Image_Button3_Off, Image_Button4_On, Image_Button4_Off})
         picture->setEnabled(enabled);
     for (QLineEdit *edit : Edit)
         edit->setEnabled(enabled);
-}
-
-ScanInputTexts TForm_ControlScan::inputTexts() const
-{
-    return {Edit[0]->text(), Edit[1]->text(), Edit[2]->text(), Edit[3]->text(), Edit[4]->text()};
-}
-
-void TForm_ControlScan::showMessage(const narrowtext::Text &text, QRgb colour)
-{
-    m_services.ShowStatusMessage(text, colour);
 }

@@ -1,6 +1,6 @@
 #include "app/Unit_FormMain.h"
 #include "common/StatusColors.h"
-#include "scan/ui/Unit_FormControlScan.h"
+#include "scan/ScanFlow.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/ConnectedProgram.h"
 #include "tests/support/CellCommands.h"
@@ -58,9 +58,9 @@ void startScan(const ConnectedProgram &program, const ScanInput &input)
     click(program.part(kPanel, "Image_Button4_Off"));
 }
 
-TForm_ControlScan &scanPanel(const ConnectedProgram &program)
+ScanFlow &scanFlow(const ConnectedProgram &program)
 {
-    return *program.window().findChild<TForm_ControlScan *>(QString::fromLatin1(kPanel));
+    return program.window().ScanningFlow();
 }
 
 // Scans run from the scan panel of one program connected for the whole suite.
@@ -84,7 +84,7 @@ protected:
     bool scanEndsWith(const QString &message) const
     {
         return testsupport::waitUntil(
-            [&] { return messageText(window()) == message && !scanPanel(*program).ScanRunning(); }, kScanMs);
+            [&] { return messageText(window()) == message && !scanFlow(*program).ScanRunning(); }, kScanMs);
     }
 
     static inline std::unique_ptr<ConnectedProgram> program;
@@ -129,7 +129,7 @@ TEST_F(ScanEndToEndTest, VisitsEachCellInOrderHoldingTheDwellThenReportsSuccess)
         EXPECT_LE(gap, 5000) << "step " << i;
     }
     EXPECT_TRUE(testsupport::waitUntil([&] { return !window().Session().IsBusy(); }, kScanMs));
-    EXPECT_FALSE(scanPanel(*program).ScanRunning());
+    EXPECT_FALSE(scanFlow(*program).ScanRunning());
     EXPECT_TRUE(program->part(kPanel, "Image_Button4_Off")->isVisible());
 }
 
@@ -165,7 +165,7 @@ TEST_F(ScanEndToEndTest, TheCloseButtonDuringAScanSaysWhyTheWindowStays)
     EXPECT_EQ(messageText(window()), "Stop the scan first.");
     EXPECT_EQ(messageColour(window()), statuscolor::kProgress);
     EXPECT_FALSE(window().IsClosing());
-    EXPECT_TRUE(scanPanel(*program).ScanRunning());
+    EXPECT_TRUE(scanFlow(*program).ScanRunning());
     click(program->part(kPanel, "Image_Button4_On"));
     ASSERT_TRUE(scanEndsWith("Scan aborted.")) << messageText(window()).toStdString();
 }

@@ -92,7 +92,7 @@ protected:
 TEST_F(DeadPeerTest, VanishedClientFreesTheSlotWithinHalfAMinute)
 {
     RemoteDoubles doubles;
-    RemoteServer server(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+    RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow);
     server.setPort(0);
     server.Action_RemoteServerStart();
     ASSERT_NE(server.listeningPort(), 0);
@@ -111,8 +111,8 @@ TEST_F(DeadPeerTest, VanishedClientFreesTheSlotWithinHalfAMinute)
     ASSERT_TRUE(testsupport::waitUntil([&] { return !server.IsRemoteControlActive(); }, 40000));
     ::testing::Test::RecordProperty("slot_freed_after_ms", int(sinceLinkDown.elapsed()));
     std::printf("slot freed %lld ms after the link went down\n", sinceLinkDown.elapsed());
-    EXPECT_FALSE(doubles.setPanel.remoteShown);
-    EXPECT_FALSE(doubles.scanPanel.remoteShown);
+    EXPECT_FALSE(doubles.setFlow.remoteShown);
+    EXPECT_FALSE(doubles.scanFlow.remoteShown);
 
     TestClient next;
     ASSERT_TRUE(next.connectTo(server.listeningPort()));

@@ -67,8 +67,8 @@ TEST_P(ClientLeavingMidRequest, RequestRunsToItsEndAndTheSlotIsFreedAfterIt)
             done();
         });
     };
-    doubles.setPanel.answer = answerAfterLeaving;
-    doubles.scanPanel.answer = answerAfterLeaving;
+    doubles.setFlow.answer = answerAfterLeaving;
+    doubles.scanFlow.answer = answerAfterLeaving;
     doubles.log.calls.clear();
 
     client->send(c.request + '\r');
@@ -78,7 +78,7 @@ TEST_P(ClientLeavingMidRequest, RequestRunsToItsEndAndTheSlotIsFreedAfterIt)
     const qsizetype completed = doubles.log.calls.indexOf(c.completedCall);
     ASSERT_GE(completed, 0);
     EXPECT_EQ(doubles.log.calls.mid(completed + 1), c.endCalls);
-    EXPECT_FALSE(doubles.scanPanel.running);
+    EXPECT_FALSE(doubles.scanFlow.running);
     // A client that only shut down its sending side still reads its answer.
     if (c.leaving == Leaving::HalfClose) {
         EXPECT_EQ(client->nextReply(), c.answer);
@@ -92,31 +92,31 @@ TEST_P(ClientLeavingMidRequest, RequestRunsToItsEndAndTheSlotIsFreedAfterIt)
 
 void slowGo(RemoteDoubles &d)
 {
-    d.setPanel.onGo = [&d] { d.mainWindow.SetRemoteReply("SETC OK", {}, {}); };
+    d.setFlow.onGo = [&d] { d.setFlow.makes("SETC OK", {}, {}); };
 }
 
 void slowReset(RemoteDoubles &d)
 {
-    d.setPanel.onReset = [&d] { d.mainWindow.SetRemoteReply("RESET OK", {}, {}); };
+    d.setFlow.onReset = [&d] { d.setFlow.makes("RESET OK", {}, {}); };
 }
 
 // The scan is running once the start is over; the departure must still stop it.
 void slowScanStart(RemoteDoubles &d)
 {
-    d.scanPanel.onScan = [&d] {
-        d.scanPanel.running = true;
-        d.mainWindow.SetRemoteReply("SCAN OK", {}, {});
+    d.scanFlow.onScan = [&d] {
+        d.scanFlow.running = true;
+        d.scanFlow.makes("SCAN OK", {}, {});
     };
 }
 
 // STOP waits for the scan to end.
 void slowStop(RemoteDoubles &d)
 {
-    d.scanPanel.running = true;
-    d.scanPanel.onStop = [&d] {
-        const bool wasRunning = d.scanPanel.running;
-        d.scanPanel.running = false;
-        d.mainWindow.SetRemoteReply(wasRunning ? "STOP OK" : "STOP FAIL", {}, {});
+    d.scanFlow.running = true;
+    d.scanFlow.onStop = [&d] {
+        const bool wasRunning = d.scanFlow.running;
+        d.scanFlow.running = false;
+        d.scanFlow.makes(wasRunning ? "STOP OK" : "STOP FAIL", {}, {});
     };
 }
 
@@ -143,7 +143,7 @@ using RemoteClientLifetimeTest = RemoteServerFixture;
 // answers fill the kernel's buffers (megabytes on loopback) in a moment.
 TEST_F(RemoteClientLifetimeTest, ClientThatNeverReadsIsLetGoBeforeItsAnswersPassTheLimit)
 {
-    doubles.setPanel.onGo = [this] { doubles.mainWindow.SetRemoteReply(QByteArray(16 * 1024, 'x'), {}, {}); };
+    doubles.setFlow.onGo = [this] { doubles.setFlow.makes(QByteArray(16 * 1024, 'x'), {}, {}); };
     QTcpSocket client;
     client.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
     client.setReadBufferSize(1);
@@ -207,11 +207,11 @@ TEST_F(RemoteClientLifetimeTest, TakeBackDuringARequestEndsRemoteModeOnceTheRequ
 {
     auto client = servedClient();
     bool goCompleted = false;
-    doubles.setPanel.onGo = [&] { server.takeBack(); };
-    doubles.setPanel.answer = [&](const RemoteDone &done) {
+    doubles.setFlow.onGo = [&] { server.takeBack(); };
+    doubles.setFlow.answer = [&](const RemoteDone &done) {
         QTimer::singleShot(100, &server, [&, done] {
             goCompleted = true;
-            doubles.mainWindow.SetRemoteReply("SETC OK", {}, {});
+            doubles.setFlow.makes("SETC OK", {}, {});
             done();
         });
     };
@@ -250,7 +250,7 @@ TEST(RemoteListenAddressTest, ServerBoundToOneAddressIsReachableThereOnly)
     for (const Case &c : {Case{QHostAddress::LocalHost, false}, Case{QHostAddress::Any, true}}) {
         SCOPED_TRACE(c.listen.toString().toStdString());
         RemoteDoubles doubles;
-        RemoteServer server(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+        RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow);
         server.setListenAddress(c.listen);
         server.setPort(0);
         server.Action_RemoteServerStart();

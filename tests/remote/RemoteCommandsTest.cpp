@@ -20,7 +20,7 @@ void noArrangement(RemoteDoubles &) {}
 
 void scanRunning(RemoteDoubles &doubles)
 {
-    doubles.scanPanel.running = true;
+    doubles.scanFlow.running = true;
 }
 
 void onTab(RemoteDoubles &doubles, int tab)
@@ -28,8 +28,8 @@ void onTab(RemoteDoubles &doubles, int tab)
     doubles.mainWindow.tabIndex = tab;
 }
 
-const QStringList kSelectSetTab{"SetTabIndex 0", "Action_ChangeMode", "Action_UpdateUI"};
-const QStringList kSelectScanTab{"SetTabIndex 1", "Action_ChangeMode", "Action_UpdateUI"};
+const QStringList kSelectSetTab{"SelectTab 0"};
+const QStringList kSelectScanTab{"SelectTab 1"};
 
 class RemoteCommandTable : public ::testing::TestWithParam<CommandCase> {};
 
@@ -37,17 +37,17 @@ TEST_P(RemoteCommandTable, StoresTheReplyAndDrivesThePanels)
 {
     const CommandCase &c = GetParam();
     RemoteDoubles doubles;
-    doubles.mainWindow.stored = {"", "ERRSE01", "[CWL] value is invalid."};
+    doubles.replies.SetRemoteReply("", "ERRSE01", "[CWL] value is invalid.");
     c.arrange(doubles);
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
 
     int told = 0;
     commands.execute(c.fields, [&] { ++told; });
 
     EXPECT_EQ(told, 1) << "every request is over exactly once";
-    EXPECT_EQ(doubles.mainWindow.stored.reply, c.expected.reply);
-    EXPECT_EQ(doubles.mainWindow.stored.errorCode, c.expected.errorCode);
-    EXPECT_EQ(doubles.mainWindow.stored.errorText, c.expected.errorText);
+    EXPECT_EQ(doubles.replies.StoredRemoteReply().reply, c.expected.reply);
+    EXPECT_EQ(doubles.replies.StoredRemoteReply().errorCode, c.expected.errorCode);
+    EXPECT_EQ(doubles.replies.StoredRemoteReply().errorText, c.expected.errorText);
     EXPECT_EQ(doubles.log.calls, c.expectedCalls);
 }
 
@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"UnknownThreeFields", {"SETX", "1", "2"}, noArrangement, kUnknownCommand, {}},
         CommandCase{"SetcFailureStoredByThePanel", {"SETC", "abc", "10.0"},
                     [](RemoteDoubles &d) {
-                        d.setPanel.onGo = [&d] {
-                            d.mainWindow.SetRemoteReply("SETC FAIL", "ERRSE01", "[CWL] value is invalid.");
+                        d.setFlow.onGo = [&d] {
+                            d.setFlow.makes("SETC FAIL", "ERRSE01", "[CWL] value is invalid.");
                         };
                     },
                     {"SETC FAIL", "ERRSE01", "[CWL] value is invalid."},
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"SCAN FAIL", "NONE", "Now Scanning."}, {}},
         CommandCase{"ScanRefusedByTheRules", {"SCAN", "500", "510", "10", "0", "0.5"},
                     [](RemoteDoubles &d) {
-                        d.scanPanel.onScan = [&d] { d.mainWindow.SetRemoteReply("SCAN FAIL", "ERRSC07", "Step."); };
+                        d.scanFlow.onScan = [&d] { d.scanFlow.makes("SCAN FAIL", "ERRSC07", "Step."); };
                     },
                     {"SCAN FAIL", "ERRSC07", "Step."},
                     kSelectScanTab + QStringList{"scan.SetScanInputs", "scan.Scan"}},
@@ -128,25 +128,25 @@ INSTANTIATE_TEST_SUITE_P(
     UnansweredPanelPaths, RemoteCommandTable,
     ::testing::Values(
         CommandCase{"SetcWhileDeviceBusy", {"SETC", "500.0", "10.0"},
-                    [](RemoteDoubles &d) { d.setPanel.onGo = [] {}; }, {"SETC FAIL", "NONE", "Device busy."},
+                    [](RemoteDoubles &d) { d.setFlow.onGo = [] {}; }, {"SETC FAIL", "NONE", "Device busy."},
                     kSelectSetTab + QStringList{"set.SetRemoteInputs 0", "set.Go"}},
         CommandCase{"SetrWhenTheProbeLosesTheDevice", {"SETR", "500.0", "520.0"},
-                    [](RemoteDoubles &d) { d.setPanel.onGo = [&d] { d.mainWindow.deviceOpen = false; }; },
+                    [](RemoteDoubles &d) { d.setFlow.onGo = [&d] { d.mainWindow.deviceOpen = false; }; },
                     {"SETR FAIL", "ERRDV02", "Communication error. Connection lost."},
                     kSelectSetTab + QStringList{"set.SetRemoteInputs 1", "set.Go"}},
-        CommandCase{"ResetWhileDeviceBusy", {"RESET"}, [](RemoteDoubles &d) { d.setPanel.onReset = [] {}; },
+        CommandCase{"ResetWhileDeviceBusy", {"RESET"}, [](RemoteDoubles &d) { d.setFlow.onReset = [] {}; },
                     {"RESET FAIL", "NONE", "Device busy."}, {"set.Reset"}},
         CommandCase{"ResetOnScanTabWhenTheProbeLosesTheDevice", {"RESET"},
                     [](RemoteDoubles &d) {
                         d.mainWindow.tabIndex = 1;
-                        d.scanPanel.onReset = [&d] { d.mainWindow.deviceOpen = false; };
+                        d.scanFlow.onReset = [&d] { d.mainWindow.deviceOpen = false; };
                     },
                     {"RESET FAIL", "ERRDV02", "Communication error. Connection lost."}, {"scan.Reset"}},
         CommandCase{"ScanWhileDeviceBusy", {"SCAN", "500", "510", "10", "1", "0.5"},
-                    [](RemoteDoubles &d) { d.scanPanel.onScan = [] {}; }, {"SCAN FAIL", "NONE", "Device busy."},
+                    [](RemoteDoubles &d) { d.scanFlow.onScan = [] {}; }, {"SCAN FAIL", "NONE", "Device busy."},
                     kSelectScanTab + QStringList{"scan.SetScanInputs", "scan.Scan"}},
         CommandCase{"ScanWhenAnotherScanStartedMeanwhile", {"SCAN", "500", "510", "10", "1", "0.5"},
-                    [](RemoteDoubles &d) { d.scanPanel.onScan = [&d] { d.scanPanel.running = true; }; },
+                    [](RemoteDoubles &d) { d.scanFlow.onScan = [&d] { d.scanFlow.running = true; }; },
                     {"SCAN FAIL", "NONE", "Now Scanning."},
                     kSelectScanTab + QStringList{"scan.SetScanInputs", "scan.Scan"}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -185,8 +185,8 @@ void instrumentGoneWhileReading(RemoteDoubles &d)
 
 void scanAtThirdOfFiveSteps(RemoteDoubles &d)
 {
-    d.scanPanel.running = true;
-    d.scanPanel.progress = {true, 3, 5, 502.0, 4.26};
+    d.scanFlow.running = true;
+    d.scanFlow.progress = {true, 3, 5, 502.0, 4.26};
 }
 
 void tableOfTwoColumns(RemoteDoubles &d)
@@ -280,20 +280,20 @@ TEST(RemoteCommands, BandReadKeepsAScanOutcomeStoredWhileReading)
 {
     RemoteDoubles doubles;
     filterAtCell(doubles);
-    doubles.scanPanel.running = true;
-    doubles.mainWindow.whileReadingBand = [&doubles] { doubles.scanPanel.finishScan(); };
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+    doubles.scanFlow.running = true;
+    doubles.mainWindow.whileReadingBand = [&doubles] { doubles.scanFlow.finishScan(); };
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
 
     commands.execute({"GETB"}, [] {});
 
-    EXPECT_EQ(doubles.mainWindow.stored,
+    EXPECT_EQ(doubles.replies.StoredRemoteReply(),
               (RemoteReply{"GETB OK,512.0,20.0,502.00,522.00,1200,3400,5678", "NONE", "Scan successful."}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Exceptions, RemoteCommandTable,
     ::testing::Values(CommandCase{"ThrowingPanelAction", {"SETC", "500.0", "10.0"},
-                                  [](RemoteDoubles &d) { d.setPanel.onGo = [] { throw std::runtime_error("port"); }; },
+                                  [](RemoteDoubles &d) { d.setFlow.onGo = [] { throw std::runtime_error("port"); }; },
                                   {"UNKNOWN ERROR", "NONE", "Unknown Error."},
                                   kSelectSetTab + QStringList{"set.SetRemoteInputs 0", "set.Go"}}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -301,15 +301,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RemoteCommands, PassesValuesAsReceivedText)
 {
     RemoteDoubles doubles;
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
 
     commands.execute({"SETR", " 5,00.0x", "\xA1\xC3"}, [] {});
-    EXPECT_EQ(doubles.setPanel.mode, InputMode::SwLw);
-    EXPECT_EQ(doubles.setPanel.text1, " 5,00.0x");
-    EXPECT_EQ(doubles.setPanel.text2, "\xA1\xC3");
+    EXPECT_EQ(doubles.setFlow.mode, InputMode::SwLw);
+    EXPECT_EQ(doubles.setFlow.text1, " 5,00.0x");
+    EXPECT_EQ(doubles.setFlow.text2, "\xA1\xC3");
 
     commands.execute({"SCAN", "600", "500", "", "abc", "0.1"}, [] {});
-    EXPECT_EQ(doubles.scanPanel.inputs, (QList<QByteArray>{"600", "500", "", "abc", "0.1"}));
+    EXPECT_EQ(doubles.scanFlow.inputs, (QList<QByteArray>{"600", "500", "", "abc", "0.1"}));
 }
 
 }
@@ -320,9 +320,9 @@ TEST(RemoteCommands, RequestIsOverOnlyWhenItsActionIsAndJudgesTheStateThen)
 {
     RemoteDoubles doubles;
     RemoteDone actionDone;
-    doubles.setPanel.onGo = [] {};
-    doubles.setPanel.answer = [&](const RemoteDone &done) { actionDone = done; };
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+    doubles.setFlow.onGo = [] {};
+    doubles.setFlow.answer = [&](const RemoteDone &done) { actionDone = done; };
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
 
     int told = 0;
     commands.execute({"SETC", "500.0", "10.0"}, [&] { ++told; });
@@ -334,5 +334,5 @@ TEST(RemoteCommands, RequestIsOverOnlyWhenItsActionIsAndJudgesTheStateThen)
     doubles.mainWindow.deviceOpen = false;
     actionDone();
     EXPECT_EQ(told, 1);
-    EXPECT_EQ(doubles.mainWindow.stored, (RemoteReply{"SETC FAIL", "ERRDV02", "Communication error. Connection lost."}));
+    EXPECT_EQ(doubles.replies.StoredRemoteReply(), (RemoteReply{"SETC FAIL", "ERRDV02", "Communication error. Connection lost."}));
 }

@@ -2,26 +2,10 @@
 
 #include <utility>
 
-void FakeMainWindow::SetTabIndex(int index)
+void FakeMainWindow::SelectTab(int index)
 {
-    m_log.calls << QStringLiteral("SetTabIndex %1").arg(index);
+    m_log.calls << QStringLiteral("SelectTab %1").arg(index);
     tabIndex = index;
-}
-
-void FakeMainWindow::Action_ChangeMode()
-{
-    m_log.calls << QStringLiteral("Action_ChangeMode");
-}
-
-void FakeMainWindow::Action_UpdateUI()
-{
-    m_log.calls << QStringLiteral("Action_UpdateUI");
-}
-
-void FakeMainWindow::SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
-                                    const narrowtext::Text &errorText)
-{
-    stored = {reply, errorCode, errorText};
 }
 
 void FakeMainWindow::ReadBand(std::function<void(const BandReading &band)> told)
@@ -32,17 +16,20 @@ void FakeMainWindow::ReadBand(std::function<void(const BandReading &band)> told)
     told(band);
 }
 
-FakeSetPanel::FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow)
-    : m_log(log)
-    , m_mainWindow(mainWindow)
+void FakeFlowActions::act(const std::function<void()> &hook, RemoteTold told)
 {
-    onGo = [this] {
-        m_mainWindow.SetRemoteReply(mode == InputMode::CwlFwhm ? "SETC OK" : "SETR OK", {}, {});
-    };
-    onReset = [this] { m_mainWindow.SetRemoteReply("RESET OK", {}, {}); };
+    m_made.reset();
+    hook();
+    answer([this, told = std::move(told)] { told(std::exchange(m_made, std::nullopt)); });
 }
 
-void FakeSetPanel::SetRemoteInputs(InputMode newMode, const narrowtext::Text &newText1, const narrowtext::Text &newText2)
+FakeSetFlow::FakeSetFlow(CallLog &log) : m_log(log)
+{
+    onGo = [this] { makes({mode == InputMode::CwlFwhm ? "SETC OK" : "SETR OK", {}, {}}); };
+    onReset = [this] { makes({"RESET OK", {}, {}}); };
+}
+
+void FakeSetFlow::SetRemoteInputs(InputMode newMode, const narrowtext::Text &newText1, const narrowtext::Text &newText2)
 {
     m_log.calls << QStringLiteral("set.SetRemoteInputs %1").arg(static_cast<int>(newMode));
     mode = newMode;
@@ -50,101 +37,105 @@ void FakeSetPanel::SetRemoteInputs(InputMode newMode, const narrowtext::Text &ne
     text2 = newText2;
 }
 
-void FakeSetPanel::Action_RemoteControl_Reset(RemoteDone done)
+void FakeSetFlow::Action_RemoteControl_Reset(RemoteTold told)
 {
     m_log.calls << QStringLiteral("set.Reset");
-    onReset();    answer(std::move(done));
+    act(onReset, std::move(told));
 }
 
-void FakeSetPanel::Action_RemoteControl_Go(RemoteDone done)
+void FakeSetFlow::Action_RemoteControl_Go(RemoteTold told)
 {
     m_log.calls << QStringLiteral("set.Go");
-    onGo();    answer(std::move(done));
+    act(onGo, std::move(told));
 }
 
-void FakeSetPanel::Action_RemoteControl_Enable()
+void FakeSetFlow::Action_RemoteControl_Enable()
 {
     m_log.calls << QStringLiteral("set.Enable");
     remoteShown = true;
 }
 
-void FakeSetPanel::Action_RemoteControl_Disable()
+void FakeSetFlow::Action_RemoteControl_Disable()
 {
     m_log.calls << QStringLiteral("set.Disable");
     remoteShown = false;
 }
 
-void FakeSetPanel::Action_RemoteControl_Refuse()
+void FakeSetFlow::Action_RemoteControl_Refuse()
 {
     m_log.calls << QStringLiteral("set.Refuse");
     remoteShown = false;
 }
 
-FakeScanPanel::FakeScanPanel(CallLog &log, FakeMainWindow &mainWindow)
-    : m_log(log)
-    , m_mainWindow(mainWindow)
+FakeScanFlow::FakeScanFlow(CallLog &log) : m_log(log)
 {
     onScan = [this] {
         running = true;
-        m_mainWindow.SetRemoteReply("SCAN OK", {}, {});
+        makes({"SCAN OK", {}, {}});
     };
-    onReset = [this] { m_mainWindow.SetRemoteReply("RESET OK", {}, {}); };
+    onReset = [this] { makes({"RESET OK", {}, {}}); };
     onStop = [this] {
         if (!running) {
-            m_mainWindow.SetRemoteReply("STOP FAIL", "NONE", "No Scan.");
+            makes({"STOP FAIL", "NONE", "No Scan."});
             return;
         }
         running = false;
-        m_mainWindow.SetRemoteReply("STOP OK", {}, {});
+        makes({"STOP OK", {}, {}});
     };
 }
 
-void FakeScanPanel::finishScan()
+void FakeScanFlow::finishScan()
 {
     running = false;
-    m_mainWindow.SetRemoteReply("SCAN SUCCESS", "NONE", "Scan successful.");
+    if (m_endSink)
+        m_endSink({"SCAN SUCCESS", "NONE", "Scan successful."});
 }
 
-void FakeScanPanel::SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
-                                  const narrowtext::Text &fwhm, const narrowtext::Text &step,
-                                  const narrowtext::Text &timeDelay)
+void FakeScanFlow::SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
+                                 const narrowtext::Text &fwhm, const narrowtext::Text &step,
+                                 const narrowtext::Text &timeDelay)
 {
     m_log.calls << QStringLiteral("scan.SetScanInputs");
     inputs = {start, end, fwhm, step, timeDelay};
 }
 
-void FakeScanPanel::Action_RemoteControl_Reset(RemoteDone done)
+void FakeScanFlow::Action_RemoteControl_Reset(RemoteTold told)
 {
     m_log.calls << QStringLiteral("scan.Reset");
-    onReset();    answer(std::move(done));
+    act(onReset, std::move(told));
 }
 
-void FakeScanPanel::Action_RemoteControl_Scan(RemoteDone done)
+void FakeScanFlow::Action_RemoteControl_Scan(RemoteTold told)
 {
     m_log.calls << QStringLiteral("scan.Scan");
-    onScan();    answer(std::move(done));
+    act(onScan, std::move(told));
 }
 
-void FakeScanPanel::Action_RemoteControl_Stop(RemoteDone done)
+void FakeScanFlow::Action_RemoteControl_Stop(RemoteTold told)
 {
     m_log.calls << QStringLiteral("scan.Stop");
-    onStop();    answer(std::move(done));
+    act(onStop, std::move(told));
 }
 
-void FakeScanPanel::Action_RemoteControl_Enable()
+void FakeScanFlow::Action_RemoteControl_Enable()
 {
     m_log.calls << QStringLiteral("scan.Enable");
     remoteShown = true;
 }
 
-void FakeScanPanel::Action_RemoteControl_Disable()
+void FakeScanFlow::Action_RemoteControl_Disable()
 {
     m_log.calls << QStringLiteral("scan.Disable");
     remoteShown = false;
 }
 
-void FakeScanPanel::Action_RemoteControl_Refuse()
+void FakeScanFlow::Action_RemoteControl_Refuse()
 {
     m_log.calls << QStringLiteral("scan.Refuse");
     remoteShown = false;
+}
+
+RemoteDoubles::RemoteDoubles()
+{
+    scanFlow.TellScanEndsTo([this](const RemoteReply &reply) { replies.SetRemoteReply(reply); });
 }

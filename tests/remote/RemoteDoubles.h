@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/RemoteTargets.h"
+#include "remote/RemoteCommands.h"
+#include "remote/RemoteReplyStore.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,9 +11,9 @@
 
 #include <functional>
 
-// Stand-ins for the main window and the two panels, as the remote server sees them. They share
-// one log of calls, so a test can check the order across all three, and the panels store their
-// replies in the main window's store as the real ones do.
+// Stand-ins for the main window and the two flows, as the remote server sees them. They share
+// one log of calls, so a test can check the order across all three. Each flow's action makes
+// the reply its test asks for and tells it once `answer` lets the action be over.
 struct CallLog {
     QStringList calls;
 };
@@ -22,7 +24,6 @@ public:
 
     int tabIndex = 0;
     bool deviceOpen = true;
-    RemoteReply stored;
     BandReading band;
     // The band by the confirmed positions, and what a command sent now would meet.
     BandReading confirmedBand;
@@ -33,13 +34,8 @@ public:
     std::function<void()> whileReadingBand;
 
     int TabIndex() const override { return tabIndex; }
-    void SetTabIndex(int index) override;
-    void Action_ChangeMode() override;
-    void Action_UpdateUI() override;
+    void SelectTab(int index) override;
     bool IsDeviceOpen() const override { return deviceOpen; }
-    void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
-                        const narrowtext::Text &errorText) override;
-    RemoteReply StoredRemoteReply() const override { return stored; }
     void ReadBand(std::function<void(const BandReading &band)> told) override;
     BandReading ConfirmedBand() const override { return confirmedBand; }
     ProgramCondition Condition() const override { return condition; }
@@ -50,12 +46,32 @@ private:
     CallLog &m_log;
 };
 
-// By default Go stores "SETC OK" or "SETR OK" and Reset "RESET OK"; a test replaces the
-// behaviour to make a panel fail, store nothing or throw. Each action is over once `answer`
-// lets it be, at once unless a test makes it wait as an instrument would.
-class FakeSetPanel : public RemoteSetTarget {
+// What both stand-in flows share: the reply the running action makes, and when it is over.
+class FakeFlowActions {
 public:
-    FakeSetPanel(CallLog &log, FakeMainWindow &mainWindow);
+    // Lets an action be over, at once unless a test makes it wait as an instrument would.
+    std::function<void(RemoteDone over)> answer = [](const RemoteDone &over) { over(); };
+
+    // The reply the running action tells once it is over; none unless its hook makes one.
+    void makes(const RemoteReply &reply) { m_made = reply; }
+    void makes(const narrowtext::Text &reply, const narrowtext::Text &errorCode, const narrowtext::Text &errorText)
+    {
+        m_made = RemoteReply{reply, errorCode, errorText};
+    }
+
+protected:
+    // Runs the action's hook, then tells what it made once `answer` lets the action be over.
+    void act(const std::function<void()> &hook, RemoteTold told);
+
+private:
+    RemoteOutcome m_made;
+};
+
+// By default Go makes "SETC OK" or "SETR OK" and Reset "RESET OK"; a test replaces the hook to
+// make a flow fail, make nothing or throw.
+class FakeSetFlow : public RemoteSetTarget, public FakeFlowActions {
+public:
+    explicit FakeSetFlow(CallLog &log);
 
     InputMode mode = InputMode::CwlFwhm;
     QByteArray text1;
@@ -63,25 +79,23 @@ public:
     bool remoteShown = false;
     std::function<void()> onGo;
     std::function<void()> onReset;
-    std::function<void(RemoteDone)> answer = [](const RemoteDone &done) { done(); };
 
     void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2) override;
-    void Action_RemoteControl_Reset(RemoteDone done) override;
-    void Action_RemoteControl_Go(RemoteDone done) override;
+    void Action_RemoteControl_Reset(RemoteTold told) override;
+    void Action_RemoteControl_Go(RemoteTold told) override;
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
     void Action_RemoteControl_Refuse() override;
 
 private:
     CallLog &m_log;
-    FakeMainWindow &m_mainWindow;
 };
 
-// By default Scan starts a scan that runs until finishScan() or Stop, storing "SCAN OK", and
+// By default Scan starts a scan that runs until finishScan() or Stop, making "SCAN OK", and
 // Stop behaves as the real stop: "STOP OK" after a running scan, "STOP FAIL" / "No Scan." without.
-class FakeScanPanel : public RemoteScanTarget {
+class FakeScanFlow : public RemoteScanTarget, public FakeFlowActions {
 public:
-    FakeScanPanel(CallLog &log, FakeMainWindow &mainWindow);
+    explicit FakeScanFlow(CallLog &log);
 
     QList<QByteArray> inputs;
     bool running = false;
@@ -90,16 +104,16 @@ public:
     std::function<void()> onScan;
     std::function<void()> onReset;
     std::function<void()> onStop;
-    std::function<void(RemoteDone)> answer = [](const RemoteDone &done) { done(); };
 
-    // Ends the running scan the way the supervision timer reports a successful one.
+    // Ends the running scan the way the supervision reports a successful one.
     void finishScan();
 
     void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end, const narrowtext::Text &fwhm,
                        const narrowtext::Text &step, const narrowtext::Text &timeDelay) override;
-    void Action_RemoteControl_Reset(RemoteDone done) override;
-    void Action_RemoteControl_Scan(RemoteDone done) override;
-    void Action_RemoteControl_Stop(RemoteDone done) override;
+    void Action_RemoteControl_Reset(RemoteTold told) override;
+    void Action_RemoteControl_Scan(RemoteTold told) override;
+    void Action_RemoteControl_Stop(RemoteTold told) override;
+    void TellScanEndsTo(RemoteEndSink sink) override { m_endSink = std::move(sink); }
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
     void Action_RemoteControl_Refuse() override;
@@ -108,13 +122,17 @@ public:
 
 private:
     CallLog &m_log;
-    FakeMainWindow &m_mainWindow;
+    RemoteEndSink m_endSink;
 };
 
-// The three stand-ins wired together.
+// The three stand-ins wired together, with a reply store that takes the scans' ends as the
+// server's does (a server made over them takes the ends into its own).
 struct RemoteDoubles {
+    RemoteDoubles();
+
     CallLog log;
     FakeMainWindow mainWindow{log};
-    FakeSetPanel setPanel{log, mainWindow};
-    FakeScanPanel scanPanel{log, mainWindow};
+    FakeSetFlow setFlow{log};
+    FakeScanFlow scanFlow{log};
+    RemoteReplyStore replies;
 };

@@ -23,15 +23,15 @@ protected:
         int told = 0;
         commands.execute(fields, [&] { ++told; });
         EXPECT_EQ(told, 1) << fields.join(',').constData();
-        return doubles.mainWindow.stored.reply;
+        return doubles.replies.StoredRemoteReply().reply;
     }
-    RemoteReply stored() const { return doubles.mainWindow.stored; }
+    RemoteReply stored() const { return doubles.replies.StoredRemoteReply(); }
 
     RemoteDoubles doubles;
     scantest::LoadedTable loaded;
     testsupport::FakeMainServices services;
     BandListRun run{services, *loaded.table};
-    remote::RemoteCommands commands{doubles.mainWindow, doubles.setPanel, doubles.scanPanel, &run};
+    remote::RemoteCommands commands{doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, &run};
 };
 
 }
@@ -76,9 +76,9 @@ TEST_F(RemoteListWordsTest, WrongFieldCountsAreUnknownCommands)
 TEST(RemoteListWordsWithoutAList, AreUnknownCommands)
 {
     RemoteDoubles doubles;
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
     commands.execute({"LCLR"}, [] {});
-    EXPECT_EQ(doubles.mainWindow.stored.reply, "UNKNOWN COMMAND");
+    EXPECT_EQ(doubles.replies.StoredRemoteReply().reply, "UNKNOWN COMMAND");
 }
 
 TEST_F(RemoteListWordsTest, StepAnswersTheEntryTheInstrumentConfirmedThenTheEnd)
@@ -99,7 +99,7 @@ TEST_F(RemoteListWordsTest, StepAnswersTheEntryTheInstrumentConfirmedThenTheEnd)
 TEST_F(RemoteListWordsTest, StepAndRunAreRefusedWhileAScanRuns)
 {
     ask({"LADC", "510", "5"});
-    doubles.scanPanel.running = true;
+    doubles.scanFlow.running = true;
     EXPECT_EQ(ask({"STEP"}), "STEP FAIL");
     EXPECT_EQ(stored(), (RemoteReply{"STEP FAIL", "NONE", "Now Scanning."}));
     EXPECT_EQ(ask({"RUN"}), "RUN FAIL");

@@ -32,8 +32,8 @@ TEST_F(RemoteServerTest, RequestSentOneByteAtATimeIsAnsweredOnce)
     }
 
     EXPECT_EQ(client->nextReply(), QByteArray("SETC OK"));
-    EXPECT_EQ(doubles.setPanel.text1, "500.0");
-    EXPECT_EQ(doubles.setPanel.text2, "10.0");
+    EXPECT_EQ(doubles.setFlow.text1, "500.0");
+    EXPECT_EQ(doubles.setFlow.text2, "10.0");
     expectSilence(*client);
 }
 
@@ -86,8 +86,8 @@ TEST_F(RemoteServerTest, SecondClientIsRefusedWhileTheFirstKeepsRemoteMode)
 
     first->disconnect();
     EXPECT_TRUE(testsupport::waitUntil([this] { return !server.IsRemoteControlActive(); }));
-    EXPECT_FALSE(doubles.setPanel.remoteShown);
-    EXPECT_FALSE(doubles.scanPanel.remoteShown);
+    EXPECT_FALSE(doubles.setFlow.remoteShown);
+    EXPECT_FALSE(doubles.scanFlow.remoteShown);
 }
 
 TEST_F(RemoteServerTest, HundredConnectionAttemptsWhileOneClientIsServedAreAllRefused)
@@ -117,7 +117,7 @@ TEST_F(RemoteServerTest, ServedClientLeavingDuringAScanStopsIt)
 
     ASSERT_TRUE(testsupport::waitUntil([this] { return !server.IsRemoteControlActive(); }));
     EXPECT_EQ(doubles.log.calls, (QStringList{"scan.Stop", "set.Disable", "scan.Disable"}));
-    EXPECT_FALSE(doubles.scanPanel.running);
+    EXPECT_FALSE(doubles.scanFlow.running);
 }
 
 // A client may send its next request the moment it reads an answer, and that request can land
@@ -125,10 +125,10 @@ TEST_F(RemoteServerTest, ServedClientLeavingDuringAScanStopsIt)
 TEST_F(RemoteServerTest, RequestArrivingDuringAnotherIsAnsweredAfterIt)
 {
     auto client = servedClient();
-    doubles.setPanel.onGo = [&] { client->send("VER\r"); };
-    doubles.setPanel.answer = [&](const RemoteDone &done) {
+    doubles.setFlow.onGo = [&] { client->send("VER\r"); };
+    doubles.setFlow.answer = [&](const RemoteDone &done) {
         QTimer::singleShot(100, &server, [&, done] {
-            doubles.mainWindow.SetRemoteReply("SETC OK", {}, {});
+            doubles.setFlow.makes("SETC OK", {}, {});
             done();
         });
     };
@@ -145,10 +145,10 @@ TEST_F(RemoteServerTest, RequestArrivingDuringAnotherIsAnsweredAfterIt)
 TEST_F(RemoteServerTest, ScanEndStoredRightAfterAnAnswerIsKeptForTheNextRequest)
 {
     auto client = servedClient();
-    doubles.scanPanel.onScan = [&] {
-        doubles.scanPanel.running = true;
-        doubles.mainWindow.SetRemoteReply("SCAN OK", {}, {});
-        QTimer::singleShot(0, [&] { doubles.scanPanel.finishScan(); });
+    doubles.scanFlow.onScan = [&] {
+        doubles.scanFlow.running = true;
+        doubles.scanFlow.makes("SCAN OK", {}, {});
+        QTimer::singleShot(0, [&] { doubles.scanFlow.finishScan(); });
     };
     client->send("SCAN,500,502,10,1,0.1\r");
     ASSERT_EQ(client->nextReply(), QByteArray("SCAN OK"));
@@ -164,7 +164,7 @@ TEST_F(RemoteServerTest, ScanEndStoredRightAfterAnAnswerIsKeptForTheNextRequest)
 TEST_F(RemoteServerTest, ExceptionInAPanelIsAnsweredAsUnknownError)
 {
     auto client = servedClient();
-    doubles.setPanel.onGo = [] { throw std::bad_alloc(); };
+    doubles.setFlow.onGo = [] { throw std::bad_alloc(); };
     client->send("SETC,500.0,10.0\r");
 
     EXPECT_EQ(client->nextReply(), QByteArray("UNKNOWN ERROR"));
@@ -178,7 +178,7 @@ TEST_F(RemoteServerTest, StopClosesTheClientAndEndsRemoteModeAndStartServesAgain
     server.Action_RemoteServerStop();
 
     EXPECT_FALSE(server.IsRemoteControlActive());
-    EXPECT_FALSE(doubles.setPanel.remoteShown);
+    EXPECT_FALSE(doubles.setFlow.remoteShown);
     EXPECT_TRUE(client->waitClosed());
 
     server.Action_RemoteServerStart();
@@ -202,7 +202,7 @@ TEST_F(RemoteServerTest, StartWhileListeningChangesNothing)
 TEST_F(RemoteServerTest, PortInUseLeavesTheProgramWithoutRemoteControl)
 {
     RemoteDoubles otherDoubles;
-    RemoteServer other(otherDoubles.mainWindow, otherDoubles.setPanel, otherDoubles.scanPanel);
+    RemoteServer other(otherDoubles.mainWindow, otherDoubles.setFlow, otherDoubles.scanFlow);
     other.setPort(server.listeningPort());
     other.Action_RemoteServerStart();
 

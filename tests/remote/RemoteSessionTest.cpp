@@ -41,26 +41,26 @@ void noArrangement(RemoteDoubles &) {}
 
 void scanRunning(RemoteDoubles &doubles)
 {
-    doubles.scanPanel.running = true;
+    doubles.scanFlow.running = true;
 }
 
 void setcFailsItsCheck(RemoteDoubles &doubles)
 {
-    doubles.setPanel.onGo = [&doubles] {
-        doubles.mainWindow.SetRemoteReply("SETC FAIL", "ERRSE01", "[CWL] value is invalid.");
+    doubles.setFlow.onGo = [&doubles] {
+        doubles.setFlow.makes("SETC FAIL", "ERRSE01", "[CWL] value is invalid.");
     };
 }
 
 void setcFailsWithSigns(RemoteDoubles &doubles)
 {
-    doubles.setPanel.onGo = [&doubles] {
-        doubles.mainWindow.SetRemoteReply("SETC FAIL", "ERRSE03", "CWL \xA1\xC3 500.0 and \xA1\xC2 600.0");
+    doubles.setFlow.onGo = [&doubles] {
+        doubles.setFlow.makes("SETC FAIL", "ERRSE03", "CWL \xA1\xC3 500.0 and \xA1\xC2 600.0");
     };
 }
 
 void finishScan(RemoteDoubles &doubles)
 {
-    doubles.scanPanel.finishScan();
+    doubles.scanFlow.finishScan();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"\r", {""}},
                      {"ETEXT\r", {"Scan successful."}}}},
         SessionCase{"SetcWhileTheDeviceIsBusy",
-                    [](RemoteDoubles &d) { d.setPanel.onGo = [] {}; },
+                    [](RemoteDoubles &d) { d.setFlow.onGo = [] {}; },
                     {{"SETC,500.0,10.0\r", {"SETC FAIL"}}, {"ETEXT\r", {"Device busy."}}}}),
     [](const auto &info) { return std::string(info.param.name); });
 

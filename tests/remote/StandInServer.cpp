@@ -32,17 +32,17 @@ bool isNumber(const QByteArray &text)
 
 void acceptNumericBands(RemoteDoubles &doubles)
 {
-    doubles.setPanel.onGo = [&doubles] {
-        FakeSetPanel &panel = doubles.setPanel;
+    doubles.setFlow.onGo = [&doubles] {
+        FakeSetFlow &panel = doubles.setFlow;
         const bool cwlFwhm = panel.mode == InputMode::CwlFwhm;
         if (!isNumber(panel.text1))
-            doubles.mainWindow.SetRemoteReply(cwlFwhm ? "SETC FAIL" : "SETR FAIL", cwlFwhm ? "ERRSE01" : "ERRSE11",
+            doubles.setFlow.makes(cwlFwhm ? "SETC FAIL" : "SETR FAIL", cwlFwhm ? "ERRSE01" : "ERRSE11",
                                               cwlFwhm ? "[CWL] value is invalid." : "[SW] value is invalid.");
         else if (!isNumber(panel.text2))
-            doubles.mainWindow.SetRemoteReply(cwlFwhm ? "SETC FAIL" : "SETR FAIL", cwlFwhm ? "ERRSE02" : "ERRSE12",
+            doubles.setFlow.makes(cwlFwhm ? "SETC FAIL" : "SETR FAIL", cwlFwhm ? "ERRSE02" : "ERRSE12",
                                               cwlFwhm ? "[FWHM] value is invalid." : "[LW] value is invalid.");
         else
-            doubles.mainWindow.SetRemoteReply(cwlFwhm ? "SETC OK" : "SETR OK", {}, {});
+            doubles.setFlow.makes(cwlFwhm ? "SETC OK" : "SETR OK", {}, {});
     };
 }
 
@@ -50,21 +50,21 @@ void runTimedScans(RemoteDoubles &doubles)
 {
     // A stopped scan's timer must not report the end of a later one.
     auto scanNumber = std::make_shared<int>(0);
-    doubles.scanPanel.onScan = [&doubles, scanNumber] {
-        const QList<QByteArray> &in = doubles.scanPanel.inputs;
+    doubles.scanFlow.onScan = [&doubles, scanNumber] {
+        const QList<QByteArray> &in = doubles.scanFlow.inputs;
         const double step = in.at(3).toDouble();
         if (step <= 0) {
-            doubles.mainWindow.SetRemoteReply("SCAN FAIL", "ERRSC13", "[STEP] must be positive.");
+            doubles.scanFlow.makes("SCAN FAIL", "ERRSC13", "[STEP] must be positive.");
             return;
         }
         const double steps = std::floor(std::abs(in.at(1).toDouble() - in.at(0).toDouble()) / step) + 1;
         const int durationMs = int(steps * in.at(4).toDouble() * 1000);
         const int thisScan = ++*scanNumber;
-        doubles.scanPanel.running = true;
-        doubles.mainWindow.SetRemoteReply("SCAN OK", {}, {});
+        doubles.scanFlow.running = true;
+        doubles.scanFlow.makes("SCAN OK", {}, {});
         QTimer::singleShot(durationMs, [&doubles, scanNumber, thisScan] {
-            if (doubles.scanPanel.running && thisScan == *scanNumber)
-                doubles.scanPanel.finishScan();
+            if (doubles.scanFlow.running && thisScan == *scanNumber)
+                doubles.scanFlow.finishScan();
         });
     };
 }
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     acceptNumericBands(doubles);
     runTimedScans(doubles);
 
-    RemoteServer server(doubles.mainWindow, doubles.setPanel, doubles.scanPanel);
+    RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow);
     server.setPort(portAsked(application.arguments()));
     server.Action_RemoteServerStart();
     if (server.listeningPort() == 0) {

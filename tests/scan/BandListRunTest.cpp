@@ -18,11 +18,16 @@ using Kind = ListStepOutcome::Kind;
 
 namespace {
 
-// The list and its runs against the main window's services as the panels see them: moves are
-// answered at once unless the test holds the answers, as a slow instrument would.
+// The list and its runs against the main window's services as the flows see them: moves are
+// answered at once unless the test holds the answers, as a slow instrument would. A run's end
+// goes to the services' replies, as the remote server takes it.
 class BandListRunTest : public ::testing::Test {
 protected:
-    BandListRunTest() { QLocale::setDefault(QLocale::c()); }
+    BandListRunTest()
+    {
+        QLocale::setDefault(QLocale::c());
+        run.TellRunEndsTo(services.endTaker());
+    }
 
     void addEntries(std::initializer_list<std::pair<const char *, const char *>> bands, const char *dwell = "0")
     {

@@ -1,4 +1,5 @@
 #include "tests/scan/ScanPanelFixture.h"
+#include "wavelength/SetFlow.h"
 #include "wavelength/ui/Unit_FormControlSet.h"
 
 #include <QImage>
@@ -14,12 +15,14 @@ protected:
     void SetUp() override
     {
         ScanPanelFixture::SetUp();
-        setPanel = std::make_unique<TForm_ControlSet>(services, view, *loaded.table);
+        setFlow = std::make_unique<SetFlow>(services, *loaded.table);
+        setPanel = std::make_unique<TForm_ControlSet>(services, *setFlow, *loaded.table);
         setPanel->show();
     }
     void TearDown() override
     {
         setPanel.reset();
+        setFlow.reset();
         ScanPanelFixture::TearDown();
     }
 
@@ -36,6 +39,7 @@ protected:
         return button.copy((button.width() - width) / 2, 0, width, button.height());
     }
 
+    std::unique_ptr<SetFlow> setFlow;
     std::unique_ptr<TForm_ControlSet> setPanel;
 };
 

@@ -21,14 +21,31 @@ void ScanPanelFixture::SetUp()
                     return table.cells[i][j].valid;
         return false;
     };
-    panel = std::make_unique<TForm_ControlScan>(services, *loaded.table, view);
+    flow = std::make_unique<ScanFlow>(services, *loaded.table);
+    flow->TellScanEndsTo(services.endTaker());
+    panel = std::make_unique<TForm_ControlScan>(services, *flow, *loaded.table);
     panel->show();
 }
 
 void ScanPanelFixture::TearDown()
 {
-    panel.reset();
+    freeFlow();
     QLocale::setDefault(QLocale::system());
+}
+
+RemoteTold ScanPanelFixture::told(std::function<void()> then)
+{
+    return [take = services.replyTaker(), then = std::move(then)](const RemoteOutcome &outcome) {
+        take(outcome);
+        if (then)
+            then();
+    };
+}
+
+void ScanPanelFixture::freeFlow()
+{
+    panel.reset();
+    flow.reset();
 }
 
 ClickablePicture *ScanPanelFixture::picture(const char *name) const
@@ -41,11 +58,6 @@ ClickablePicture *ScanPanelFixture::picture(const char *name) const
 QLineEdit *ScanPanelFixture::edit(int number) const
 {
     return panel->findChild<QLineEdit *>(QStringLiteral("Edit") + QString::number(number));
-}
-
-QLabel *ScanPanelFixture::viewLabel(const char *name) const
-{
-    return view.findChild<QLabel *>(QString::fromLatin1(name));
 }
 
 bool ScanPanelFixture::isShown(const char *pictureName) const
@@ -66,13 +78,13 @@ void ScanPanelFixture::clickReset()
 void ScanPanelFixture::startScan(const char *start, const char *end, const char *fwhm, const char *step,
                                  const char *delay)
 {
-    panel->SetScanInputs(start, end, fwhm, step, delay);
+    flow->SetScanInputs(start, end, fwhm, step, delay);
     clickGo();
 }
 
 bool ScanPanelFixture::waitForScanEnd(int timeoutMs)
 {
-    return testsupport::waitUntil([this] { return !panel->ScanRunning(); }, timeoutMs);
+    return testsupport::waitUntil([this] { return !flow->ScanRunning(); }, timeoutMs);
 }
 
 std::vector<double> ScanPanelFixture::movedCwls() const

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "scan/ScanFlow.h"
 #include "scan/ui/Unit_FormControlScan.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
-#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,8 +17,9 @@ class QLineEdit;
 
 namespace scantest {
 
-// A shown scan panel over the recording services, the loaded test table and a real position
-// view. The services move only to cells the table holds as valid, as the main window does.
+// A scan flow and its shown panel over the recording services and the loaded test table. The
+// services move only to cells the table holds as valid, as the main window does, and take the
+// flow's replies and scan ends as the remote server does.
 class ScanPanelFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -25,7 +27,10 @@ protected:
 
     ClickablePicture *picture(const char *name) const;
     QLineEdit *edit(int number) const;
-    QLabel *viewLabel(const char *name) const;
+    // What a remote action is given: its reply goes to the services' replies, then `then` runs.
+    RemoteTold told(std::function<void()> then = {});
+    // Frees the panel, then the flow it shows.
+    void freeFlow();
     bool isShown(const char *pictureName) const;
 
     void clickGo();
@@ -37,7 +42,7 @@ protected:
 
     LoadedTable loaded;
     testsupport::FakeMainServices services;
-    TForm_ControlView view;
+    std::unique_ptr<ScanFlow> flow;
     std::unique_ptr<TForm_ControlScan> panel;
 };
 

@@ -23,7 +23,7 @@ protected:
 
 }
 
-TEST_F(ScanPanelTest, OperatorResetHomesDrawsTheTableRangeAndReleasesTheDevice)
+TEST_F(ScanPanelTest, OperatorResetHomesAndReleasesTheDevice)
 {
     clickReset();
     EXPECT_EQ(services.homeCount, 1);
@@ -31,8 +31,6 @@ TEST_F(ScanPanelTest, OperatorResetHomesDrawsTheTableRangeAndReleasesTheDevice)
     EXPECT_EQ(services.messages[0].text, Text("Restarting device. Please wait..."));
     EXPECT_EQ(services.lastMessage().text, Text("Reset complete."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kSuccess);
-    EXPECT_EQ(viewLabel("Label_RangeMin")->text(), QStringLiteral("490.0"));
-    EXPECT_EQ(viewLabel("Label_RangeMax")->text(), QStringLiteral("610.5"));
     EXPECT_FALSE(services.busy);
     EXPECT_TRUE(isShown("Image_Button3_Off"));
     EXPECT_FALSE(isShown("Image_Button3_On"));
@@ -45,19 +43,15 @@ TEST_F(ScanPanelTest, OperatorResetHomesDrawsTheTableRangeAndReleasesTheDevice)
     EXPECT_FALSE(services.busy);
 }
 
-TEST_F(ScanPanelTest, RemoteResetStoresItsReplyBeforeTheMessage)
+TEST_F(ScanPanelTest, RemoteResetTellsItsReplyOnceTheInstrumentIsFree)
 {
-    int repliesWhenCompleteShown = -1;
-    services.onStatusMessage = [&](const Text &text) {
-        if (text == "Reset complete.")
-            repliesWhenCompleteShown = static_cast<int>(services.replies.size());
-    };
-    panel->Action_RemoteControl_Reset([] {});
+    flow->Action_RemoteControl_Reset(told());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET OK", "", ""}));
-    EXPECT_EQ(repliesWhenCompleteShown, 1);
+    EXPECT_EQ(services.calls.mid(services.calls.size() - 3),
+              QStringList({"ShowStatusMessage", "EndDeviceOperation", "TellReply"}));
 
     services.homeSucceeds = false;
-    panel->Action_RemoteControl_Reset([] {});
+    flow->Action_RemoteControl_Reset(told());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET FAIL", "ERRDV03", "Reset failure."}));
     EXPECT_EQ(services.lastMessage().text, Text("ERRDV03 : Reset failure."));
     EXPECT_FALSE(services.busy);
@@ -69,12 +63,12 @@ TEST_F(ScanPanelTest, ResetWithoutInstrumentOrWithALostOneDoesNotHome)
     clickReset();
     EXPECT_EQ(services.lastMessage().text, Text("Reset failure. Device not ready."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
-    panel->Action_RemoteControl_Reset([] {});
+    flow->Action_RemoteControl_Reset(told());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"RESET FAIL", "NONE", "Reset failure. Device not ready."}));
 
     services.deviceOpen = true;
     services.refreshSucceeds = false;
-    panel->Action_RemoteControl_Reset([] {});
+    flow->Action_RemoteControl_Reset(told());
     EXPECT_EQ(services.lastMessage().text, Text("ERRDV02 : Communication error. Connection lost."));
     EXPECT_EQ(services.deviceCloseCount, 1);
     EXPECT_EQ(services.replies.size(), 1);
@@ -84,13 +78,13 @@ TEST_F(ScanPanelTest, ResetWithoutInstrumentOrWithALostOneDoesNotHome)
 TEST_F(ScanPanelTest, ResetDuringAScanDoesNothing)
 {
     startScan("500.0", "600.0", "5", "0.5", "0.2");
-    ASSERT_TRUE(panel->ScanRunning());
+    ASSERT_TRUE(flow->ScanRunning());
     const qsizetype messages = services.messages.size();
     clickReset();
     EXPECT_EQ(services.homeCount, 0);
     EXPECT_EQ(services.messages.size(), messages);
-    EXPECT_TRUE(panel->ScanRunning());
-    panel->Action_RemoteControl_Stop([] {});
+    EXPECT_TRUE(flow->ScanRunning());
+    flow->Action_RemoteControl_Stop(told());
 }
 
 TEST_F(ScanPanelTest, RemoteControlDisablesTheOperatorControlsAndShowsRemote)
@@ -99,7 +93,7 @@ TEST_F(ScanPanelTest, RemoteControlDisablesTheOperatorControlsAndShowsRemote)
     ASSERT_NE(remote, nullptr);
     EXPECT_TRUE(remote->isHidden());
 
-    panel->Action_RemoteControl_Enable();
+    flow->Action_RemoteControl_Enable();
     EXPECT_FALSE(remote->isHidden());
     EXPECT_EQ(remote->text(), QStringLiteral("Remote"));
     for (const char *name : {"Image_Button3_On", "Image_Button3_Off", "Image_Button4_On", "Image_Button4_Off"})
@@ -109,7 +103,7 @@ TEST_F(ScanPanelTest, RemoteControlDisablesTheOperatorControlsAndShowsRemote)
     clickGo();
     EXPECT_TRUE(services.messages.empty());
 
-    panel->Action_RemoteControl_Disable();
+    flow->Action_RemoteControl_Disable();
     EXPECT_TRUE(remote->isHidden());
     EXPECT_TRUE(picture("Image_Button4_Off")->isEnabled());
     EXPECT_TRUE(edit(3)->isEnabled());
@@ -122,7 +116,7 @@ TEST_F(ScanPanelTest, RefusedRemoteControlShowsRemoteOffAndLeavesTheControlsToTh
     QLabel *remote = panelLabel("Label_Remote");
     QSignalSpy markerClicks(panel.get(), &TForm_ControlScan::remoteMarkerClicked);
 
-    panel->Action_RemoteControl_Refuse();
+    flow->Action_RemoteControl_Refuse();
     EXPECT_FALSE(remote->isHidden());
     EXPECT_EQ(remote->text(), QStringLiteral("Remote off"));
     EXPECT_TRUE(picture("Image_Button4_Off")->isEnabled());
@@ -130,21 +124,21 @@ TEST_F(ScanPanelTest, RefusedRemoteControlShowsRemoteOffAndLeavesTheControlsToTh
     QTest::mouseClick(remote, Qt::LeftButton);
     EXPECT_EQ(markerClicks.count(), 1);
 
-    panel->Action_RemoteControl_Disable();
+    flow->Action_RemoteControl_Disable();
     EXPECT_TRUE(remote->isHidden());
 }
 
 TEST_F(ScanPanelTest, OperatorButtonsAreRefusedWhileARemoteClientIsServed)
 {
     services.remoteActive = true;
-    panel->SetScanInputs("500.0", "502.0", "5", "1.0", "0.1");
+    flow->SetScanInputs("500.0", "502.0", "5", "1.0", "0.1");
     clickGo();
     EXPECT_EQ(services.lastMessage().text, Text("Remote control mode is activated."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
     clickReset();
     EXPECT_EQ(services.messages.size(), 2);
     EXPECT_EQ(services.refreshCount, 0);
-    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_FALSE(flow->ScanRunning());
     EXPECT_EQ(services.homeCount, 0);
 }
 
@@ -154,7 +148,7 @@ TEST_F(ScanPanelTest, GoWithoutInstrumentSaysSo)
     startScan("500.0", "502.0", "5", "1.0", "0.1");
     EXPECT_EQ(services.lastMessage().text, Text("Device not ready. Please connect Zevurer-Oviv."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
-    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_FALSE(flow->ScanRunning());
 }
 
 TEST_F(ScanPanelTest, GoWhileAnotherOperationHoldsTheDeviceIsDroppedSilently)
@@ -162,7 +156,7 @@ TEST_F(ScanPanelTest, GoWhileAnotherOperationHoldsTheDeviceIsDroppedSilently)
     services.busy = true;
     startScan("500.0", "502.0", "5", "1.0", "0.1");
     EXPECT_TRUE(services.messages.empty());
-    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_FALSE(flow->ScanRunning());
     EXPECT_TRUE(services.bkenCalls.empty());
     EXPECT_EQ(services.refreshCount, 0) << "no query between the owner's commands";
 }
@@ -172,7 +166,7 @@ TEST_F(ScanPanelTest, ClickingAFieldEmptiesItAndTypingStopsAtFiveCharacters)
     QLineEdit *start = edit(1);
     ASSERT_NE(start, nullptr);
     EXPECT_TRUE(start->text().isEmpty());
-    panel->SetScanInputs("500.05", "502.0", "5", "1.0", "600.04");
+    flow->SetScanInputs("500.05", "502.0", "5", "1.0", "600.04");
     EXPECT_EQ(start->text(), QStringLiteral("500.05"));
     EXPECT_EQ(edit(5)->text(), QStringLiteral("600.04"));
 
@@ -203,11 +197,11 @@ TEST_F(ScanPanelTest, ProductLabelFollowsTheInstrumentState)
 // stops it, as Go does. Go shows the stop symbol for as long as its scan runs.
 TEST_F(ScanPanelTest, EnterInAFieldStartsAndStopsTheScanLikeGo)
 {
-    panel->SetScanInputs("500.0", "560.0", "5", "1.0", "0.2");
+    flow->SetScanInputs("500.0", "560.0", "5", "1.0", "0.2");
     for (int field = 1; field <= 5; ++field) {
         SCOPED_TRACE(field);
         QTest::keyClick(edit(field), Qt::Key_Return);
-        ASSERT_TRUE(panel->ScanRunning());
+        ASSERT_TRUE(flow->ScanRunning());
         EXPECT_TRUE(isShown("Image_Button4_On"));
         QTest::keyClick(edit(field), Qt::Key_Enter);
         ASSERT_TRUE(waitForScanEnd());

@@ -95,29 +95,29 @@ TEST_F(ScanParameterRulesTest, OperatorCheckShowsTheCodedMessageInRedAndKeepsThe
         ASSERT_EQ(services.messages.size(), 1) << c.code;
         EXPECT_EQ(services.messages[0].text, Text(c.code) + " : " + c.text);
         EXPECT_EQ(services.messages[0].colour, statuscolor::kError);
-        EXPECT_TRUE(services.replies.empty()) << c.code;
         EXPECT_EQ(parameters.start, before.start);
         EXPECT_EQ(parameters.MaxCwlForFwhm, before.MaxCwlForFwhm);
     }
 }
 
-TEST_F(ScanParameterRulesTest, RemoteCheckStoresTheFailureReplyWithCodePageSignsThenShowsIt)
+TEST_F(ScanParameterRulesTest, RemoteCheckMakesTheFailureReplyWithCodePageSignsAndShowsIt)
 {
     for (const RuleCase &c : everyCode()) {
         FakeMainServices services;
         ScanParameters parameters;
-        EXPECT_FALSE(CheckRemoteScanParameters(services, *loaded.table, c.inputs, parameters)) << c.code;
-        ASSERT_EQ(services.replies.size(), 1) << c.code;
-        EXPECT_EQ(services.lastReply(), (RemoteReply{"SCAN FAIL", c.code, c.text})) << c.code;
+        RemoteOutcome reply;
+        EXPECT_FALSE(CheckRemoteScanParameters(services, *loaded.table, c.inputs, parameters, reply)) << c.code;
+        EXPECT_EQ(reply, (RemoteReply{"SCAN FAIL", c.code, c.text})) << c.code;
         ASSERT_EQ(services.messages.size(), 1);
         EXPECT_EQ(services.messages[0].text, Text(c.code) + " : " + c.text);
         EXPECT_EQ(services.messages[0].colour, statuscolor::kError);
     }
     FakeMainServices services;
     ScanParameters parameters;
-    CheckRemoteScanParameters(services, *loaded.table, {"400", "520", "20", "1", "0.5"}, parameters);
-    EXPECT_EQ(services.lastReply().errorText.toHex(' '),
-              Text("Out of range. Please set [START] \xA1\xC3 500.0").toHex(' '));
+    RemoteOutcome reply;
+    CheckRemoteScanParameters(services, *loaded.table, {"400", "520", "20", "1", "0.5"}, parameters, reply);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->errorText.toHex(' '), Text("Out of range. Please set [START] \xA1\xC3 500.0").toHex(' '));
 }
 
 TEST_F(ScanParameterRulesTest, PassingCheckStoresTheRoundedScanWithTheRangeOfItsFwhm)
@@ -135,8 +135,9 @@ TEST_F(ScanParameterRulesTest, PassingCheckStoresTheRoundedScanWithTheRangeOfIts
     EXPECT_TRUE(services.messages.empty());
 
     FakeMainServices remote;
-    EXPECT_TRUE(CheckRemoteScanParameters(remote, *loaded.table, {"510", "520", "20", "1", "0.5"}, parameters));
-    EXPECT_TRUE(remote.replies.empty());
+    RemoteOutcome reply;
+    EXPECT_TRUE(CheckRemoteScanParameters(remote, *loaded.table, {"510", "520", "20", "1", "0.5"}, parameters, reply));
+    EXPECT_FALSE(reply);
     EXPECT_TRUE(remote.messages.empty());
 }
 

@@ -39,7 +39,7 @@ const RemoteReply kAborted{"SCAN ABORT", "NONE", "Scan aborted."};
 TEST_F(ScanRunTest, AscendingScanVisitsEachCwlOneDwellApartThenSucceeds)
 {
     startScan("500.0", "502.0", "5", "1.0", "0.5");
-    EXPECT_TRUE(panel->ScanRunning());
+    EXPECT_TRUE(flow->ScanRunning());
     EXPECT_TRUE(services.busy);
     EXPECT_TRUE(isShown("Image_Button4_On"));
     EXPECT_EQ(services.lastMessage().text, Text("Scanning..."));
@@ -56,13 +56,21 @@ TEST_F(ScanRunTest, AscendingScanVisitsEachCwlOneDwellApartThenSucceeds)
         EXPECT_LE(gap, 3000) << "step " << i;
     }
     expectEndedWith(kSucceeded, "Scan successful.", statuscolor::kSuccess);
+    EXPECT_FALSE(flow->scanViewRange()) << "after the scan the view shows the table's range again";
+}
 
-    // The view shows the last step on the scale of this FWHM's own range, widened by 10 nm.
-    EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("502.00"));
-    EXPECT_EQ(viewLabel("Label_Edit4")->text(), QStringLiteral("499.50"));
-    EXPECT_EQ(viewLabel("Label_Edit5")->text(), QStringLiteral("504.50"));
-    EXPECT_EQ(viewLabel("Label_RangeMin")->text(), QStringLiteral("490.0"));
-    EXPECT_EQ(viewLabel("Label_RangeMax")->text(), QStringLiteral("610.5"));
+// While it runs, the scan's steps are shown on the scale of its FWHM's own range, widened by 10 nm.
+TEST_F(ScanRunTest, StepsAreShownOnTheRangeOfTheScansFwhm)
+{
+    std::vector<std::pair<double, double>> ranges;
+    services.moveAnswer = [&](double, double) {
+        if (const std::optional<ViewRange> range = flow->scanViewRange())
+            ranges.emplace_back(range->low, range->high);
+        return true;
+    };
+    startScan("530.0", "531.0", "20", "1.0", "0.1");
+    ASSERT_TRUE(waitForScanEnd());
+    EXPECT_EQ(ranges, (std::vector<std::pair<double, double>>{{500.0, 600.0}, {500.0, 600.0}}));
 }
 
 TEST_F(ScanRunTest, StepSequencesFollowTheDirectionAndStopShortOfAnOffGridEnd)
@@ -95,7 +103,6 @@ TEST_F(ScanRunTest, FailedMoveEndsTheScanAsFailureWithoutFurtherMoves)
     ASSERT_TRUE(waitForScanEnd());
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
     expectEndedWith({"SCAN FAIL", "ERRDV05", "Scan failure."}, "ERRDV05 : Scan failure.", statuscolor::kError);
-    EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("500.00"));
 }
 
 TEST_F(ScanRunTest, ExceptionDuringAStepEndsTheScanAsFailure)
@@ -129,10 +136,10 @@ TEST_F(ScanRunTest, RemoteStopWaitsForTheAbortAndRepliesStopOk)
     startScan("500.0", "600.0", "5", "0.5", "0.2");
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
     bool answered = false;
-    panel->Action_RemoteControl_Stop([&] { answered = true; });
+    flow->Action_RemoteControl_Stop(told([&] { answered = true; }));
     EXPECT_FALSE(answered) << "the stop is answered once the scan has ended";
     ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));
-    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_FALSE(flow->ScanRunning());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP OK", "", ""}));
     ASSERT_GE(services.replies.size(), 2);
     EXPECT_EQ(services.replies[services.replies.size() - 2], kAborted);
@@ -148,7 +155,7 @@ TEST_F(ScanRunTest, RemoteStopArrivingWhileTheEndIsReportedIsAnsweredOnceTheScan
     services.onStatusMessage = [&](const Text &text) {
         if (text == "Scan successful." && !stopped) {
             stopped = true;
-            panel->Action_RemoteControl_Stop([&] { answered = true; });
+            flow->Action_RemoteControl_Stop(told([&] { answered = true; }));
         }
     };
     startScan("500.0", "500.0", "5", "0.5", "0.1");
@@ -157,18 +164,18 @@ TEST_F(ScanRunTest, RemoteStopArrivingWhileTheEndIsReportedIsAnsweredOnceTheScan
     EXPECT_TRUE(answered);
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP OK", "", ""}));
     EXPECT_FALSE(services.busy);
-    EXPECT_FALSE(panel->scanFlags().StopRequested);
+    EXPECT_FALSE(flow->scanFlags().StopRequested);
 }
 
 TEST_F(ScanRunTest, RemoteStopWithoutScanOrDeviceRepliesStopFail)
 {
-    panel->Action_RemoteControl_Stop([] {});
+    flow->Action_RemoteControl_Stop(told());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP FAIL", "NONE", "No Scan."}));
 
     startScan("500.0", "600.0", "5", "0.5", "0.2");
-    ASSERT_TRUE(panel->ScanRunning());
+    ASSERT_TRUE(flow->ScanRunning());
     services.deviceOpen = false;
-    panel->Action_RemoteControl_Stop([] {});
+    flow->Action_RemoteControl_Stop(told());
     const Text notReady = "Device not ready. Please connect Zevurer-Oviv.";
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP FAIL", "NONE", notReady}));
     EXPECT_EQ(services.lastMessage().text, notReady);
@@ -182,8 +189,8 @@ TEST_F(ScanRunTest, StopAfterTheLastStepButBeforeTheReportIsAnAbort)
     bool caughtTheWindow = false;
     for (int attempt = 0; attempt < 10 && !caughtTheWindow; ++attempt) {
         startScan("500.0", "500.0", "5", "0.5", "0.1");
-        ASSERT_TRUE(waitUntil([this] { return panel->scanFlags().ScanFinished || !panel->ScanRunning(); }, 20000));
-        if (panel->ScanRunning()) {
+        ASSERT_TRUE(waitUntil([this] { return flow->scanFlags().ScanFinished || !flow->ScanRunning(); }, 20000));
+        if (flow->ScanRunning()) {
             caughtTheWindow = true;
             clickGo();
         }
@@ -196,7 +203,7 @@ TEST_F(ScanRunTest, StopAfterTheLastStepButBeforeTheReportIsAnAbort)
 TEST_F(ScanRunTest, RejectedScanLeavesEverythingFreeForACorrectedOne)
 {
     startScan("500.0", "502.0", "5", "0.7", "0.1");
-    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_FALSE(flow->ScanRunning());
     EXPECT_FALSE(services.busy);
     EXPECT_TRUE(isShown("Image_Button4_Off"));
     EXPECT_EQ(services.lastMessage().text,
@@ -204,15 +211,15 @@ TEST_F(ScanRunTest, RejectedScanLeavesEverythingFreeForACorrectedOne)
     EXPECT_TRUE(services.replies.empty());
 
     startScan("500.0", "502.0", "5", "1.0", "0.1");
-    EXPECT_TRUE(panel->ScanRunning());
+    EXPECT_TRUE(flow->ScanRunning());
     ASSERT_TRUE(waitForScanEnd());
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0, 502.0}));
 }
 
 TEST_F(ScanRunTest, RemoteScanRepliesScanOkThenStoresTheOutcome)
 {
-    panel->SetScanInputs("500.0", "501.0", "5", "1.0", "0.1");
-    panel->Action_RemoteControl_Scan([] {});
+    flow->SetScanInputs("500.0", "501.0", "5", "1.0", "0.1");
+    flow->Action_RemoteControl_Scan(told());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"SCAN OK", "", ""}));
     ASSERT_TRUE(waitForScanEnd());
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
@@ -222,28 +229,28 @@ TEST_F(ScanRunTest, RemoteScanRepliesScanOkThenStoresTheOutcome)
 TEST_F(ScanRunTest, RemoteScanWhileOneRunsChangesNothing)
 {
     startScan("500.0", "600.0", "5", "0.5", "0.2");
-    const ScanFlags before = panel->scanFlags();
-    panel->SetScanInputs("510.0", "511.0", "10", "1.0", "0.1");
-    panel->Action_RemoteControl_Scan([] {});
-    EXPECT_TRUE(panel->ScanRunning());
-    EXPECT_EQ(panel->scanFlags().StopRequested, before.StopRequested);
+    const ScanFlags before = flow->scanFlags();
+    flow->SetScanInputs("510.0", "511.0", "10", "1.0", "0.1");
+    flow->Action_RemoteControl_Scan(told());
+    EXPECT_TRUE(flow->ScanRunning());
+    EXPECT_EQ(flow->scanFlags().StopRequested, before.StopRequested);
     EXPECT_TRUE(services.replies.empty());
-    panel->Action_RemoteControl_Stop([] {});
+    flow->Action_RemoteControl_Stop(told());
     for (const testsupport::FakeMainServices::Move &move : services.moves)
         EXPECT_EQ(move.fwhm, 5.0);
 }
 
 TEST_F(ScanRunTest, RemoteScanFailuresReplyAndReleaseTheDevice)
 {
-    panel->SetScanInputs("400", "502.0", "5", "1.0", "0.1");
-    panel->Action_RemoteControl_Scan([] {});
+    flow->SetScanInputs("400", "502.0", "5", "1.0", "0.1");
+    flow->Action_RemoteControl_Scan(told());
     EXPECT_EQ(services.lastReply().reply, Text("SCAN FAIL"));
     EXPECT_EQ(services.lastReply().errorCode, Text("ERRSC06"));
     EXPECT_FALSE(services.busy);
-    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_FALSE(flow->ScanRunning());
 
     services.deviceOpen = false;
-    panel->Action_RemoteControl_Scan([] {});
+    flow->Action_RemoteControl_Scan(told());
     const Text notReady = "Device not ready. Please connect Zevurer-Oviv.";
     EXPECT_EQ(services.lastReply(), (RemoteReply{"SCAN FAIL", "NONE", notReady}));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kProgress);
@@ -256,7 +263,7 @@ TEST_F(ScanRunTest, LostInstrumentIsClosedBeforeAnyScanStarts)
     EXPECT_EQ(services.lastMessage().text, Text("ERRDV02 : Communication error. Connection lost."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kError);
     EXPECT_EQ(services.deviceCloseCount, 1);
-    EXPECT_FALSE(panel->ScanRunning());
+    EXPECT_FALSE(flow->ScanRunning());
     EXPECT_TRUE(services.replies.empty());
 }
 
@@ -266,25 +273,24 @@ TEST_F(ScanRunTest, ClosingMidScanWhileAHandOffWaitsNeitherBlocksNorStepsAgain)
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
     // Not serving events for a while leaves the worker waiting in its hand-off.
     QThread::msleep(300);
-    panel->close();
-    EXPECT_EQ(panel->findChild<TThread_AutoScan *>(), nullptr);
+    flow->FormClose();
+    EXPECT_EQ(flow->findChild<TThread_AutoScan *>(), nullptr);
     const qsizetype movesAtClose = services.moves.size();
     const qsizetype repliesAtClose = services.replies.size();
     testsupport::processEventsFor(1500);
     EXPECT_EQ(services.moves.size(), movesAtClose);
     EXPECT_EQ(services.replies.size(), repliesAtClose);
-    panel.reset();
 }
 
 // The close arrives while a step waits on the instrument and lets events through, as a
 // window closed during a slow move does.
-TEST_F(ScanRunTest, FreeingThePanelFromInsideAStepNeitherBlocksNorStepsAgain)
+TEST_F(ScanRunTest, FreeingTheFlowFromInsideAStepNeitherBlocksNorStepsAgain)
 {
-    QPointer<TThread_AutoScan> thread = panel->findChild<TThread_AutoScan *>();
+    QPointer<TThread_AutoScan> thread = flow->findChild<TThread_AutoScan *>();
     ASSERT_FALSE(thread.isNull());
     services.moveAnswer = [this](double cwl, double) {
         if (cwl == 501.0)
-            panel.reset();
+            freeFlow();
         return true;
     };
     startScan("500.0", "510.0", "5", "1.0", "0.1");
@@ -322,8 +328,8 @@ TEST_F(ScanRunTest, TimeLeftOnlyCountsDownAndEndsAtZeroBeforeTheEndIsTold)
     startScan("500.0", "501.0", "5", "1.0", "0.3");
     std::vector<double> left;
     ScanProgress last;
-    while (panel->ScanRunning()) {
-        const ScanProgress progress = panel->Progress();
+    while (flow->ScanRunning()) {
+        const ScanProgress progress = flow->Progress();
         if (progress.running) {
             left.push_back(progress.secondsLeft);
             last = progress;
@@ -346,8 +352,8 @@ TEST_F(ScanRunTest, ProgressIsIdleOnceTheEndIsTold)
         if (text != "Scan successful.")
             return;
         askedAtEnd = true;
-        EXPECT_TRUE(panel->ScanRunning());
-        EXPECT_FALSE(panel->Progress().running);
+        EXPECT_TRUE(flow->ScanRunning());
+        EXPECT_FALSE(flow->Progress().running);
     };
     startScan("500.0", "501.0", "5", "1.0", "0.1");
     ASSERT_TRUE(waitForScanEnd());
@@ -358,19 +364,19 @@ TEST_F(ScanRunTest, ProgressIsIdleOnceTheEndIsTold)
 // progress follows the same steps while the scan runs.
 TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
 {
-    EXPECT_FALSE(panel->Progress().running);
+    EXPECT_FALSE(flow->Progress().running);
     std::vector<int> stepsSeen;
     services.moveAnswer = [&](double, double) {
-        stepsSeen.push_back(panel->Progress().stepsDone);
+        stepsSeen.push_back(flow->Progress().stepsDone);
         return true;
     };
     startScan("500.0", "502.0", "5", "1.0", "0.2");
-    const ScanProgress atStart = panel->Progress();
+    const ScanProgress atStart = flow->Progress();
     EXPECT_TRUE(atStart.running);
     EXPECT_EQ(atStart.stepCount, 3);
     ASSERT_TRUE(waitForScanEnd());
     EXPECT_EQ(stepsSeen, (std::vector<int>{1, 2, 3})) << "a step under way counts as made";
-    EXPECT_FALSE(panel->Progress().running);
+    EXPECT_FALSE(flow->Progress().running);
 
     std::vector<MoveAction> actions;
     std::vector<double> cwls;
@@ -389,11 +395,11 @@ TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
     EXPECT_EQ(services.records.back().message, Text("Scan successful."));
 
     services.records.clear();
-    panel->SetScanInputs("500.0", "600.0", "5", "0.5", "0.2");
-    panel->Action_RemoteControl_Scan([] {});
+    flow->SetScanInputs("500.0", "600.0", "5", "0.5", "0.2");
+    flow->Action_RemoteControl_Scan(told());
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
     bool stopped = false;
-    panel->Action_RemoteControl_Stop([&] { stopped = true; });
+    flow->Action_RemoteControl_Stop(told([&] { stopped = true; }));
     ASSERT_TRUE(waitUntil([&] { return stopped; }, 20000));
     ASSERT_FALSE(services.records.empty());
     EXPECT_EQ(services.records.front().source, MoveSource::Remote);
@@ -404,8 +410,8 @@ TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
 
 TEST_F(ScanRunTest, ARefusedScanIsRecordedWithItsCode)
 {
-    panel->SetScanInputs("500.0", "502.0", "5", "1.0", "0");
-    panel->Action_RemoteControl_Scan([] {});
+    flow->SetScanInputs("500.0", "502.0", "5", "1.0", "0");
+    flow->Action_RemoteControl_Scan(told());
     ASSERT_EQ(services.records.size(), 1);
     EXPECT_EQ(services.records[0].action, MoveAction::ScanStart);
     EXPECT_EQ(services.records[0].source, MoveSource::Remote);
@@ -445,10 +451,10 @@ TEST_F(ScanRunTest, ScanEndsOnlyOnceTheMoveInFlightIsAnswered)
         bool moveAnswered = false;
         std::optional<RemoteReply> stopReply;
         bool stopAnsweredAfterTheMove = false;
-        panel->Action_RemoteControl_Stop([&] {
+        flow->Action_RemoteControl_Stop(told([&] {
             stopReply = services.lastReply();
             stopAnsweredAfterTheMove = moveAnswered;
-        });
+        }));
         QTimer::singleShot(c.answerAfterMs, [&] {
             moveAnswered = true;
             services.answerNext();
@@ -461,9 +467,7 @@ TEST_F(ScanRunTest, ScanEndsOnlyOnceTheMoveInFlightIsAnswered)
         EXPECT_EQ(stopAnsweredAfterTheMove, c.stopReply.reply == "STOP OK");
         expectEndedWith(c.lastReply, "Scan aborted.", statuscolor::kProgress);
         EXPECT_EQ(std::count(services.replies.begin(), services.replies.end(), kAborted), 1);
-        // The step confirmed after the stop is drawn: the view shows the band the instrument is at.
         EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
-        EXPECT_EQ(viewLabel("Label_Edit3")->text(), QStringLiteral("501.00"));
         services.moves.clear();
         services.replies.clear();
         services.moveAnswer = [](double, double) { return true; };

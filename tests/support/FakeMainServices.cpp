@@ -83,11 +83,24 @@ bool FakeMainServices::IsRemoteControlActive() const
     return remoteActive;
 }
 
-void FakeMainServices::SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
-                                      const narrowtext::Text &errorText)
+void FakeMainServices::takeReply(const RemoteReply &reply)
 {
-    calls << QStringLiteral("SetRemoteReply");
-    replies.append({reply, errorCode, errorText});
+    calls << QStringLiteral("TellReply");
+    replies.append(reply);
+}
+
+RemoteTold FakeMainServices::replyTaker()
+{
+    return [this](const RemoteOutcome &outcome) {
+        ++actionsOver;
+        if (outcome)
+            takeReply(*outcome);
+    };
+}
+
+RemoteEndSink FakeMainServices::endTaker()
+{
+    return [this](const RemoteReply &reply) { takeReply(reply); };
 }
 
 QString FakeMainServices::ProductLabelText() const

@@ -13,8 +13,9 @@
 
 namespace testsupport {
 
-// The main window's services as the panels and their rules see them: answers as the test sets
-// them, keeps the busy flag the way the main window does, and records every call in order.
+// The main window's services as the flows and their rules see them: answers as the test sets
+// them, keeps the busy flag the way the main window does, and records every call in order. It
+// also takes the replies of remote actions, as the remote server does.
 // The instrument's answers come before the call returns, or, while `holdAnswers` is set, wait
 // until the test lets them go, as answers from a slow instrument would.
 class FakeMainServices : public MainServices {
@@ -50,7 +51,11 @@ public:
 
     QStringList calls;
     QList<StatusMessage> messages;
+    // The replies the flows told, in order, as the remote server would store them: those of the
+    // remote actions given replyTaker() and the ends given endTaker().
     QList<RemoteReply> replies;
+    // Remote actions given replyTaker() that are over, with a reply or without.
+    int actionsOver = 0;
     QList<Move> moves;
     QList<bool> bkenCalls;
     QList<MoveRecordEntry> records;
@@ -60,6 +65,8 @@ public:
 
     StatusMessage lastMessage() const;
     RemoteReply lastReply() const;
+    RemoteTold replyTaker();
+    RemoteEndSink endTaker();
     // Answers held while `holdAnswers` was set; lets the oldest go. False when none is held.
     bool answerNext();
     int heldAnswerCount() const { return int(m_heldAnswers.size()); }
@@ -71,8 +78,6 @@ public:
     bool EndDeviceOperation() override;
     void RefreshDevicePosition(CommandDone done) override;
     bool IsRemoteControlActive() const override;
-    void SetRemoteReply(const narrowtext::Text &reply, const narrowtext::Text &errorCode,
-                        const narrowtext::Text &errorText) override;
     QString ProductLabelText() const override;
     void HomeDevice(CommandDone done) override;
     void MoveToSetting(double cwl, double fwhm, MoveDone done) override;
@@ -83,6 +88,7 @@ public:
 
 private:
     void answer(std::function<void()> reply);
+    void takeReply(const RemoteReply &reply);
 
     QElapsedTimer m_clock;
     QList<std::function<void()>> m_heldAnswers;

@@ -1,8 +1,8 @@
 #include "common/StatusColors.h"
 #include "tests/support/FakeMainServices.h"
 #include "tests/wavelength/TestCalibrationTable.h"
+#include "wavelength/SetFlow.h"
 #include "wavelength/ui/Unit_FormControlSet.h"
-#include "wavelength/ui/Unit_FormControlView.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -44,14 +44,6 @@ protected:
         auto *widget = panel.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
         return widget;
-    }
-    QWidget *viewPart(const char *name) const
-    {
-        return view.findChild<QWidget *>(QString::fromLatin1(name));
-    }
-    QString viewText(const char *name) const
-    {
-        return view.findChild<QLabel *>(QString::fromLatin1(name))->text();
     }
     bool shown(const char *name) const { return !part(name)->isHidden(); }
 
@@ -113,10 +105,19 @@ protected:
         services.replies.clear();
     }
 
+    // The flow's reply to each remote action, as the remote server would store it.
+    RemoteTold told() { return services.replyTaker(); }
+    // The reply is told once the flow is over and the instrument free.
+    void expectToldLast() const
+    {
+        ASSERT_GE(services.calls.size(), 2);
+        EXPECT_EQ(services.calls.mid(services.calls.size() - 2), QStringList({"EndDeviceOperation", "TellReply"}));
+    }
+
     TestCalibrationTable calibration;
     testsupport::FakeMainServices services;
-    TForm_ControlView view;
-    TForm_ControlSet panel{services, view, calibration.table};
+    SetFlow flow{services, calibration.table};
+    TForm_ControlSet panel{services, flow, calibration.table};
 };
 
 }
@@ -124,7 +125,7 @@ protected:
 TEST_F(ControlSetTest, ANewPanelWaitsInCwlModeWithEmptyFieldsAndReleasedButtons)
 {
     EXPECT_EQ(panel.size(), QSize(910, 242));
-    EXPECT_EQ(panel.inputMode(), InputMode::CwlFwhm);
+    EXPECT_EQ(flow.inputMode(), InputMode::CwlFwhm);
     EXPECT_TRUE(fieldText("Edit1").isEmpty());
     EXPECT_TRUE(fieldText("Edit2").isEmpty());
     EXPECT_EQ(part<QLineEdit>("Edit1")->maxLength(), 5);
@@ -154,7 +155,7 @@ TEST_F(ControlSetTest, AModeButtonChoosesTheModeAndEmptiesBothFieldsEvenWhenUnch
 {
     enterBand("500", "520");
     click("Image_Button2");
-    EXPECT_EQ(panel.inputMode(), InputMode::SwLw);
+    EXPECT_EQ(flow.inputMode(), InputMode::SwLw);
     EXPECT_TRUE(shown("Image_Button1_Off"));
     EXPECT_TRUE(shown("Image_Button2_On"));
     EXPECT_TRUE(shown("Image_Edit1_Mode2"));
@@ -165,7 +166,7 @@ TEST_F(ControlSetTest, AModeButtonChoosesTheModeAndEmptiesBothFieldsEvenWhenUnch
     EXPECT_TRUE(fieldText("Edit1").isEmpty());
     EXPECT_TRUE(fieldText("Edit2").isEmpty());
     click("Image_Button1");
-    EXPECT_EQ(panel.inputMode(), InputMode::CwlFwhm);
+    EXPECT_EQ(flow.inputMode(), InputMode::CwlFwhm);
     EXPECT_TRUE(shown("Image_Edit1_Mode1"));
 }
 
@@ -180,7 +181,7 @@ TEST_F(ControlSetTest, AClickIntoAFieldStartsAFreshEntryOfAtMostFiveCharacters)
     EXPECT_TRUE(fieldText("Edit2").isEmpty());
 }
 
-TEST_F(ControlSetTest, GoMovesToTheCheckedBandAndDrawsIt)
+TEST_F(ControlSetTest, GoMovesToTheCheckedBand)
 {
     enterBand("510", "20");
     bool pressedWhileWaiting = false;
@@ -199,14 +200,11 @@ TEST_F(ControlSetTest, GoMovesToTheCheckedBandAndDrawsIt)
               QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation", "ShowStatusMessage",
                            "MoveToSetting", "RecordMove", "ShowStatusMessage", "EndDeviceOperation"}));
     expectReleased();
-    EXPECT_EQ(viewText("Label_RangeMin"), "490.0");
-    EXPECT_EQ(viewText("Label_RangeMax"), "610.5");
-    EXPECT_EQ(viewText("Label_Edit3"), "510.00");
-    EXPECT_EQ(viewText("Label_Edit6"), "[ 20.00 ]");
-    EXPECT_EQ(viewPart("Image_Pos_CWL")->x(), 241);
+    EXPECT_EQ(flow.targetBand().cwl, 510.0);
+    EXPECT_EQ(flow.targetBand().sw, 500.0);
 }
 
-TEST_F(ControlSetTest, GoInEdgeModeDrawsTheEdges)
+TEST_F(ControlSetTest, GoInEdgeModeMovesToTheBandBetweenTheEdges)
 {
     click("Image_Button2");
     enterBand("500.0", "520.0");
@@ -214,8 +212,8 @@ TEST_F(ControlSetTest, GoInEdgeModeDrawsTheEdges)
     ASSERT_EQ(services.moves.size(), 1);
     EXPECT_EQ(services.moves[0].cwl, 510.0);
     EXPECT_EQ(services.moves[0].fwhm, 20.0);
-    EXPECT_EQ(viewText("Label_Edit4"), "500.00");
-    EXPECT_EQ(viewText("Label_Edit5"), "520.00");
+    EXPECT_EQ(flow.targetBand().sw, 500.0);
+    EXPECT_EQ(flow.targetBand().lw, 520.0);
     EXPECT_EQ(lastMessage(), kGoDone);
     EXPECT_EQ(services.messages.last().colour, statuscolor::kSuccess);
 }
@@ -257,7 +255,7 @@ TEST_F(ControlSetTest, AFailingCheckReleasesTheButtonAndTheBusyFlag)
     EXPECT_EQ(services.moves.size(), 1);
     EXPECT_EQ(services.calls.last(), "EndDeviceOperation");
     expectReleased();
-    EXPECT_EQ(panel.targetBand().fwhm, 20.0);
+    EXPECT_EQ(flow.targetBand().fwhm, 20.0);
 }
 
 TEST_F(ControlSetTest, ALostInstrumentIsClosedAndNothingMoves)
@@ -272,8 +270,8 @@ TEST_F(ControlSetTest, ALostInstrumentIsClosedAndNothingMoves)
 
     services.deviceOpen = true;
     forgetCalls();
-    panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
-    panel.Action_RemoteControl_Go([] {});
+    flow.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+    flow.Action_RemoteControl_Go(told());
     expectMessages({{kConnectionLost, statuscolor::kError}});
     EXPECT_TRUE(services.replies.isEmpty());
     EXPECT_TRUE(services.calls.contains("Action_DeviceClose"));
@@ -293,22 +291,22 @@ TEST_F(ControlSetTest, WhileRemoteControlIsActiveOperatorClicksAreRefused)
 
 TEST_F(ControlSetTest, RemoteStateShowsTheMarkerAndLocksPicturesAndFields)
 {
-    panel.Action_RemoteControl_Enable();
+    flow.Action_RemoteControl_Enable();
     EXPECT_TRUE(shown("Label_Remote"));
     EXPECT_EQ(part<QLabel>("Label_Remote")->text(), "Remote");
     for (const char *name : kButtonPictures)
         EXPECT_FALSE(part(name)->isEnabled()) << name;
     EXPECT_FALSE(part("Edit1")->isEnabled());
     EXPECT_FALSE(part("Edit2")->isEnabled());
-    panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+    flow.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
     QTest::mouseClick(part("Edit1"), Qt::LeftButton);
     EXPECT_EQ(fieldText("Edit1"), "510");
     click("Image_Button4");
     click("Image_Button2");
     EXPECT_TRUE(services.calls.isEmpty());
-    EXPECT_EQ(panel.inputMode(), InputMode::CwlFwhm);
+    EXPECT_EQ(flow.inputMode(), InputMode::CwlFwhm);
 
-    panel.Action_RemoteControl_Disable();
+    flow.Action_RemoteControl_Disable();
     EXPECT_FALSE(shown("Label_Remote"));
     for (const char *name : kButtonPictures)
         EXPECT_TRUE(part(name)->isEnabled()) << name;
@@ -324,9 +322,9 @@ TEST_F(ControlSetTest, MarkerShowsTheRemoteStateAndReportsClicks)
         const char *text;
     };
     const Look looks[] = {
-        {[&] { panel.Action_RemoteControl_Enable(); }, true, "Remote"},
-        {[&] { panel.Action_RemoteControl_Refuse(); }, true, "Remote off"},
-        {[&] { panel.Action_RemoteControl_Disable(); }, false, ""},
+        {[&] { flow.Action_RemoteControl_Enable(); }, true, "Remote"},
+        {[&] { flow.Action_RemoteControl_Refuse(); }, true, "Remote off"},
+        {[&] { flow.Action_RemoteControl_Disable(); }, false, ""},
     };
     for (const Look &look : looks) {
         markerClicks.clear();
@@ -339,7 +337,7 @@ TEST_F(ControlSetTest, MarkerShowsTheRemoteStateAndReportsClicks)
         QTest::mouseClick(part("Label_Remote"), Qt::LeftButton);
         EXPECT_EQ(markerClicks.count(), 1);
     }
-    panel.Action_RemoteControl_Refuse();
+    flow.Action_RemoteControl_Refuse();
     EXPECT_TRUE(part("Edit1")->isEnabled()) << "the operator has the instrument";
 }
 
@@ -352,39 +350,38 @@ TEST_F(ControlSetTest, WithoutAnInstrumentEachFlowShowsItsNotReadyText)
     EXPECT_TRUE(services.replies.isEmpty());
 
     forgetCalls();
-    panel.SetRemoteInputs(InputMode::SwLw, "500", "520");
-    panel.Action_RemoteControl_Go([] {});
-    panel.Action_RemoteControl_Reset([] {});
+    flow.SetRemoteInputs(InputMode::SwLw, "500", "520");
+    flow.Action_RemoteControl_Go(told());
+    flow.Action_RemoteControl_Reset(told());
     expectReplies({{"SETR FAIL", "NONE", kGoNotReady}, {"RESET FAIL", "NONE", kResetNotReady}});
     expectMessages({{kGoNotReady, statuscolor::kProgress}, {kResetNotReady, statuscolor::kProgress}});
-    EXPECT_EQ(services.calls, QStringList({"SetRemoteReply", "ShowStatusMessage", "SetRemoteReply",
-                                           "ShowStatusMessage"}));
+    EXPECT_EQ(services.calls, QStringList({"ShowStatusMessage", "TellReply", "ShowStatusMessage", "TellReply"}));
 }
 
-TEST_F(ControlSetTest, ARemoteGoStoresItsReplyBeforeTheMessage)
+TEST_F(ControlSetTest, ARemoteGoTellsItsReplyOnceTheInstrumentIsFree)
 {
-    panel.SetRemoteInputs(InputMode::CwlFwhm, "512.46", "20");
-    panel.Action_RemoteControl_Go([] {});
+    flow.SetRemoteInputs(InputMode::CwlFwhm, "512.46", "20");
+    flow.Action_RemoteControl_Go(told());
     ASSERT_EQ(services.moves.size(), 1);
     EXPECT_EQ(services.moves[0].cwl, 512.5);
     expectReplies({{"SETC OK", "", ""}});
     EXPECT_EQ(services.calls,
               QStringList({"RefreshDevicePosition", "TryBeginDeviceOperation", "ShowStatusMessage",
-                           "MoveToSetting", "RecordMove", "SetRemoteReply", "ShowStatusMessage",
-                           "EndDeviceOperation"}));
+                           "MoveToSetting", "RecordMove", "ShowStatusMessage", "EndDeviceOperation",
+                           "TellReply"}));
     EXPECT_EQ(lastMessage(), kGoDone);
 
     forgetCalls();
-    panel.SetRemoteInputs(InputMode::SwLw, "500", "520");
-    panel.Action_RemoteControl_Go([] {});
+    flow.SetRemoteInputs(InputMode::SwLw, "500", "520");
+    flow.Action_RemoteControl_Go(told());
     expectReplies({{"SETR OK", "", ""}});
     expectReleased();
 }
 
-TEST_F(ControlSetTest, ARemoteGoWhoseCheckFailsStoresOnlyTheChecksReply)
+TEST_F(ControlSetTest, ARemoteGoWhoseCheckFailsTellsOnlyTheChecksReply)
 {
-    panel.SetRemoteInputs(InputMode::SwLw, "500.1", "510.0");
-    panel.Action_RemoteControl_Go([] {});
+    flow.SetRemoteInputs(InputMode::SwLw, "500.1", "510.0");
+    flow.Action_RemoteControl_Go(told());
     expectReplies({{"SETR FAIL", "ERRSE17",
                     "The decimal place of ([LW]+[SW])/2 must be an even integer."}});
     EXPECT_EQ(lastMessage(), "ERRSE17 : The decimal place of ([LW]+[SW])/2 must be an even integer.");
@@ -399,19 +396,17 @@ TEST_F(ControlSetTest, AFailedMoveIsReportedAsErrdv04)
     click("Image_Button4");
     EXPECT_EQ(lastMessage(), "ERRDV04 : Failed to change wavelength and FWHM.");
     EXPECT_EQ(services.messages.last().colour, statuscolor::kError);
-    EXPECT_TRUE(viewText("Label_Edit3").isEmpty());
     expectReleased();
 
     forgetCalls();
-    panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
-    panel.Action_RemoteControl_Go([] {});
+    flow.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+    flow.Action_RemoteControl_Go(told());
     expectReplies({{"SETC FAIL", "ERRDV04", "Failed to change wavelength and FWHM."}});
-    EXPECT_EQ(services.calls.indexOf("SetRemoteReply") + 1, services.calls.lastIndexOf("ShowStatusMessage"));
+    expectToldLast();
 }
 
-TEST_F(ControlSetTest, ResetHomesTheInstrumentAndShowsTheTablesRange)
+TEST_F(ControlSetTest, ResetHomesTheInstrument)
 {
-    view.ShowSetting(490.0, 610.5, 510.0, 20.0, 500.0, 520.0);
     bool pressedWhileWaiting = false;
     services.onStatusMessage = [&](const narrowtext::Text &) {
         if (services.messages.size() == 1)
@@ -421,15 +416,12 @@ TEST_F(ControlSetTest, ResetHomesTheInstrumentAndShowsTheTablesRange)
     EXPECT_TRUE(pressedWhileWaiting);
     expectMessages({{kResetWait, statuscolor::kProgress}, {"Reset complete.", statuscolor::kSuccess}});
     EXPECT_TRUE(services.calls.contains("HomeDevice"));
-    EXPECT_EQ(viewText("Label_RangeMin"), "490.0");
-    EXPECT_EQ(viewText("Label_RangeMax"), "610.5");
-    EXPECT_TRUE(viewText("Label_Edit3").isEmpty());
     expectReleased();
 
     forgetCalls();
-    panel.Action_RemoteControl_Reset([] {});
+    flow.Action_RemoteControl_Reset(told());
     expectReplies({{"RESET OK", "", ""}});
-    EXPECT_EQ(services.calls.indexOf("SetRemoteReply") + 1, services.calls.lastIndexOf("ShowStatusMessage"));
+    expectToldLast();
 }
 
 TEST_F(ControlSetTest, AFailedHomeIsReportedAsErrdv03)
@@ -440,7 +432,7 @@ TEST_F(ControlSetTest, AFailedHomeIsReportedAsErrdv03)
     EXPECT_EQ(services.messages.last().colour, statuscolor::kError);
     expectReleased();
     forgetCalls();
-    panel.Action_RemoteControl_Reset([] {});
+    flow.Action_RemoteControl_Reset(told());
     expectReplies({{"RESET FAIL", "ERRDV03", "Reset failure."}});
 }
 
@@ -470,8 +462,8 @@ TEST_F(ControlSetTest, EveryMoveOfGoAndResetIsRecordedOnce)
     EXPECT_EQ(entry.message, kGoDone);
 
     entry = recorded([this] {
-        panel.SetRemoteInputs(InputMode::SwLw, "500.1", "510.0");
-        panel.Action_RemoteControl_Go([] {});
+        flow.SetRemoteInputs(InputMode::SwLw, "500.1", "510.0");
+        flow.Action_RemoteControl_Go(told());
     });
     EXPECT_EQ(entry.source, MoveSource::Remote);
     ASSERT_TRUE(entry.band) << "a refused band is recorded as it was read";
@@ -482,8 +474,8 @@ TEST_F(ControlSetTest, EveryMoveOfGoAndResetIsRecordedOnce)
 
     services.moveAnswer = [](double, double) { return false; };
     entry = recorded([this] {
-        panel.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
-        panel.Action_RemoteControl_Go([] {});
+        flow.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+        flow.Action_RemoteControl_Go(told());
     });
     EXPECT_TRUE(entry.sentPositions.has_value());
     EXPECT_EQ(entry.errorCode, "ERRDV04");
@@ -500,7 +492,7 @@ TEST_F(ControlSetTest, EveryMoveOfGoAndResetIsRecordedOnce)
     click("Image_Button4");
     services.busy = false;
     services.deviceOpen = false;
-    panel.Action_RemoteControl_Reset([] {});
+    flow.Action_RemoteControl_Reset(told());
     EXPECT_TRUE(services.records.isEmpty());
 }
 
@@ -508,11 +500,11 @@ TEST_F(ControlSetTest, RemoteInputsSetTheModeAndAreNotHeldToFiveCharacters)
 {
     // Cut to five characters, the first text would read as 0.
     const narrowtext::Text longText = narrowtext::Text(9997, '0') + "510";
-    panel.SetRemoteInputs(InputMode::SwLw, longText, "530");
-    EXPECT_EQ(panel.inputMode(), InputMode::SwLw);
+    flow.SetRemoteInputs(InputMode::SwLw, longText, "530");
+    EXPECT_EQ(flow.inputMode(), InputMode::SwLw);
     EXPECT_TRUE(shown("Image_Button2_On"));
     EXPECT_EQ(fieldText("Edit1").size(), 10000);
-    panel.Action_RemoteControl_Go([] {});
+    flow.Action_RemoteControl_Go(told());
     ASSERT_EQ(services.moves.size(), 1);
     EXPECT_EQ(services.moves[0].cwl, 520.0);
     EXPECT_EQ(services.moves[0].fwhm, 20.0);
@@ -520,6 +512,35 @@ TEST_F(ControlSetTest, RemoteInputsSetTheModeAndAreNotHeldToFiveCharacters)
     QTest::mouseClick(part("Edit1"), Qt::LeftButton);
     QTest::keyClicks(part("Edit1"), "5000000");
     EXPECT_EQ(fieldText("Edit1"), "50000");
+}
+
+// A client's text is shown whole; the operator may then shorten it, but never type it longer
+// than five characters.
+TEST_F(ControlSetTest, TypingAfterARemoteTextKeepsToFiveCharacters)
+{
+    flow.SetRemoteInputs(InputMode::CwlFwhm, "512.55", "20");
+    EXPECT_EQ(fieldText("Edit1"), "512.55");
+    QLineEdit *edit = part<QLineEdit>("Edit1");
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, "789");
+    EXPECT_EQ(fieldText("Edit1"), "512.55");
+    EXPECT_EQ(flow.inputText(0), "512.55");
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, "9");
+    EXPECT_EQ(fieldText("Edit1"), "512.55") << "nor in front";
+
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(fieldText("Edit1"), "512.5");
+    EXPECT_EQ(flow.inputText(0), "512.5");
+    QTest::keyClicks(edit, "7");
+    EXPECT_EQ(fieldText("Edit1"), "512.5");
+    EXPECT_EQ(edit->maxLength(), 5);
+
+    flow.Action_RemoteControl_Go(told());
+    ASSERT_EQ(services.moves.size(), 1);
+    EXPECT_EQ(services.moves[0].cwl, 512.5) << "the text the flow holds is the one checked";
 }
 
 // Whatever a client sends, the instrument moves only to a cell of the table.
@@ -534,8 +555,8 @@ TEST_F(ControlSetTest, HostileRemoteTextsGiveACodedMessageOrAMoveInsideTheTable)
             for (const auto &second : hostile) {
                 forgetCalls();
                 services.moves.clear();
-                panel.SetRemoteInputs(mode, first, second);
-                panel.Action_RemoteControl_Go([] {});
+                flow.SetRemoteInputs(mode, first, second);
+                flow.Action_RemoteControl_Go(told());
                 ASSERT_EQ(services.replies.size(), 1);
                 if (services.moves.isEmpty()) {
                     EXPECT_TRUE(services.replies[0].errorCode.startsWith("ERRSE"));
@@ -614,6 +635,6 @@ TEST_F(ControlSetTest, TabWalksModeButtonsFieldsResetAndGoInReadingOrderWithAVis
     // Choosing the other mode from the keyboard keeps the focus on the mode button now shown.
     part("Image_Button2_Off")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(panel.focusWidget(), Qt::Key_Space);
-    EXPECT_EQ(panel.inputMode(), InputMode::SwLw);
+    EXPECT_EQ(flow.inputMode(), InputMode::SwLw);
     EXPECT_EQ(panel.focusWidget()->objectName(), "Image_Button2_On");
 }

@@ -64,9 +64,14 @@ protected:
     {
         return rules.CheckSetParameters(mode, first, second);
     }
+    // Keeps the reply each remote check made.
     bool checkRemote(InputMode mode, const QString &first, const QString &second)
     {
-        return rules.CheckRemoteSetParameters(mode, first, second);
+        RemoteOutcome reply;
+        const bool passed = rules.CheckRemoteSetParameters(mode, first, second, reply);
+        if (reply)
+            replies.append(*reply);
+        return passed;
     }
     narrowtext::Text lastMessage() const
     {
@@ -76,6 +81,7 @@ protected:
     TestCalibrationTable calibration;
     testsupport::FakeMainServices services;
     SetParameterRules rules{services, calibration.table};
+    QList<RemoteReply> replies;
 };
 
 void expectBand(const wavelength::TargetBand &band, double cwl, double fwhm, double sw, double lw)
@@ -98,26 +104,25 @@ TEST_F(SetParameterRulesTest, EveryFailureShowsItsCodedTextInRedOnTheMessageBarO
         EXPECT_EQ(services.messages[0].text, narrowtext::Text(c.code) + " : " + c.text);
         EXPECT_EQ(services.messages[0].colour, statuscolor::kError);
     }
-    EXPECT_TRUE(services.replies.isEmpty());
 }
 
-TEST_F(SetParameterRulesTest, EveryRemoteFailureStoresReplyCodeAndTextBeforeTheSameMessage)
+TEST_F(SetParameterRulesTest, EveryRemoteFailureMakesItsReplyWithCodeAndTextAndShowsTheSameMessage)
 {
     for (const FailingCase &c : kEveryFailure) {
         SCOPED_TRACE(c.code);
         services.calls.clear();
         services.messages.clear();
-        services.replies.clear();
+        replies.clear();
         EXPECT_FALSE(checkRemote(c.mode, c.first, c.second));
-        ASSERT_EQ(services.replies.size(), 1);
-        const auto &reply = services.replies[0];
+        ASSERT_EQ(replies.size(), 1);
+        const auto &reply = replies[0];
         EXPECT_EQ(reply.reply, c.mode == InputMode::SwLw ? "SETR FAIL" : "SETC FAIL");
         EXPECT_EQ(reply.errorCode, c.code);
         EXPECT_EQ(reply.errorText, c.text);
         ASSERT_EQ(services.messages.size(), 1);
         EXPECT_EQ(services.messages[0].text, narrowtext::Text(c.code) + " : " + c.text);
         EXPECT_EQ(services.messages[0].colour, statuscolor::kError);
-        EXPECT_EQ(services.calls, QStringList({"RecordMove", "SetRemoteReply", "ShowStatusMessage"}));
+        EXPECT_EQ(services.calls, QStringList({"RecordMove", "ShowStatusMessage"}));
     }
 }
 
@@ -125,9 +130,9 @@ TEST_F(SetParameterRulesTest, SignsTravelAsTheCodePagesTwoBytes)
 {
     checkRemote(InputMode::CwlFwhm, "499.5", "20");
     checkRemote(InputMode::CwlFwhm, "601", "20");
-    ASSERT_EQ(services.replies.size(), 2);
-    const QByteArray lowerBound = services.replies[0].errorText;
-    const QByteArray upperBound = services.replies[1].errorText;
+    ASSERT_EQ(replies.size(), 2);
+    const QByteArray lowerBound = replies[0].errorText;
+    const QByteArray upperBound = replies[1].errorText;
     EXPECT_EQ(lowerBound.right(8).toHex(' '), "a1 c3 20 35 30 30 2e 30");
     EXPECT_EQ(upperBound.right(8).toHex(' '), "a1 c2 20 36 30 30 2e 35");
 }
@@ -139,7 +144,7 @@ TEST_F(SetParameterRulesTest, PassingChecksStoreTheBandInBothModesWithoutAnyMess
     EXPECT_TRUE(checkRemote(InputMode::SwLw, "545.5", "560.5"));
     expectBand(rules.targetBand(), 553.0, 15.0, 545.5, 560.5);
     EXPECT_TRUE(services.messages.isEmpty());
-    EXPECT_TRUE(services.replies.isEmpty());
+    EXPECT_TRUE(replies.isEmpty());
 }
 
 TEST_F(SetParameterRulesTest, ValuesOnTheBoundsPass)

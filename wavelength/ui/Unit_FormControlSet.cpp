@@ -4,22 +4,18 @@
 #include "calibration/CalibrationTable.h"
 #include "calibration/GridHint.h"
 #include "common/MainServices.h"
+#include "common/TypingLimit.h"
 #include "skin/ClickablePicture.h"
 #include "skin/ControlPainters.h"
 #include "skin/Palette.h"
 #include "skin/PanelHeader.h"
 #include "skin/RemoteMarker.h"
 #include "skin/SkinWidgets.h"
-#include "wavelength/SetTexts.h"
-#include "wavelength/ui/Unit_FormControlView.h"
+#include "wavelength/SetFlow.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-
-#include <limits>
-
-using panelflow::Origin;
 
 namespace {
 
@@ -32,13 +28,6 @@ constexpr QRect kEdit2Place(450, 160, 144, 48);
 constexpr QRect kButton3Place(628, 88, 75, 135);
 constexpr QRect kButton4Place(710, 88, 147, 135);
 
-// What the operator may type into a field; a remote request's text is not held to it.
-constexpr int kFieldLength = 5;
-constexpr int kRemoteFieldLength = std::numeric_limits<int>::max();
-
-// Beyond the table's CWL range the view shows this much on each side.
-constexpr double kViewMargin = 10.0;
-
 constexpr int kEditPixelSize = 37;
 
 QRect within(const QRect &place, const QRect &frame)
@@ -46,19 +35,14 @@ QRect within(const QRect &place, const QRect &frame)
     return place.translated(-frame.topLeft());
 }
 
-void nothingMore()
-{
 }
 
-}
-
-TForm_ControlSet::TForm_ControlSet(MainServices &services, TForm_ControlView &view,
-                                   const CalibrationTable &table, QWidget *parent)
+TForm_ControlSet::TForm_ControlSet(MainServices &services, SetFlow &flow, const CalibrationTable &table,
+                                   QWidget *parent)
     : QWidget(parent)
     , m_services(services)
-    , m_view(view)
+    , m_flow(flow)
     , m_table(table)
-    , m_rules(services, table)
 {
     setFixedSize(kWidth, kHeight);
     Panel_Main = new QWidget(this);
@@ -68,6 +52,9 @@ TForm_ControlSet::TForm_ControlSet(MainServices &services, TForm_ControlView &vi
     createHeader();
     createPictures();
     createEdits();
+    connect(&m_flow, &SetFlow::inputsChanged, this, &TForm_ControlSet::showInputs);
+    connect(&m_flow, &SetFlow::buttonsChanged, this, &TForm_ControlSet::showButtons);
+    connect(&m_flow, &SetFlow::remoteModeChanged, this, &TForm_ControlSet::showRemoteMode);
     FormCreate();
 }
 
@@ -121,8 +108,8 @@ void TForm_ControlSet::createHeader()
 
 void TForm_ControlSet::createEdits()
 {
-    Edit1 = edit(kEdit1Place, "Edit1");
-    Edit2 = edit(kEdit2Place, "Edit2");
+    Edit1 = edit(kEdit1Place, "Edit1", 0);
+    Edit2 = edit(kEdit2Place, "Edit2", 1);
     setReadingOrder();
 }
 
@@ -148,22 +135,22 @@ ClickablePicture *TForm_ControlSet::picture(const QPixmap &pixmap, const QRect &
     return new ClickablePicture(QString::fromLatin1(name), pixmap, place, Panel_Main);
 }
 
-QLineEdit *TForm_ControlSet::edit(const QRect &place, const char *name)
+QLineEdit *TForm_ControlSet::edit(const QRect &place, const char *name, int field)
 {
-    QLineEdit *widget = skin::makeField(Panel_Main, name, place, kEditPixelSize, skin::kFieldBackground, kFieldLength);
+    QLineEdit *widget =
+        skin::makeField(Panel_Main, name, place, kEditPixelSize, skin::kFieldBackground, typinglimit::kFieldLength);
     widget->installEventFilter(this);
     // Enter in a field is Go, as the operator expects of a form.
     connect(widget, &QLineEdit::returnPressed, this, &TForm_ControlSet::Image_Button4Click);
+    connect(widget, &QLineEdit::textChanged, this, [this, field](const QString &text) { m_flow.typeInput(field, text); });
     return widget;
 }
 
 void TForm_ControlSet::FormCreate()
 {
-    emptyFields();
-    Action_Button3_Up();
-    Action_Button4_Up();
-    Action_EditMode_Update();
-    Action_RemoteControl_Disable();
+    showInputs();
+    showButtons();
+    showRemoteMode();
     Action_UpdateUI();
 }
 
@@ -185,60 +172,68 @@ bool TForm_ControlSet::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm_ControlSet::SetRemoteInputs(InputMode mode, const narrowtext::Text &text1,
-                                       const narrowtext::Text &text2)
-{
-    m_inputMode = mode;
-    emptyFields();
-    Action_EditMode_Update();
-    Edit1->setMaxLength(kRemoteFieldLength);
-    Edit2->setMaxLength(kRemoteFieldLength);
-    Edit1->setText(narrowtext::toDisplay(text1));
-    Edit2->setText(narrowtext::toDisplay(text2));
-}
-
 void TForm_ControlSet::Edit1Click()
 {
-    emptyField(Edit1);
+    m_flow.emptyInput(0);
 }
 
 void TForm_ControlSet::Edit2Click()
 {
-    emptyField(Edit2);
+    m_flow.emptyInput(1);
 }
 
 void TForm_ControlSet::Image_Button1Click()
 {
-    chooseMode(InputMode::CwlFwhm);
+    m_flow.chooseMode(InputMode::CwlFwhm);
 }
 
 void TForm_ControlSet::Image_Button2Click()
 {
-    chooseMode(InputMode::SwLw);
+    m_flow.chooseMode(InputMode::SwLw);
 }
 
-void TForm_ControlSet::chooseMode(InputMode mode)
+// The fields follow the flow, so a keystroke the flow refused is taken back; a field already
+// showing its text keeps its cursor.
+void TForm_ControlSet::showInputs()
 {
-    m_inputMode = mode;
-    emptyFields();
+    for (int i = 0; i < SetFlow::kFieldCount; ++i)
+        skin::showFieldText(*fields()[std::size_t(i)], m_flow.inputText(i), m_flow.fieldLength(i));
     Action_EditMode_Update();
 }
 
-void TForm_ControlSet::emptyFields()
+void TForm_ControlSet::showButtons()
 {
-    emptyField(Edit1);
-    emptyField(Edit2);
+    if (m_flow.resetPressed())
+        Action_Button3_Down();
+    else
+        Action_Button3_Up();
+    if (m_flow.goPressed())
+        Action_Button4_Down();
+    else
+        Action_Button4_Up();
 }
 
-void TForm_ControlSet::emptyField(QLineEdit *field)
+void TForm_ControlSet::showRemoteMode()
 {
-    field->clear();
-    field->setMaxLength(kFieldLength);
+    switch (m_flow.remoteMode()) {
+    case RemoteMode::Serving:
+        Label_Remote->showServing();
+        setPicturesAndFieldsEnabled(false);
+        break;
+    case RemoteMode::Refusing:
+        Label_Remote->showRefusing();
+        setPicturesAndFieldsEnabled(true);
+        break;
+    case RemoteMode::Operator:
+        Label_Remote->hide();
+        setPicturesAndFieldsEnabled(true);
+        break;
+    }
 }
 
 void TForm_ControlSet::Action_EditMode_Update()
 {
-    if (m_inputMode == InputMode::SwLw) {
+    if (m_flow.inputMode() == InputMode::SwLw) {
         skin::showPair(Image_Button1_Off, Image_Button1_On);
         skin::showPair(Image_Button2_On, Image_Button2_Off);
         skin::showPair(Image_Edit1_Mode2, Image_Edit1_Mode1);
@@ -277,24 +272,6 @@ void TForm_ControlSet::Action_Button4_Up()
     skin::showPair(Image_Button4_Off, Image_Button4_On);
 }
 
-void TForm_ControlSet::Action_RemoteControl_Enable()
-{
-    Label_Remote->showServing();
-    setPicturesAndFieldsEnabled(false);
-}
-
-void TForm_ControlSet::Action_RemoteControl_Disable()
-{
-    Label_Remote->hide();
-    setPicturesAndFieldsEnabled(true);
-}
-
-void TForm_ControlSet::Action_RemoteControl_Refuse()
-{
-    Label_Remote->showRefusing();
-    setPicturesAndFieldsEnabled(true);
-}
-
 void TForm_ControlSet::setPicturesAndFieldsEnabled(bool enabled)
 {
     for (ClickablePicture *button : buttonPictures())
@@ -305,82 +282,10 @@ void TForm_ControlSet::setPicturesAndFieldsEnabled(bool enabled)
 
 void TForm_ControlSet::Image_Button3Click()
 {
-    runReset(Origin::Operator, nothingMore);
+    m_flow.pressReset();
 }
 
 void TForm_ControlSet::Image_Button4Click()
 {
-    runGo(Origin::Operator, nothingMore);
-}
-
-void TForm_ControlSet::Action_RemoteControl_Reset(RemoteDone done)
-{
-    runReset(Origin::Remote, std::move(done));
-}
-
-void TForm_ControlSet::Action_RemoteControl_Go(RemoteDone done)
-{
-    runGo(Origin::Remote, std::move(done));
-}
-
-void TForm_ControlSet::runReset(Origin origin, panelflow::Finished finished)
-{
-    panelflow::runReset(
-        m_services, origin, [this] { Action_Button3_Down(); }, [this] { Action_Button3_Up(); },
-        [this] { m_view.ShowRange(viewRangeMinimum(), viewRangeMaximum()); }, std::move(finished));
-}
-
-void TForm_ControlSet::runGo(Origin origin, panelflow::Finished finished)
-{
-    panelflow::runDeviceFlow(m_services,
-                             {origin,
-                              {devicetext::kDeviceNotReady, wavelength::setFailReply(m_inputMode)},
-                              wavelength::kGoWait,
-                              [this] { Action_Button4_Down(); },
-                              [this] { Action_Button4_Up(); },
-                              [this, origin](panelflow::Finished workDone) { goWork(origin, std::move(workDone)); }},
-                             std::move(finished));
-}
-
-// The mode and the fields are read now, once the instrument answered: whatever the operator
-// chose meanwhile is what is checked.
-void TForm_ControlSet::goWork(Origin origin, panelflow::Finished workDone)
-{
-    using namespace wavelength;
-    const InputMode mode = m_inputMode;
-    if (!checkInputs(origin, mode)) {
-        workDone();
-        return;
-    }
-    const TargetBand band = m_rules.targetBand();
-    m_services.MoveToSetting(band.cwl, band.fwhm, [this, origin, mode, band, workDone = std::move(workDone)](const MoveResult &result) {
-        MoveRecordEntry move = MoveRecordEntry::asked(origin, MoveAction::Set, band);
-        move.takeMove(result);
-        if (result.confirmed) {
-            m_view.ShowSetting(viewRangeMinimum(), viewRangeMaximum(), band.cwl, band.fwhm, band.sw, band.lw);
-            panelflow::reportSuccess(m_services, move, setOkReply(mode), kGoDone);
-        } else {
-            panelflow::reportFailure(m_services, move, setFailReply(mode), {kGoFailedCode, kGoFailedText});
-        }
-        workDone();
-    });
-}
-
-bool TForm_ControlSet::checkInputs(Origin origin, InputMode mode)
-{
-    const QString first = Edit1->text();
-    const QString second = Edit2->text();
-    if (origin == Origin::Remote)
-        return m_rules.CheckRemoteSetParameters(mode, first, second);
-    return m_rules.CheckSetParameters(mode, first, second);
-}
-
-double TForm_ControlSet::viewRangeMinimum() const
-{
-    return m_table.CalMinCwl() - kViewMargin;
-}
-
-double TForm_ControlSet::viewRangeMaximum() const
-{
-    return m_table.CalMaxCwl() + kViewMargin;
+    m_flow.pressGo();
 }

@@ -1,6 +1,6 @@
-// The scan panel's supervision: starting a scan, reporting its end, stopping it, and ending the
-// scan thread when the panel closes.
-#include "scan/ui/Unit_FormControlScan.h"
+// The scan flow's supervision: starting a scan, reporting its end, stopping it, and ending the
+// scan thread for good.
+#include "scan/ScanFlow.h"
 
 #include "common/CodedFailure.h"
 #include "common/MainServices.h"
@@ -10,15 +10,12 @@
 #include "scan/ScanProgress.h"
 #include "scan/Unit_ThreadAutoScan.h"
 
-#include <QLabel>
-#include <QTimer>
-
 #include <string_view>
 #include <utility>
 
 using narrowtext::Text;
 
-void TForm_ControlScan::BeginScan(MoveSource source)
+void ScanFlow::BeginScan(MoveSource source)
 {
     m_scanSource = source;
     m_scanEndTold = false;
@@ -29,10 +26,10 @@ void TForm_ControlScan::BeginScan(MoveSource source)
     m_flags->StopRequested = false;
     m_flags->ScanRunning = true;
     recordScanStart();
-    showProgress();
+    emit progressChanged();
 }
 
-void TForm_ControlScan::recordScanStart()
+void ScanFlow::recordScanStart()
 {
     const double start = numbertext::roundToTenth(m_ScanParameters.start);
     const double fwhm = numbertext::roundToTenth(m_ScanParameters.fwhm);
@@ -44,7 +41,7 @@ void TForm_ControlScan::recordScanStart()
 }
 
 // A scan that ran to its end is the one outcome recorded as confirmed.
-void TForm_ControlScan::recordScanEnd(const char *reply, const char *code, const char *text)
+void ScanFlow::recordScanEnd(const char *reply, const char *code, const char *text)
 {
     MoveRecordEntry entry = MoveRecordEntry::asked(m_scanSource, MoveAction::ScanEnd);
     if (std::string_view(reply) != scantext::kReplyScanSuccess)
@@ -53,12 +50,7 @@ void TForm_ControlScan::recordScanEnd(const char *reply, const char *code, const
     m_services.RecordMove(entry);
 }
 
-void TForm_ControlScan::showProgress()
-{
-    Label_Progress->setText(scan::progressLine(Progress()));
-}
-
-ScanProgress TForm_ControlScan::Progress() const
+ScanProgress ScanFlow::Progress() const
 {
     // Once its end is told the scan has no step left to report, though it counts as running
     // until the message bar has shown that end.
@@ -67,21 +59,21 @@ ScanProgress TForm_ControlScan::Progress() const
     return m_thread->Progress();
 }
 
-void TForm_ControlScan::EndScanState()
+void ScanFlow::EndScanState()
 {
-    Action_Button4_Up();
+    showGo(false);
     m_services.EndDeviceOperation();
     m_flags->ScanRunning = false;
     m_flags->StopRequested = false;
     m_flags->ScanSucceeded = false;
     m_flags->ScanFinished = false;
-    showProgress();
+    emit progressChanged();
     answerStopWaiter(true);
 }
 
-void TForm_ControlScan::Timer_CheckScanTimer()
+void ScanFlow::Timer_CheckScanTimer()
 {
-    Timer_CheckScan->stop();
+    Timer_CheckScan.stop();
     if (m_flags->PanelClosing)
         return;
     // A scan ends only between steps. While a step's move awaits the instrument's answer the
@@ -102,68 +94,62 @@ void TForm_ControlScan::Timer_CheckScanTimer()
         }
     }
     if (!m_flags->PanelClosing) {
-        showProgress();
-        Timer_CheckScan->start();
+        emit progressChanged();
+        Timer_CheckScan.start();
     }
 }
 
-void TForm_ControlScan::reportScanEnd(const char *reply, const char *code, const char *text,
-                                      const Text &message, QRgb colour)
+void ScanFlow::reportScanEnd(const char *reply, const char *code, const char *text, const Text &message,
+                             QRgb colour)
 {
     m_scanEndTold = true;
-    showProgress();
-    m_services.SetRemoteReply(reply, code, text);
+    emit progressChanged();
+    if (m_endSink)
+        m_endSink(RemoteReply{reply, code, text});
     recordScanEnd(reply, code, text);
-    showMessage(message, colour);
+    m_services.ShowStatusMessage(message, colour);
     EndScanState();
 }
 
-void TForm_ControlScan::Action_RemoteControl_Stop(RemoteDone done)
+void ScanFlow::Action_RemoteControl_Stop(RemoteTold told)
 {
     if (!m_services.IsDeviceOpen()) {
-        m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
-        showMessage(devicetext::kDeviceNotReady, statuscolor::kProgress);
-        done();
+        m_services.ShowStatusMessage(devicetext::kDeviceNotReady, statuscolor::kProgress);
+        told(RemoteReply{scantext::kReplyStopFail, devicetext::kNoErrorCode, devicetext::kDeviceNotReady});
         return;
     }
     if (!m_flags->ScanRunning) {
-        m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, scantext::kNoScan);
-        done();
+        told(RemoteReply{scantext::kReplyStopFail, devicetext::kNoErrorCode, scantext::kNoScan});
         return;
     }
     m_flags->StopRequested = true;
-    // One stop waits at a time: a stop asked for while another waits joins it.
-    RemoteDone earlier = std::exchange(m_stopWaiter, nullptr);
-    m_stopWaiter = [earlier = std::move(earlier), done = std::move(done)] {
-        if (earlier)
-            earlier();
-        done();
-    };
-    if (!Timer_StopDeadline->isActive())
-        Timer_StopDeadline->start();
+    // A stop asked for while another waits is answered with it.
+    m_stopWaiters.append(std::move(told));
+    if (!Timer_StopDeadline.isActive())
+        Timer_StopDeadline.start();
 }
 
-// The stop's reply replaces the abort reply the supervision stored as the scan ended. A stop
-// past its deadline leaves StopRequested set: the scan is still reported aborted later.
-void TForm_ControlScan::answerStopWaiter(bool ended)
+// The stop's reply replaces the abort reply stored as the scan ended. A stop past its deadline
+// leaves StopRequested set: the scan is still reported aborted later.
+void ScanFlow::answerStopWaiter(bool ended)
 {
-    if (!m_stopWaiter)
+    if (m_stopWaiters.isEmpty())
         return;
-    Timer_StopDeadline->stop();
-    if (ended)
-        m_services.SetRemoteReply(scantext::kReplyStopOk, Text(), Text());
-    else
-        m_services.SetRemoteReply(scantext::kReplyStopFail, devicetext::kNoErrorCode, scantext::kCantStop);
-    std::exchange(m_stopWaiter, nullptr)();
+    Timer_StopDeadline.stop();
+    const RemoteReply reply = ended
+        ? RemoteReply{scantext::kReplyStopOk, {}, {}}
+        : RemoteReply{scantext::kReplyStopFail, devicetext::kNoErrorCode, scantext::kCantStop};
+    for (const RemoteTold &waiter : std::exchange(m_stopWaiters, {}))
+        waiter(reply);
 }
 
-void TForm_ControlScan::FormClose()
+void ScanFlow::FormClose()
 {
     if (!m_thread)
         return;
     m_flags->PanelClosing = true;
-    Timer_CheckScan->stop();
-    Timer_StopDeadline->stop();
-    m_stopWaiter = nullptr;
+    Timer_CheckScan.stop();
+    Timer_StopDeadline.stop();
+    m_stopWaiters.clear();
     delete std::exchange(m_thread, nullptr);
 }
