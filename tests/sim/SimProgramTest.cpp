@@ -85,7 +85,7 @@ TEST(SimProgram, HelpDocumentsEveryOption)
     const char *options[] = {"--serial-dir DIR", "--port COMn", "--identity TEXT", "--model TEXT", "--serial TEXT",
                              "--range TEXT", "--home-ms MS", "--step-us US", "--no-pacing", "--silent-from K",
                              "--noise TEXT", "--split-at N", "--unplug-at K", "--replug-ms MS",
-                             "--write-calibration FILE-OR-DIR", "--help"};
+                             "--write-calibration FILE-OR-DIR", "--hand-on-stdin", "--help"};
     for (const char *option : options)
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
 }
