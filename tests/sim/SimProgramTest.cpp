@@ -1,4 +1,5 @@
 #include "sim/launcher/SimulatedInstrument.h"
+#include "tests/sim/SerialAsk.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QFileInfo>
@@ -11,16 +12,7 @@
 
 namespace {
 
-// Writes one command line and reads up to the reply's carriage return, as a terminal user would.
-QByteArray ask(QSerialPort &port, const QByteArray &line)
-{
-    port.write(line + '\r');
-    port.waitForBytesWritten(1000);
-    QByteArray reply;
-    while (!reply.endsWith('\r') && port.waitForReadyRead(5000))
-        reply += port.readAll();
-    return reply;
-}
+using simtest::ask;
 
 bool linkExists(const QString &path)
 {
