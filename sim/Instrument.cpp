@@ -66,6 +66,19 @@ Reaction Instrument::handle(std::string_view line)
     return reaction;
 }
 
+bool Instrument::moveByHand(std::string_view line)
+{
+    const auto words = splitWords(line);
+    std::array<int, 3> target{};
+    if (words.size() != 1 + target.size() || words.front() != kWordHand)
+        return false;
+    for (std::size_t i = 0; i < target.size(); ++i)
+        if (!readNumber(words[i + 1], 0, kMaxPosition, target[i]))
+            return false;
+    m_positions = target;
+    return true;
+}
+
 Reaction Instrument::interpret(const std::vector<std::string> &words)
 {
     const std::string &word = words.front();

@@ -23,6 +23,9 @@ public:
     explicit Instrument(const Options &options);
 
     Reaction handle(std::string_view line);
+    // Takes a line "HAND P1 P2 P3" as knobs turned by hand: all three positions at once.
+    // False, with nothing changed, for any other line.
+    bool moveByHand(std::string_view line);
 
     const std::array<int, 3> &positions() const { return m_positions; }
     bool bken() const { return m_bken; }

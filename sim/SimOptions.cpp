@@ -114,6 +114,11 @@ const std::vector<OptionSpec> &optionTable()
          "with --trace, print \"AT <microseconds since 1970 UTC>\" before each RX line, the moment its "
          "carriage return arrived, on the system clock",
          [](Options &o, const std::string &) { o.traceTimes = true; return true; }},
+        {"--hand-on-stdin", nullptr,
+         "also read standard input: each line \"HAND P1 P2 P3\" (0 to 6000 each) sets the three motor "
+         "positions at once, as a hand on the knobs would, with no reply on the line and \"HAND P1 P2 P3\" "
+         "in the trace; any other line is reported on standard error and ignored",
+         [](Options &o, const std::string &) { o.handOnStdin = true; return true; }},
         {"--silent-from", "K", "answer nothing from the K-th command on",
          [](Options &o, const std::string &v) { return toInt(v, 1, o.silentFrom); }},
         {"--noise", "TEXT", "send TEXT before every reply",

@@ -22,6 +22,7 @@ struct Options {
     bool pacing = true;
     bool trace = false;
     bool traceTimes = false;
+    bool handOnStdin = false;
     int silentFrom = 0;
     std::string noise;
     std::size_t splitAt = 0;

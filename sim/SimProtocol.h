@@ -31,6 +31,11 @@ inline constexpr char kTraceSent[] = "TX ";
 inline constexpr char kTraceOverlap[] = "OVERLAP ";
 inline constexpr char kTraceTime[] = "AT ";
 
+// A hand on the knobs, typed on standard input as "HAND P1 P2 P3": it sets the three positions
+// at once and answers nothing on the line. The trace repeats it once taken, in the same words.
+inline constexpr char kWordHand[] = "HAND";
+inline constexpr char kTraceHand[] = "HAND ";
+
 // The longest line the instrument keeps before it gives up on it.
 inline constexpr std::size_t kMaxCommandLength = 256;
 

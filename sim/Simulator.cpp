@@ -48,6 +48,8 @@ Simulator::Simulator(const Options &options)
 {
     if (!options.serialDir.empty())
         m_link.emplace(options.serialDir, options.port);
+    if (options.handOnStdin)
+        m_handInput.emplace(STDIN_FILENO);
 }
 
 Simulator::~Simulator()
@@ -75,6 +77,8 @@ int Simulator::run()
             if (!plugIn())
                 return 1;
         }
+        if (m_handInputReady)
+            takeHandMoves();
         if (m_pty.isOpen()) {
             receive();
             sendDue();
@@ -115,13 +119,14 @@ void Simulator::unplug()
 
 bool Simulator::waitForWork(bool &stopRequested)
 {
-    std::array<pollfd, 2> fds{};
-    fds[0] = {m_signalFd, POLLIN, 0};
-    nfds_t count = 1;
-    if (m_pty.isOpen()) {
-        fds[1] = {m_pty.masterFd(), static_cast<short>(POLLIN | (m_sendBlocked ? POLLOUT : 0)), 0};
-        count = 2;
-    }
+    std::array<pollfd, 3> fds{};
+    nfds_t count = 0;
+    fds[count++] = {m_signalFd, POLLIN, 0};
+    if (m_pty.isOpen())
+        fds[count++] = {m_pty.masterFd(), static_cast<short>(POLLIN | (m_sendBlocked ? POLLOUT : 0)), 0};
+    const nfds_t handSlot = count;
+    if (m_handInput && m_handInput->isOpen())
+        fds[count++] = {m_handInput->fd(), POLLIN, 0};
     timespec timeout{};
     const auto deadline = nextDeadline();
     if (deadline) {
@@ -134,9 +139,27 @@ bool Simulator::waitForWork(bool &stopRequested)
         std::cerr << "zevurer-oviv-sim: poll failed\n";
         return false;
     }
+    m_handInputReady = handSlot < count && fds[handSlot].revents != 0;
     signalfd_siginfo info{};
     stopRequested = ::read(m_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
     return true;
+}
+
+// A hand move answers nothing on the line; the trace shows the positions it left, so a caller
+// knows the next position query will read them.
+void Simulator::takeHandMoves()
+{
+    for (const std::string &line : m_handInput->readLines()) {
+        if (!m_instrument.moveByHand(line)) {
+            std::cerr << "zevurer-oviv-sim: ignored \"" << printable(line) << "\" on standard input, which takes "
+                      << kWordHand << " P1 P2 P3 with each position 0 to " << kMaxPosition << "\n";
+            continue;
+        }
+        if (m_options.trace) {
+            const auto &positions = m_instrument.positions();
+            std::cout << kTraceHand << positions[0] << ' ' << positions[1] << ' ' << positions[2] << std::endl;
+        }
+    }
 }
 
 std::optional<Simulator::Clock::time_point> Simulator::nextDeadline() const

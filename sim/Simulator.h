@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/Instrument.h"
+#include "sim/LineInput.h"
 #include "sim/Pty.h"
 #include "sim/SimOptions.h"
 
@@ -41,6 +42,7 @@ private:
     void sendDue();
     void dropOutgoing();
     void traceSent(std::size_t byteCount);
+    void takeHandMoves();
     std::optional<Clock::time_point> nextDeadline() const;
     bool waitForWork(bool &stopRequested);
 
@@ -49,6 +51,9 @@ private:
     Pty m_pty;
     std::optional<PortLinkFile> m_link;
     int m_signalFd = -1;
+    // Standard input with --hand-on-stdin; ready when the last poll found something to read there.
+    std::optional<LineInput> m_handInput;
+    bool m_handInputReady = false;
 
     std::string m_line;
     bool m_lineTooLong = false;

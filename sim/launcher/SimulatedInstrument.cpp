@@ -43,7 +43,8 @@ bool SimulatedInstrument::start(int timeoutMs)
     if (!m_directory.isValid())
         return false;
     QStringList arguments{QStringLiteral("--serial-dir"), m_directory.path(), QStringLiteral("--port"), m_portName,
-                          QStringLiteral("--trace"), QStringLiteral("--trace-times")};
+                          QStringLiteral("--trace"), QStringLiteral("--trace-times"),
+                          QStringLiteral("--hand-on-stdin")};
     arguments += m_options;
     m_process.start(programPath(), arguments);
     const QDeadlineTimer deadline(timeoutMs);
@@ -66,6 +67,28 @@ int SimulatedInstrument::stop()
     }
     collectOutput();
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+}
+
+bool SimulatedInstrument::moveByHand(int p1, int p2, int p3, int timeoutMs)
+{
+    const QString move = QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(sim::kWordHand)).arg(p1).arg(p2).arg(p3);
+    const qsizetype before = m_exchange.size();
+    typeOnStandardInput(move.toLatin1() + '\n');
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_exchange.indexOf(move, before) < 0 && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+    return m_exchange.indexOf(move, before) >= 0;
+}
+
+void SimulatedInstrument::typeOnStandardInput(const QByteArray &bytes)
+{
+    m_process.write(bytes);
+    m_process.waitForBytesWritten(kStopTimeoutMs);
+}
+
+void SimulatedInstrument::closeStandardInput()
+{
+    m_process.closeWriteChannel();
 }
 
 QString SimulatedInstrument::linkPath() const
@@ -92,6 +115,8 @@ void SimulatedInstrument::collectOutput()
             m_receivedAtUs += m_nextReceivedAtUs;
             m_exchange += QString::fromLatin1(line);
         } else if (line.startsWith(sim::kTraceSent)) {
+            m_exchange += QString::fromLatin1(line);
+        } else if (line.startsWith(sim::kTraceHand)) {
             m_exchange += QString::fromLatin1(line);
         } else if (line.startsWith(sim::kTraceOverlap)) {
             m_overlapCount = line.mid(qsizetype(sizeof sim::kTraceOverlap) - 1).split(' ').first().toInt();

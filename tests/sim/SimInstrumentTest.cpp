@@ -72,6 +72,34 @@ TEST(SimInstrument, AnswerOptionReplacesTheReplyButTheCommandStillActs)
     EXPECT_FALSE(instrument.bken());
 }
 
+TEST(SimInstrument, HandMoveSetsAllThreePositionsAndOtherLinesChangeNothing)
+{
+    const sim::Options options = optionsFrom({"--positions", "120,245,330"});
+    sim::Instrument instrument(options);
+    const char *refused[] = {"",           "HAND",        "HAND 1 2",    "HAND 1 2 3 4", "HAND 1 2 6001",
+                             "HAND -1 2 3", "HAND 1 2 3x", "HAND 1,2,3", "hand 1 2 3",   "GO 3 1 2 3",
+                             "POS 3"};
+    for (const char *line : refused) {
+        EXPECT_FALSE(instrument.moveByHand(line)) << line;
+        EXPECT_EQ(instrument.positions(), (std::array<int, 3>{120, 245, 330})) << line;
+    }
+    EXPECT_TRUE(instrument.moveByHand("HAND 0 6000 17"));
+    EXPECT_EQ(instrument.positions(), (std::array<int, 3>{0, 6000, 17}));
+    EXPECT_TRUE(instrument.moveByHand(" HAND\t1200  3400 2100\r"));
+    EXPECT_EQ(instrument.handle("POS 3").reply, "POS 3 1200 3400 2100");
+}
+
+TEST(SimInstrument, GoAfterAHandMoveTakesItsMotionTimeFromWhereTheHandLeftTheMotors)
+{
+    const sim::Options options = optionsFrom({"--step-us", "100"});
+    sim::Instrument instrument(options);
+    ASSERT_TRUE(instrument.moveByHand("HAND 3000 0 6000"));
+    const sim::Reaction go = instrument.handle("GO 3 3100 0 5950");
+    EXPECT_EQ(go.reply, "GO 3 3100 0 5950");
+    EXPECT_EQ(go.busy, 10ms);
+    EXPECT_EQ(instrument.positions(), (std::array<int, 3>{3100, 0, 5950}));
+}
+
 TEST(SimOptions, TextsTakeEscapesAndBadValuesAreRefused)
 {
     EXPECT_EQ(sim::unescape("a\\x00\\xFf\\r\\n\\\\"), std::string("a\0\xff\r\n\\", 6));

@@ -1,4 +1,5 @@
 #include "sim/launcher/SimulatedInstrument.h"
+#include "tests/sim/SerialAsk.h"
 #include "tests/support/WaitUntil.h"
 
 #include <QFileInfo>
@@ -11,16 +12,7 @@
 
 namespace {
 
-// Writes one command line and reads up to the reply's carriage return, as a terminal user would.
-QByteArray ask(QSerialPort &port, const QByteArray &line)
-{
-    port.write(line + '\r');
-    port.waitForBytesWritten(1000);
-    QByteArray reply;
-    while (!reply.endsWith('\r') && port.waitForReadyRead(5000))
-        reply += port.readAll();
-    return reply;
-}
+using simtest::ask;
 
 bool linkExists(const QString &path)
 {
@@ -85,7 +77,7 @@ TEST(SimProgram, HelpDocumentsEveryOption)
     const char *options[] = {"--serial-dir DIR", "--port COMn", "--identity TEXT", "--model TEXT", "--serial TEXT",
                              "--range TEXT", "--home-ms MS", "--step-us US", "--no-pacing", "--silent-from K",
                              "--noise TEXT", "--split-at N", "--unplug-at K", "--replug-ms MS",
-                             "--write-calibration FILE-OR-DIR", "--help"};
+                             "--write-calibration FILE-OR-DIR", "--hand-on-stdin", "--help"};
     for (const char *option : options)
         EXPECT_TRUE(help.contains(QString::fromLatin1(option))) << option;
 }
