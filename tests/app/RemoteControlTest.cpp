@@ -8,6 +8,7 @@
 #include "tests/support/CellCommands.h"
 
 #include "tests/support/WaitUntil.h"
+#include "wavelength/SetFlow.h"
 
 #include <QHostAddress>
 #include <QLabel>
@@ -191,6 +192,29 @@ TEST_F(RemoteControlTest, SetcAndSetrMoveTheInstrumentToTheExactCell)
     EXPECT_EQ(ask("ETEXT"), "Out of range. Please set [CWL] \xA1\xC3 400.0") << "the sign travels as its two bytes";
     testsupport::processEventsFor(kQuietMs);
     EXPECT_EQ(commandsSince(before), QStringList{"POS 3"}) << "a refused band moves nothing";
+}
+
+// The fields show a request's texts as the client sent them; once the client is gone the
+// operator may shorten such a text but never type past five characters.
+TEST_F(RemoteControlTest, ARequestsTextsShowInTheFieldsAndTypingAfterThemKeepsToFiveCharacters)
+{
+    ask("SETC,512.46,20");
+    EXPECT_EQ(window().TabIndex(), 0);
+    auto *edit = partOf<QLineEdit>(setPanel(), "Edit1");
+    EXPECT_EQ(edit->text(), "512.46");
+    EXPECT_EQ(partOf<QLineEdit>(setPanel(), "Edit2")->text(), "20");
+
+    client->disconnect();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !window().IsRemoteControlActive(); }, 10000));
+    ASSERT_TRUE(edit->isEnabled());
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, "789");
+    EXPECT_EQ(edit->text(), "512.46");
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "7");
+    EXPECT_EQ(edit->text(), "512.4");
+    EXPECT_EQ(window().SetBandFlow().inputText(0), "512.4");
 }
 
 TEST_F(RemoteControlTest, RemoteScanVisitsEachCellAndEndsWithScanSuccessful)

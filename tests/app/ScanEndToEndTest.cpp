@@ -131,6 +131,14 @@ TEST_F(ScanEndToEndTest, VisitsEachCellInOrderHoldingTheDwellThenReportsSuccess)
     EXPECT_TRUE(testsupport::waitUntil([&] { return !window().Session().IsBusy(); }, kScanMs));
     EXPECT_FALSE(scanFlow(*program).ScanRunning());
     EXPECT_TRUE(program->part(kPanel, "Image_Button4_Off")->isVisible());
+
+    // The view shows the last step on the range of the scan's FWHM, widened by 10 nm.
+    const auto viewText = [&](const char *label) {
+        return program->part("TForm_ControlView", label)->property("text").toString();
+    };
+    EXPECT_EQ(viewText("Label_Edit3"), "502.00");
+    EXPECT_EQ(viewText("Label_RangeMin"), QString::number(table.CalMinCwlForFwhm(kFwhm) - 10.0, 'f', 1));
+    EXPECT_EQ(viewText("Label_RangeMax"), QString::number(table.CalMaxCwlForFwhm(kFwhm) + 10.0, 'f', 1));
 }
 
 TEST_F(ScanEndToEndTest, GoDuringAScanStopsIt)

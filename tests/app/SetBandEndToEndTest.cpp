@@ -136,6 +136,29 @@ TEST_F(SetBandEndToEndTest, ResetHomesTheInstrument)
     EXPECT_EQ(window().Session().Positions(), (device::MotorPositions{0, 0, 0}));
     EXPECT_FALSE(window().Session().IsBusy());
     EXPECT_TRUE(part("Image_Button3_Off")->isVisible());
+    EXPECT_EQ(viewText("Label_RangeMin"), "390.0") << "the view shows the table's range";
+    EXPECT_EQ(viewText("Label_RangeMax"), "710.0");
+    EXPECT_EQ(viewText("Label_Edit3"), "");
+}
+
+// The view shows what the instrument says: after a hand turned the filter, the next read-back
+// moves the view to the band the instrument now reports.
+TEST_F(SetBandEndToEndTest, TheViewFollowsAFilterTurnedByHandOnceItIsReadBack)
+{
+    const CalibrationCell *turnedTo = window().Session().Calibration().cellAt(520.0, 10.0);
+    ASSERT_TRUE(turnedTo && turnedTo->valid);
+    const qsizetype before = program->commandCount();
+    enterAndGo("Image_Button1_Off", "500", "20");
+    expectMovedTo(*window().Session().Calibration().cellAt(500.0, 20.0), before);
+    ASSERT_TRUE(program->instrument().moveByHand(turnedTo->position1, turnedTo->position2, turnedTo->position3));
+    EXPECT_EQ(viewText("Label_Edit3"), "500.00") << "nothing told the program yet";
+
+    const BandReading band = testsupport::outcomeOf<BandReading>([&](auto told) { window().ReadBand(told); });
+    EXPECT_EQ(band.kind, BandReading::Kind::Cell);
+    EXPECT_EQ(band.cwl, 520.0);
+    EXPECT_EQ(viewText("Label_Edit3"), "520.00");
+    EXPECT_EQ(viewText("Label_Edit4"), "515.00");
+    EXPECT_EQ(viewText("Label_Edit6"), "[ 10.00 ]");
 }
 
 // Runs last: it takes the instrument away from the suite's program.
@@ -153,4 +176,6 @@ TEST_F(SetBandEndToEndTest, InstrumentGoneAtGoIsReportedAndClosed)
     EXPECT_FALSE(window().Session().IsBusy());
     EXPECT_EQ(window().ProductLabelText(), "No Device");
     EXPECT_TRUE(part("Image_Button4_Off")->isVisible());
+    EXPECT_EQ(viewText("Label_RangeMin"), "") << "without an instrument the view is blank";
+    EXPECT_EQ(viewText("Label_Edit3"), "");
 }
