@@ -22,6 +22,11 @@ using Origin = MoveSource;
 // Runs once when a flow is over.
 using Finished = std::function<void(const RemoteOutcome &outcome)>;
 
+// An operator's flow tells its outcome to nobody; the message bar has it.
+inline void toNobody(const RemoteOutcome &)
+{
+}
+
 // What a flow tells when no instrument is connected: the message, and for a remote flow the
 // failure reply made with it.
 struct NotReady {

@@ -78,7 +78,7 @@ public:
 };
 
 // The set flow as the remote server sees it.
-class RemoteSetTarget : public RemoteModeTarget {
+class RemoteSetTarget : public virtual RemoteModeTarget {
 public:
     // In CwlFwhm mode text1 is the CWL and text2 the FWHM, in SwLw mode the two edges.
     virtual void SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2) = 0;
@@ -87,7 +87,7 @@ public:
 };
 
 // The scan flow as the remote server sees it.
-class RemoteScanTarget : public RemoteModeTarget {
+class RemoteScanTarget : public virtual RemoteModeTarget {
 public:
     virtual void SetScanInputs(const narrowtext::Text &start, const narrowtext::Text &end,
                                const narrowtext::Text &fwhm, const narrowtext::Text &step,

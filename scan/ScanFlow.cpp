@@ -4,7 +4,6 @@
 
 #include "common/MainServices.h"
 #include "common/StatusColors.h"
-#include "common/TypingLimit.h"
 #include "scan/ScanConstants.h"
 #include "scan/ScanParameterRules.h"
 #include "scan/Unit_ThreadAutoScan.h"
@@ -14,16 +13,8 @@
 using narrowtext::Text;
 using panelflow::Origin;
 
-namespace {
-
-void nothingMore(const RemoteOutcome &)
-{
-}
-
-}
-
 ScanFlow::ScanFlow(MainServices &services, const CalibrationTable &table, QObject *parent)
-    : QObject(parent), m_services(services), m_table(table)
+    : FlowControls(kFieldCount, parent), m_services(services), m_table(table)
 {
     Timer_CheckScan.setInterval(scan::kSupervisionMs);
     connect(&Timer_CheckScan, &QTimer::timeout, this, &ScanFlow::Timer_CheckScanTimer);
@@ -41,40 +32,16 @@ ScanFlow::~ScanFlow()
     FormClose();
 }
 
-int ScanFlow::fieldLength(int field) const
-{
-    return typinglimit::fieldLength(inputText(field));
-}
-
-void ScanFlow::emptyInput(int field)
-{
-    m_texts.at(std::size_t(field)).clear();
-    emit inputsChanged();
-}
-
-bool ScanFlow::typeInput(int field, const QString &text)
-{
-    QString &held = m_texts.at(std::size_t(field));
-    if (text == held)
-        return true;
-    const bool kept = typinglimit::keepsToLimit(held, text);
-    if (kept)
-        held = text;
-    emit inputsChanged();
-    return kept;
-}
-
 void ScanFlow::SetScanInputs(const Text &start, const Text &end, const Text &fwhm, const Text &step,
                              const Text &timeDelay)
 {
-    m_texts = {narrowtext::toDisplay(start), narrowtext::toDisplay(end), narrowtext::toDisplay(fwhm),
-               narrowtext::toDisplay(step), narrowtext::toDisplay(timeDelay)};
-    emit inputsChanged();
+    setInputs({narrowtext::toDisplay(start), narrowtext::toDisplay(end), narrowtext::toDisplay(fwhm),
+               narrowtext::toDisplay(step), narrowtext::toDisplay(timeDelay)});
 }
 
 ScanInputTexts ScanFlow::inputTexts() const
 {
-    return {m_texts[0], m_texts[1], m_texts[2], m_texts[3], m_texts[4]};
+    return {inputText(0), inputText(1), inputText(2), inputText(3), inputText(4)};
 }
 
 std::optional<ViewRange> ScanFlow::scanViewRange() const
@@ -85,42 +52,9 @@ std::optional<ViewRange> ScanFlow::scanViewRange() const
                      m_ScanParameters.MaxCwlForFwhm + scan::kViewMarginNm};
 }
 
-void ScanFlow::showReset(bool pressed)
-{
-    m_resetPressed = pressed;
-    emit buttonsChanged();
-}
-
-void ScanFlow::showGo(bool pressed)
-{
-    m_goPressed = pressed;
-    emit buttonsChanged();
-}
-
-void ScanFlow::Action_RemoteControl_Enable()
-{
-    setRemoteMode(RemoteMode::Serving);
-}
-
-void ScanFlow::Action_RemoteControl_Disable()
-{
-    setRemoteMode(RemoteMode::Operator);
-}
-
-void ScanFlow::Action_RemoteControl_Refuse()
-{
-    setRemoteMode(RemoteMode::Refusing);
-}
-
-void ScanFlow::setRemoteMode(RemoteMode mode)
-{
-    m_remoteMode = mode;
-    emit remoteModeChanged();
-}
-
 void ScanFlow::pressReset()
 {
-    runReset(Origin::Operator, nothingMore);
+    runReset(Origin::Operator, panelflow::toNobody);
 }
 
 void ScanFlow::Action_RemoteControl_Reset(RemoteTold told)
@@ -136,7 +70,7 @@ void ScanFlow::runReset(Origin origin, panelflow::Finished finished)
 
 void ScanFlow::pressGo()
 {
-    runScan(Origin::Operator, nothingMore);
+    runScan(Origin::Operator, panelflow::toNobody);
 }
 
 void ScanFlow::Action_RemoteControl_Scan(RemoteTold told)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/FlowControls.h"
 #include "common/MoveRecordEntry.h"
 #include "common/PanelFlow.h"
 #include "common/RemoteTargets.h"
@@ -9,10 +10,8 @@
 #include <QList>
 #include <QObject>
 #include <QRgb>
-#include <QString>
 #include <QTimer>
 
-#include <array>
 #include <memory>
 #include <optional>
 
@@ -32,7 +31,8 @@ struct ViewRange {
 // what the flow holds and presses through it; a remote request fills the same inputs. The flow
 // reaches the instrument only through the main window's services; each remote action tells its
 // reply once it is over, and each scan's end goes to the sink the remote server gave.
-class ScanFlow final : public QObject, public RemoteScanTarget {
+// Go stays pressed while its scan runs.
+class ScanFlow final : public FlowControls, public RemoteScanTarget {
     Q_OBJECT
 public:
     // START, END, FWHM, STEP (nm) and the dwell TimeDelay (s), in this order.
@@ -41,18 +41,6 @@ public:
     ScanFlow(MainServices &services, const CalibrationTable &table, QObject *parent = nullptr);
     ~ScanFlow() override;
 
-    const QString &inputText(int field) const { return m_texts.at(std::size_t(field)); }
-    // How many characters the operator may type into the field now.
-    int fieldLength(int field) const;
-    // A click into a field starts a fresh entry.
-    void emptyInput(int field);
-    // What the operator typed; false, with the field's text kept, when it breaks the typing limit.
-    bool typeInput(int field, const QString &text);
-
-    bool resetPressed() const { return m_resetPressed; }
-    // Go stays pressed while its scan runs.
-    bool goPressed() const { return m_goPressed; }
-    RemoteMode remoteMode() const { return m_remoteMode; }
     const ScanFlags &scanFlags() const { return *m_flags; }
     // While a scan runs, its steps are shown on the range of its FWHM; none otherwise.
     std::optional<ViewRange> scanViewRange() const;
@@ -72,24 +60,15 @@ public:
     // Told once the scan ended, or after three seconds without an end; the reply says which.
     void Action_RemoteControl_Stop(RemoteTold told) override;
     void TellScanEndsTo(RemoteEndSink sink) override { m_endSink = std::move(sink); }
-    void Action_RemoteControl_Enable() override;
-    void Action_RemoteControl_Disable() override;
-    void Action_RemoteControl_Refuse() override;
     bool ScanRunning() const override { return m_flags->ScanRunning; }
     ScanProgress Progress() const override;
 
 signals:
-    void inputsChanged();
-    void buttonsChanged();
-    void remoteModeChanged();
     // The progress of the running scan moved on, or the scan ended.
     void progressChanged();
 
 private:
     ScanInputTexts inputTexts() const;
-    void showReset(bool pressed);
-    void showGo(bool pressed);
-    void setRemoteMode(RemoteMode mode);
 
     void runReset(panelflow::Origin origin, panelflow::Finished finished);
     void runScan(panelflow::Origin origin, panelflow::Finished finished);
@@ -107,10 +86,6 @@ private:
 
     MainServices &m_services;
     const CalibrationTable &m_table;
-    std::array<QString, kFieldCount> m_texts;
-    bool m_resetPressed = false;
-    bool m_goPressed = false;
-    RemoteMode m_remoteMode = RemoteMode::Operator;
 
     std::shared_ptr<ScanFlags> m_flags = std::make_shared<ScanFlags>();
     ScanParameters m_ScanParameters;

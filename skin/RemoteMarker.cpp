@@ -39,6 +39,16 @@ void RemoteMarker::showRefusing()
     showText(kRefusing, skin::kNotice, kRefusingHint);
 }
 
+void RemoteMarker::showMode(bool serving, bool refusing)
+{
+    if (serving)
+        showServing();
+    else if (refusing)
+        showRefusing();
+    else
+        hide();
+}
+
 void RemoteMarker::showText(const char *text, const QColor &colour, const char *hint)
 {
     setText(QString::fromLatin1(text));

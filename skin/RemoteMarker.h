@@ -13,6 +13,8 @@ public:
 
     void showServing();
     void showRefusing();
+    // Serving, refusing, or hidden when neither.
+    void showMode(bool serving, bool refusing);
 
 signals:
     void clicked();

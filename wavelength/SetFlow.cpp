@@ -1,71 +1,37 @@
 #include "wavelength/SetFlow.h"
 
 #include "common/MainServices.h"
-#include "common/TypingLimit.h"
 #include "wavelength/SetTexts.h"
 
 #include <utility>
 
 using panelflow::Origin;
 
-namespace {
-
-void nothingMore(const RemoteOutcome &)
-{
-}
-
-}
-
 SetFlow::SetFlow(MainServices &services, const CalibrationTable &table, QObject *parent)
-    : QObject(parent), m_services(services), m_rules(services, table)
+    : FlowControls(kFieldCount, parent), m_services(services), m_rules(services, table)
 {
-}
-
-int SetFlow::fieldLength(int field) const
-{
-    return typinglimit::fieldLength(inputText(field));
 }
 
 void SetFlow::chooseMode(InputMode mode)
 {
     m_inputMode = mode;
-    m_texts = {};
-    emit inputsChanged();
-}
-
-void SetFlow::emptyInput(int field)
-{
-    m_texts.at(std::size_t(field)).clear();
-    emit inputsChanged();
-}
-
-bool SetFlow::typeInput(int field, const QString &text)
-{
-    QString &held = m_texts.at(std::size_t(field));
-    if (text == held)
-        return true;
-    const bool kept = typinglimit::keepsToLimit(held, text);
-    if (kept)
-        held = text;
-    emit inputsChanged();
-    return kept;
+    setInputs({});
 }
 
 void SetFlow::SetRemoteInputs(InputMode mode, const narrowtext::Text &text1, const narrowtext::Text &text2)
 {
     m_inputMode = mode;
-    m_texts = {narrowtext::toDisplay(text1), narrowtext::toDisplay(text2)};
-    emit inputsChanged();
+    setInputs({narrowtext::toDisplay(text1), narrowtext::toDisplay(text2)});
 }
 
 void SetFlow::pressReset()
 {
-    runReset(Origin::Operator, nothingMore);
+    runReset(Origin::Operator, panelflow::toNobody);
 }
 
 void SetFlow::pressGo()
 {
-    runGo(Origin::Operator, nothingMore);
+    runGo(Origin::Operator, panelflow::toNobody);
 }
 
 void SetFlow::Action_RemoteControl_Reset(RemoteTold told)
@@ -76,39 +42,6 @@ void SetFlow::Action_RemoteControl_Reset(RemoteTold told)
 void SetFlow::Action_RemoteControl_Go(RemoteTold told)
 {
     runGo(Origin::Remote, std::move(told));
-}
-
-void SetFlow::Action_RemoteControl_Enable()
-{
-    setRemoteMode(RemoteMode::Serving);
-}
-
-void SetFlow::Action_RemoteControl_Disable()
-{
-    setRemoteMode(RemoteMode::Operator);
-}
-
-void SetFlow::Action_RemoteControl_Refuse()
-{
-    setRemoteMode(RemoteMode::Refusing);
-}
-
-void SetFlow::setRemoteMode(RemoteMode mode)
-{
-    m_remoteMode = mode;
-    emit remoteModeChanged();
-}
-
-void SetFlow::showReset(bool pressed)
-{
-    m_resetPressed = pressed;
-    emit buttonsChanged();
-}
-
-void SetFlow::showGo(bool pressed)
-{
-    m_goPressed = pressed;
-    emit buttonsChanged();
 }
 
 void SetFlow::runReset(Origin origin, panelflow::Finished finished)
@@ -153,6 +86,6 @@ void SetFlow::goWork(Origin origin, panelflow::Finished workDone)
 bool SetFlow::checkInputs(Origin origin, InputMode mode, RemoteOutcome &reply)
 {
     if (origin == Origin::Remote)
-        return m_rules.CheckRemoteSetParameters(mode, m_texts[0], m_texts[1], reply);
-    return m_rules.CheckSetParameters(mode, m_texts[0], m_texts[1]);
+        return m_rules.CheckRemoteSetParameters(mode, inputText(0), inputText(1), reply);
+    return m_rules.CheckSetParameters(mode, inputText(0), inputText(1));
 }

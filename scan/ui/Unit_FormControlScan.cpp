@@ -169,32 +169,14 @@ void TForm_ControlScan::showInputs()
 
 void TForm_ControlScan::showButtons()
 {
-    if (m_flow.resetPressed())
-        Action_Button3_Down();
-    else
-        Action_Button3_Up();
-    if (m_flow.goPressed())
-        Action_Button4_Down();
-    else
-        Action_Button4_Up();
+    m_flow.resetPressed() ? Action_Button3_Down() : Action_Button3_Up();
+    m_flow.goPressed() ? Action_Button4_Down() : Action_Button4_Up();
 }
 
 void TForm_ControlScan::showRemoteMode()
 {
-    switch (m_flow.remoteMode()) {
-    case RemoteMode::Serving:
-        Label_Remote->showServing();
-        setControlsEnabled(false);
-        break;
-    case RemoteMode::Refusing:
-        Label_Remote->showRefusing();
-        setControlsEnabled(true);
-        break;
-    case RemoteMode::Operator:
-        Label_Remote->hide();
-        setControlsEnabled(true);
-        break;
-    }
+    Label_Remote->showMode(m_flow.remoteMode() == RemoteMode::Serving, m_flow.remoteMode() == RemoteMode::Refusing);
+    setControlsEnabled(m_flow.remoteMode() != RemoteMode::Serving);
 }
 
 void TForm_ControlScan::showProgress()

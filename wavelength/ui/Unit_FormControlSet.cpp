@@ -203,32 +203,14 @@ void TForm_ControlSet::showInputs()
 
 void TForm_ControlSet::showButtons()
 {
-    if (m_flow.resetPressed())
-        Action_Button3_Down();
-    else
-        Action_Button3_Up();
-    if (m_flow.goPressed())
-        Action_Button4_Down();
-    else
-        Action_Button4_Up();
+    m_flow.resetPressed() ? Action_Button3_Down() : Action_Button3_Up();
+    m_flow.goPressed() ? Action_Button4_Down() : Action_Button4_Up();
 }
 
 void TForm_ControlSet::showRemoteMode()
 {
-    switch (m_flow.remoteMode()) {
-    case RemoteMode::Serving:
-        Label_Remote->showServing();
-        setPicturesAndFieldsEnabled(false);
-        break;
-    case RemoteMode::Refusing:
-        Label_Remote->showRefusing();
-        setPicturesAndFieldsEnabled(true);
-        break;
-    case RemoteMode::Operator:
-        Label_Remote->hide();
-        setPicturesAndFieldsEnabled(true);
-        break;
-    }
+    Label_Remote->showMode(m_flow.remoteMode() == RemoteMode::Serving, m_flow.remoteMode() == RemoteMode::Refusing);
+    setPicturesAndFieldsEnabled(m_flow.remoteMode() != RemoteMode::Serving);
 }
 
 void TForm_ControlSet::Action_EditMode_Update()
