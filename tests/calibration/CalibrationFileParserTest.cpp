@@ -168,6 +168,90 @@ TEST_F(CalibrationFileParserTest, UnreachableAndUnparsedCellsAreInvalid)
     EXPECT_TRUE(table->cell(0, 3).valid);
 }
 
+// A cell is split at its colons by the same rules as the line at its commas, quotes and
+// blanks included, and each position is read as a whole number is.
+TEST_F(CalibrationFileParserTest, CellsAreSplitAndReadByTheFieldRules)
+{
+    struct Case {
+        const char *what;
+        QByteArray cell;
+        bool loads;
+        CalibrationCell read;
+    };
+    const Case cases[] = {
+        {"quoted, with quoted positions inside", R"("""1"":2:3")", true, {10.0, 500.0, true, 1, 2, 3}},
+        {"quoted unreachable mark", R"("x")", true, {10.0, 500.0, false, -1, -1, -1}},
+        {"unreachable mark before a tab", "x\t", true, {10.0, 500.0, false, -1, -1, -1}},
+        {"blanks around the colons", R"("1 : 2 : 3")", true, {10.0, 500.0, true, 1, 2, 3}},
+        {"a colon at the very end", R"("1:2:3:")", false, {}},
+        {"a colon and a blank at the end", R"("1:2:3: ")", true, {10.0, 500.0, true, 1, 2, 3}},
+        {"signs and leading zeros", "+1:-0:0007", true, {10.0, 500.0, true, 1, 0, 7}},
+        {"a NUL after a position", QByteArray("1:2\0junk:3", 10), true, {10.0, 500.0, true, 1, 2, 3}},
+        {"a no-break space after a position", "\"1:2:3\xA0\"", true, {10.0, 500.0, true, 1, 2, 3}},
+        {"an empty position", "1::3", true, {10.0, 500.0, false, 1, -1, 3}},
+        {"an empty first position", ":2:3", true, {10.0, 500.0, false, -1, 2, 3}},
+        {"a letter after a position", "1:2:3x", true, {10.0, 500.0, false, 1, 2, -1}},
+        {"a quote inside a position", R"("1:2"":3")", true, {10.0, 500.0, false, 1, -1, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QByteArray> lines = wellFormedLines(1, 1);
+        setField(lines, 7, 3, c.cell);
+        table = std::make_unique<CalibrationTable>(flags);
+        const auto result = load(joined(lines));
+        if (!c.loads) {
+            EXPECT_EQ(calibration::loadFailureMessage(result).toStdString(),
+                      "ERRDV19 : Calibration data file might be problem. (1/1)");
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << calibration::loadFailureMessage(result).toStdString();
+        const CalibrationCell &cell = table->cell(0, 0);
+        EXPECT_EQ(cell.fwhm, c.read.fwhm);
+        EXPECT_EQ(cell.cwl, c.read.cwl);
+        EXPECT_EQ(cell.valid, c.read.valid);
+        EXPECT_EQ(cell.position1, c.read.position1);
+        EXPECT_EQ(cell.position2, c.read.position2);
+        EXPECT_EQ(cell.position3, c.read.position3);
+    }
+}
+
+// A file without byte-order mark is one byte to one character, a marked one is decoded:
+// the same bytes can name the instrument in one and not in the other.
+TEST_F(CalibrationFileParserTest, BytesMeanWhatTheFileEncodingSays)
+{
+    struct Case {
+        const char *what;
+        QByteArray mark;
+        QByteArray model;
+        QByteArray lastCell;
+        std::string message;
+        bool lastCellValid;
+    };
+    const std::string modelRefused = "ERRDV11 : Calibration data file might be problem. (Model)";
+    const Case cases[] = {
+        {"Latin-1 model without a mark", "", "F12\xE9", "1:2:3", "", true},
+        {"UTF-8 model after a mark", "\xEF\xBB\xBF", "F12\xC3\xA9", "1:2:3", "", true},
+        {"UTF-8 model without a mark", "", "F12\xC3\xA9", "1:2:3", modelRefused, false},
+        {"Latin-1 model after a UTF-8 mark", "\xEF\xBB\xBF", "F12\xE9", "1:2:3", modelRefused, false},
+        {"UTF-8 no-break space after a mark", "\xEF\xBB\xBF", "F12\xC3\xA9", "\"1:2:3\xC2\xA0\"", "", true},
+        {"UTF-8 no-break space without a mark", "", "F12\xE9", "\"1:2:3\xC2\xA0\"", "", false},
+        {"UTF-8 minus sign in a position after a mark", "\xEF\xBB\xBF", "F12\xC3\xA9", "1:2:\xE2\x88\x92" "3", "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QList<QByteArray> lines = wellFormedLines(2, 2);
+        setField(lines, 1, 2, c.model);
+        setField(lines, 8, 4, c.lastCell);
+        const auto result = calibration::loadCalibrationBytes(c.mark + joined(lines), u"F12\u00E9", u"SN2401000007", *table);
+        if (!c.message.empty()) {
+            EXPECT_EQ(calibration::loadFailureMessage(result).toStdString(), c.message);
+            continue;
+        }
+        ASSERT_TRUE(result.ok) << calibration::loadFailureMessage(result).toStdString();
+        EXPECT_EQ(table->cell(1, 1).valid, c.lastCellValid);
+    }
+}
+
 TEST_F(CalibrationFileParserTest, WavelengthsThatAreNotNumbersCountAsZero)
 {
     QList<QByteArray> lines = wellFormedLines(2, 2);
