@@ -23,15 +23,15 @@ double residentMegabytes()
 
 void fillFullTable(CalibrationTable &table)
 {
-    table.rowCount = CalibrationTable::kMaxRows;
-    table.columnCount = CalibrationTable::kMaxColumns;
-    for (int j = 0; j < table.columnCount; ++j)
-        table.columnFwhm[j] = 5.0 * (j + 1);
-    for (int i = 0; i < table.rowCount; ++i) {
-        table.rowCwl[i] = 400.0 + 0.5 * i;
-        for (int j = 0; j < table.columnCount; ++j)
-            table.cells[i][j] = {table.columnFwhm[j], table.rowCwl[i], true, 1000 + i, 2000 + j, 3000 + i + j};
+    CalibrationTableBuilder full(CalibrationTable::kMaxRows, CalibrationTable::kMaxColumns);
+    for (int j = 0; j < full.columnCount(); ++j)
+        full.setColumnFwhm(j, 5.0 * (j + 1));
+    for (int i = 0; i < full.rowCount(); ++i) {
+        full.setRowCwl(i, 400.0 + 0.5 * i);
+        for (int j = 0; j < full.columnCount(); ++j)
+            full.cell(i, j) = {full.columnFwhm(j), full.rowCwl(i), true, 1000 + i, 2000 + j, 3000 + i + j};
     }
+    table.replace(full.freeze());
 }
 
 }

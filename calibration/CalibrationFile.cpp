@@ -113,8 +113,6 @@ CalibrationReadResult readCalibrationFile(const CalibrationInstrument &instrumen
 
     const CalibrationLoadResult loaded = loadKeptFile(keptFile, instrument, table);
     if (!loaded.ok) {
-        table.rowCount = 0;
-        table.columnCount = 0;
         QFile::remove(keptFile);
         return failure(loadFailureMessage(loaded));
     }

@@ -67,7 +67,8 @@ struct CalibrationReadResult {
 
 // Loads the kept file into the table, first asking for and keeping the delivered file when
 // there is none yet. Sets calibrationValid exactly when the table was loaded. A kept file
-// that fails to load is deleted, so the operator is asked again at the next connection.
+// that fails to load is deleted, so the operator is asked again at the next connection; the
+// table keeps what it held, unanswered while calibrationValid is clear.
 CalibrationReadResult readCalibrationFile(const CalibrationInstrument &instrument,
                                           CalibrationFileChooser &chooser, CalibrationTable &table,
                                           CalibrationFlags &flags);

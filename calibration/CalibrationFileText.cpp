@@ -1,14 +1,12 @@
 #include "calibration/CalibrationFileText.h"
 
-#include "common/CommaText.h"
-
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace calibration {
 
 namespace {
-
-constexpr qsizetype kFirstPrefixLength = 4096;
 
 struct ByteOrderMark {
     QByteArrayView bytes;
@@ -21,54 +19,43 @@ const ByteOrderMark kByteOrderMarks[] = {
     {"\xFE\xFF", QStringConverter::Utf16BE},
 };
 
-bool isLineBreak(QChar c)
+template <typename Char>
+bool isLineBreak(Char c)
 {
-    return c == u'\r' || c == u'\n';
+    return c == Char('\r') || c == Char('\n');
 }
 
 }
 
-QString decodeCalibrationText(QByteArrayView bytes)
+std::optional<QString> decodeMarkedText(QByteArrayView bytes)
 {
     for (const ByteOrderMark &mark : kByteOrderMarks) {
         if (bytes.startsWith(mark.bytes)) {
             QStringDecoder decoder(mark.encoding, QStringConverter::Flag::Stateless);
-            return decoder.decode(bytes.sliced(mark.bytes.size()));
+            return QString(decoder.decode(bytes.sliced(mark.bytes.size())));
         }
     }
-    return QString::fromLatin1(bytes);
+    return std::nullopt;
 }
 
-QList<QStringView> cutLines(QStringView text, qsizetype maxLines)
+template <typename Char>
+std::vector<std::basic_string_view<Char>> cutLines(std::basic_string_view<Char> text, std::size_t maxLines)
 {
-    QList<QStringView> lines;
-    qsizetype start = 0;
-    while (start < text.size() && lines.size() < maxLines) {
-        qsizetype end = start;
-        while (end < text.size() && !isLineBreak(text[end]))
-            ++end;
-        lines.append(text.sliced(start, end - start));
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
+    std::vector<std::basic_string_view<Char>> lines;
+    const Char *p = text.data();
+    const Char *end = p + text.size();
+    while (p < end && lines.size() < maxLines) {
+        const Char *lineEnd = std::find_if(p, end, isLineBreak<Char>);
+        lines.emplace_back(p, std::size_t(lineEnd - p));
+        if (lineEnd == end)
+            break;
+        const bool crLf = *lineEnd == Char('\r') && lineEnd + 1 < end && lineEnd[1] == Char('\n');
+        p = lineEnd + (crLf ? 2 : 1);
     }
     return lines;
 }
 
-// Every field of a prefix's split except its last is a field of the whole text's split: a
-// field ends only where the next one begins. So once a prefix yields more fields than
-// wanted, the wanted ones are final.
-QStringList leadingFields(QStringView text, qsizetype maxFields, QChar separator)
-{
-    for (qsizetype length = kFirstPrefixLength;; length *= 2) {
-        if (length >= text.size()) {
-            QStringList fields = commatext::split(text, separator);
-            return fields.mid(0, maxFields);
-        }
-        const QStringList fields = commatext::split(text.first(length), separator);
-        if (fields.size() > maxFields)
-            return fields.mid(0, maxFields);
-    }
-}
+template std::vector<std::string_view> cutLines(std::string_view text, std::size_t maxLines);
+template std::vector<std::u16string_view> cutLines(std::u16string_view text, std::size_t maxLines);
 
 }

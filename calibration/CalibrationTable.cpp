@@ -2,9 +2,9 @@
 
 #include "common/NumberText.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -17,7 +17,13 @@ bool sameValue(double a, double b)
 
 CalibrationTable::CalibrationTable(const CalibrationFlags &flags)
     : m_flags(flags)
+    , m_data(std::make_shared<const CalibrationTableData>())
 {
+}
+
+void CalibrationTable::replace(std::shared_ptr<const CalibrationTableData> data)
+{
+    m_data = std::move(data);
 }
 
 bool CalibrationTable::answers() const
@@ -25,47 +31,36 @@ bool CalibrationTable::answers() const
     return m_flags.deviceOpen && m_flags.calibrationValid;
 }
 
-// The counts are plain fields; the loops never trust them beyond the block's capacity.
-int CalibrationTable::usedRows() const
-{
-    return std::clamp(rowCount, 0, kMaxRows);
-}
-
-int CalibrationTable::usedColumns() const
-{
-    return std::clamp(columnCount, 0, kMaxColumns);
-}
-
 double CalibrationTable::CalMinCwl() const
 {
-    return answers() && usedRows() > 0 ? rowCwl[0] : 0.0;
+    return answers() && rowCount() > 0 ? rowCwl(0) : 0.0;
 }
 
 double CalibrationTable::CalMaxCwl() const
 {
-    return answers() && usedRows() > 0 ? rowCwl[usedRows() - 1] : 0.0;
+    return answers() && rowCount() > 0 ? rowCwl(rowCount() - 1) : 0.0;
 }
 
 double CalibrationTable::CalMinFwhm() const
 {
-    return answers() && usedColumns() > 0 ? columnFwhm[0] : 0.0;
+    return answers() && columnCount() > 0 ? columnFwhm(0) : 0.0;
 }
 
 double CalibrationTable::CalMaxFwhm() const
 {
-    return answers() && usedColumns() > 0 ? columnFwhm[usedColumns() - 1] : 0.0;
+    return answers() && columnCount() > 0 ? columnFwhm(columnCount() - 1) : 0.0;
 }
 
 double CalibrationTable::CalMinCwlForFwhm(double fwhm) const
 {
     if (!answers())
         return 0.0;
-    for (int column = 0; column < usedColumns(); ++column) {
-        if (!sameValue(columnFwhm[column], fwhm))
+    for (int column = 0; column < columnCount(); ++column) {
+        if (!sameValue(columnFwhm(column), fwhm))
             continue;
-        for (int row = 0; row < usedRows(); ++row) {
-            if (cells[row][column].valid)
-                return cells[row][column].cwl;
+        for (int row = 0; row < rowCount(); ++row) {
+            if (cell(row, column).valid)
+                return cell(row, column).cwl;
         }
     }
     return 0.0;
@@ -75,12 +70,12 @@ double CalibrationTable::CalMaxCwlForFwhm(double fwhm) const
 {
     if (!answers())
         return 0.0;
-    for (int column = 0; column < usedColumns(); ++column) {
-        if (!sameValue(columnFwhm[column], fwhm))
+    for (int column = 0; column < columnCount(); ++column) {
+        if (!sameValue(columnFwhm(column), fwhm))
             continue;
-        for (int row = usedRows() - 1; row >= 0; --row) {
-            if (cells[row][column].valid)
-                return cells[row][column].cwl;
+        for (int row = rowCount() - 1; row >= 0; --row) {
+            if (cell(row, column).valid)
+                return cell(row, column).cwl;
         }
     }
     return 0.0;
@@ -90,12 +85,12 @@ double CalibrationTable::CalMinFwhmForCwl(double cwl) const
 {
     if (!answers())
         return 0.0;
-    for (int row = 0; row < usedRows(); ++row) {
-        if (!sameValue(rowCwl[row], cwl))
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!sameValue(rowCwl(row), cwl))
             continue;
-        for (int column = 0; column < usedColumns(); ++column) {
-            if (cells[row][column].valid)
-                return cells[row][column].fwhm;
+        for (int column = 0; column < columnCount(); ++column) {
+            if (cell(row, column).valid)
+                return cell(row, column).fwhm;
         }
     }
     return 0.0;
@@ -105,12 +100,12 @@ double CalibrationTable::CalMaxFwhmForCwl(double cwl) const
 {
     if (!answers())
         return 0.0;
-    for (int row = 0; row < usedRows(); ++row) {
-        if (!sameValue(rowCwl[row], cwl))
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!sameValue(rowCwl(row), cwl))
             continue;
-        for (int column = usedColumns() - 1; column >= 0; --column) {
-            if (cells[row][column].valid)
-                return cells[row][column].fwhm;
+        for (int column = columnCount() - 1; column >= 0; --column) {
+            if (cell(row, column).valid)
+                return cell(row, column).fwhm;
         }
     }
     return 0.0;
@@ -118,7 +113,7 @@ double CalibrationTable::CalMaxFwhmForCwl(double cwl) const
 
 double CalibrationTable::CalCwlStep() const
 {
-    return answers() && usedRows() > 1 ? numbertext::roundToTenth(rowCwl[1] - rowCwl[0]) : 0.0;
+    return answers() && rowCount() > 1 ? numbertext::roundToTenth(rowCwl(1) - rowCwl(0)) : 0.0;
 }
 
 bool CalibrationTable::CalHasCwl(double cwl) const
@@ -134,21 +129,21 @@ const CalibrationCell *CalibrationTable::cellAt(double cwl, double fwhm) const
     const int column = columnOf(fwhm);
     if (row < 0 || column < 0)
         return nullptr;
-    return &cells[row][column];
+    return &cell(row, column);
 }
 
 int CalibrationTable::rowOf(double cwl) const
 {
-    for (int row = 0; row < usedRows(); ++row)
-        if (sameValue(rowCwl[row], cwl))
+    for (int row = 0; row < rowCount(); ++row)
+        if (sameValue(rowCwl(row), cwl))
             return row;
     return -1;
 }
 
 int CalibrationTable::columnOf(double fwhm) const
 {
-    for (int column = 0; column < usedColumns(); ++column)
-        if (sameValue(columnFwhm[column], fwhm))
+    for (int column = 0; column < columnCount(); ++column)
+        if (sameValue(columnFwhm(column), fwhm))
             return column;
     return -1;
 }

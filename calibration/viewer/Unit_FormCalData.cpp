@@ -148,14 +148,15 @@ void TForm_CalData::Action_RefreshCalData()
 
     Edit_CalData1_Model->setText(m_model);
     Edit_CalData2_Serial->setText(m_serial);
-    Edit_CalData3_RowCount->setText(QString::number(m_table.rowCount));
-    Edit_CalData4_ColCount->setText(QString::number(m_table.columnCount));
+    const CalibrationTableData &data = *m_table.data();
+    Edit_CalData3_RowCount->setText(QString::number(data.rowCount()));
+    Edit_CalData4_ColCount->setText(QString::number(data.columnCount()));
     Edit_CalData5_MinCW->setText(numbertext::formatOneDecimal(m_table.CalMinCwl()));
     Edit_CalData6_MaxCW->setText(numbertext::formatOneDecimal(m_table.CalMaxCwl()));
     Edit_CalData7_Interval->setText(numbertext::formatOneDecimal(m_table.CalCwlStep()));
 
-    const int rows = qBound(0, m_table.rowCount, CalibrationTable::kMaxRows);
-    const int columns = qBound(0, m_table.columnCount, CalibrationTable::kMaxColumns);
+    const int rows = data.rowCount();
+    const int columns = data.columnCount();
     StringGrid_CalData->setRowCount(rows);
     StringGrid_CalData->setColumnCount(columns);
     StringGrid_CalData->verticalHeader()->setFixedWidth(kCwlColumnWidth);
@@ -163,14 +164,14 @@ void TForm_CalData::Action_RefreshCalData()
 
     QStringList fwhms;
     for (int j = 0; j < columns; ++j)
-        fwhms << numbertext::formatOneDecimal(m_table.columnFwhm[j]);
+        fwhms << numbertext::formatOneDecimal(data.columnFwhm(j));
     StringGrid_CalData->setHorizontalHeaderLabels(fwhms);
 
     QStringList cwls;
     for (int i = 0; i < rows; ++i) {
-        cwls << numbertext::formatOneDecimal(m_table.rowCwl[i]);
+        cwls << numbertext::formatOneDecimal(data.rowCwl(i));
         for (int j = 0; j < columns; ++j)
-            StringGrid_CalData->setItem(i, j, new QTableWidgetItem(positionsText(m_table.cells[i][j])));
+            StringGrid_CalData->setItem(i, j, new QTableWidgetItem(positionsText(data.cell(i, j))));
     }
     StringGrid_CalData->setVerticalHeaderLabels(cwls);
     fitColumnsToTheirText();

@@ -180,13 +180,13 @@ TEST_F(ConnectedWindowTest, BusyFlagIsTakenOnceAndHoldsTabsAndCloseButton)
 TEST_F(ConnectedWindowTest, MoveToSettingTakesOnlyTheExactCellOfTheTable)
 {
     const CalibrationTable &table = window().Session().Calibration();
-    ASSERT_GT(table.rowCount, 100);
-    ASSERT_GT(table.columnCount, 1);
+    ASSERT_GT(table.rowCount(), 100);
+    ASSERT_GT(table.columnCount(), 1);
     const int row = 100;
-    const CalibrationCell &cell = table.cells[row][0];
+    const CalibrationCell &cell = table.cell(row, 0);
     ASSERT_TRUE(cell.valid);
-    const double cwl = table.rowCwl[row];
-    const double fwhm = table.columnFwhm[0];
+    const double cwl = table.rowCwl(row);
+    const double fwhm = table.columnFwhm(0);
 
     const qsizetype before = instrument().receivedCommands().size();
     EXPECT_FALSE(moved(window(), std::nextafter(cwl, 1e9), fwhm));
@@ -194,10 +194,10 @@ TEST_F(ConnectedWindowTest, MoveToSettingTakesOnlyTheExactCellOfTheTable)
     EXPECT_FALSE(moved(window(), cwl, 15.0));
 
     int xRow = 0;
-    while (xRow < table.rowCount && table.cells[xRow][table.columnCount - 1].valid)
+    while (xRow < table.rowCount() && table.cell(xRow, table.columnCount() - 1).valid)
         ++xRow;
-    ASSERT_LT(xRow, table.rowCount) << "the sample table has cells written x";
-    EXPECT_FALSE(moved(window(), table.rowCwl[xRow], table.columnFwhm[table.columnCount - 1]));
+    ASSERT_LT(xRow, table.rowCount()) << "the sample table has cells written x";
+    EXPECT_FALSE(moved(window(), table.rowCwl(xRow), table.columnFwhm(table.columnCount() - 1)));
     testsupport::processEventsFor(300);
     EXPECT_EQ(commandsSince(before), QStringList{});
 

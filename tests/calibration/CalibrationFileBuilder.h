@@ -10,9 +10,10 @@ namespace calibrationtest {
 inline constexpr char kModel[] = "F123";
 inline constexpr char kSerial[] = "SN2401000007";
 
-// Rows at CWL 500.0, 500.1, ... and columns at FWHM 10, 20, ...; cell (r, c) holds the
-// positions r:c:100 (1-based), so every cell is valid and tells where it came from.
-inline QList<QByteArray> wellFormedLines(int rows, int columns)
+// Rows at CWL 500.0, 500.1, ... (or from firstCwl on) and columns at FWHM 10, 20, ...; cell
+// (r, c) holds the positions r:c:100 (1-based), so every cell is valid and tells where it
+// came from.
+inline QList<QByteArray> wellFormedLines(int rows, int columns, double firstCwl = 500.0)
 {
     QList<QByteArray> lines = {
         QByteArray("Model,") + kModel,
@@ -26,7 +27,7 @@ inline QList<QByteArray> wellFormedLines(int rows, int columns)
         widths += "," + QByteArray::number(c * 10);
     lines.append(widths);
     for (int r = 1; r <= rows; ++r) {
-        QByteArray line = QByteArray::number(r) + "," + QByteArray::number(500.0 + (r - 1) / 10.0, 'f', 1);
+        QByteArray line = QByteArray::number(r) + "," + QByteArray::number(firstCwl + (r - 1) / 10.0, 'f', 1);
         for (int c = 1; c <= columns; ++c)
             line += "," + QByteArray::number(r) + ":" + QByteArray::number(c) + ":100";
         lines.append(line);

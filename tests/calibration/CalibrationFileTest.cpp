@@ -77,11 +77,15 @@ protected:
 
     CalibrationReadResult read() { return calibration::readCalibrationFile(instrument, chooser, *table, flags); }
 
-    // A table from an earlier load, to show which failures leave the counts alone.
+    // A table from an earlier load of three rows and two columns, to show that a failure
+    // leaves it in place.
     void pretendEarlierLoad()
     {
-        table->rowCount = 3;
-        table->columnCount = 2;
+        CalibrationTableBuilder earlier(3, 2);
+        for (int row = 0; row < 3; ++row)
+            earlier.setRowCwl(row, 600.0 + row);
+        earlierTable = earlier.freeze();
+        table->replace(earlierTable);
         flags.calibrationValid = true;
     }
 
@@ -99,6 +103,7 @@ protected:
     ScriptedChooser chooser;
     CalibrationFlags flags{true, false};
     std::unique_ptr<CalibrationTable> table = std::make_unique<CalibrationTable>(flags);
+    std::shared_ptr<const CalibrationTableData> earlierTable;
 };
 
 TEST_F(CalibrationFileTest, KeptFileLoadsWithoutAskingWhateverTheDeliveredFileWasCalled)
@@ -109,7 +114,7 @@ TEST_F(CalibrationFileTest, KeptFileLoadsWithoutAskingWhateverTheDeliveredFileWa
     EXPECT_TRUE(result.message.isEmpty());
     EXPECT_TRUE(flags.calibrationValid);
     EXPECT_TRUE(chooser.requests.isEmpty());
-    EXPECT_EQ(table->rowCount, 3);
+    EXPECT_EQ(table->rowCount(), 3);
     EXPECT_EQ(table->CalMaxCwl(), 500.2);
     EXPECT_TRUE(QFile::exists(keptPath()));
 }
@@ -141,7 +146,7 @@ TEST_F(CalibrationFileTest, CancelledChoiceLeavesNoTable)
 {
     pretendEarlierLoad();
     expectFailure(read(), "ERRDV10 : No calibration data file.");
-    EXPECT_EQ(table->rowCount, 3);
+    EXPECT_EQ(table->rowCount(), 3);
     EXPECT_TRUE(keptFolderEntries().isEmpty());
 }
 
@@ -175,7 +180,7 @@ TEST_F(CalibrationFileTest, DeliveredNameMustBelongToTheInstrument)
         } else {
             expectFailure(result, "ERRDV08 : Invalid calibration data file.");
             EXPECT_TRUE(keptFolderEntries().isEmpty());
-            EXPECT_EQ(table->rowCount, 3);
+            EXPECT_EQ(table->rowCount(), 3);
         }
     }
 }
@@ -188,7 +193,7 @@ TEST_F(CalibrationFileTest, FailedCopyLeavesNothingInTheCalibrationFolder)
     chooser.answer = chosenFolder;
     expectFailure(read(), "ERRDV09 : Fail to copy calibration data file.");
     EXPECT_TRUE(keptFolderEntries().isEmpty());
-    EXPECT_EQ(table->rowCount, 3);
+    EXPECT_EQ(table->rowCount(), 3);
 
     chooser.answer = deliveryFolder.filePath("gone/20240105_F123_SN2401000007.csv");
     expectFailure(read(), "ERRDV09 : Fail to copy calibration data file.");
@@ -266,7 +271,7 @@ TEST_F(CalibrationFileTest, InstrumentThatCannotNameItsFileIsRefused)
         pretendEarlierLoad();
         chooser.answer = deliver(kDeliveredName, joined(wellFormedLines(2, 2)));
         expectFailure(read(), "ERRDV06 : Device might be problem.");
-        EXPECT_EQ(table->rowCount, 3);
+        EXPECT_EQ(table->rowCount(), 3);
     }
     EXPECT_TRUE(chooser.requests.isEmpty());
     EXPECT_TRUE(QDir(programFolder.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
@@ -318,8 +323,8 @@ TEST_F(CalibrationFileTest, DamagedKeptFileFailsByStageAndIsDeleted)
         pretendEarlierLoad();
         writeKept(c.file);
         expectFailure(read(), c.message);
-        EXPECT_EQ(table->rowCount, 0);
-        EXPECT_EQ(table->columnCount, 0);
+        EXPECT_EQ(table->data(), earlierTable) << "a damaged file leaves the table it found";
+        EXPECT_EQ(table->CalMaxCwl(), 0.0);
         EXPECT_FALSE(QFile::exists(keptPath()));
     }
     EXPECT_TRUE(chooser.requests.isEmpty());

@@ -1,3 +1,4 @@
+#include "calibration/CalibrationFields.h"
 #include "calibration/CalibrationFileText.h"
 #include "common/CommaText.h"
 
@@ -5,22 +6,57 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
-QStringList asStrings(const QList<QStringView> &views)
+std::u16string widened(std::string_view text)
+{
+    std::u16string wide;
+    for (char c : text)
+        wide.push_back(char16_t(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+QString asQString(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+QString asQString(std::u16string_view text)
+{
+    return QStringView(text.data(), qsizetype(text.size())).toString();
+}
+
+template <typename Char>
+QStringList asStrings(const std::vector<std::basic_string_view<Char>> &views)
 {
     QStringList strings;
-    for (QStringView view : views)
-        strings.append(view.toString());
+    for (std::basic_string_view<Char> view : views)
+        strings.append(asQString(view));
     return strings;
+}
+
+// Every field the cursor gives, at most max of them, as text.
+template <typename Char>
+QStringList cursorFields(std::basic_string_view<Char> text, Char separator, std::size_t max)
+{
+    calibration::FieldCursor<Char> cursor(text, separator);
+    std::basic_string<Char> room;
+    QStringList fields;
+    calibration::RawField<Char> field;
+    while (std::size_t(fields.size()) < max && cursor.next(field))
+        fields.append(asQString(calibration::fieldText(field, room)));
+    return fields;
 }
 
 TEST(CalibrationFileTextTest, LinesEndWithCrLfLfOrCr)
 {
     struct Case {
-        QString text;
+        std::string text;
         QStringList lines;
     };
     const Case cases[] = {
@@ -31,17 +67,24 @@ TEST(CalibrationFileTextTest, LinesEndWithCrLfLfOrCr)
         {"a\n\r\nb", {"a", "", "b"}},
         {"\r\n", {""}},
         {"", {}},
-        {QString::fromLatin1("a\0b\nc", 5), {QString::fromLatin1("a\0b", 3), "c"}},
+        {std::string("a\0b\nc", 5), {QString::fromLatin1("a\0b", 3), "c"}},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(asStrings(calibration::cutLines(c.text, 100)), c.lines) << c.text.toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(asStrings(calibration::cutLines(std::string_view(c.text), 100)), c.lines);
+        const std::u16string wide = widened(c.text);
+        EXPECT_EQ(asStrings(calibration::cutLines(std::u16string_view(wide), 100)), c.lines);
+    }
 }
 
 TEST(CalibrationFileTextTest, CuttingStopsAtTheLinesWanted)
 {
-    const QString text = QString("row\n").repeated(100000);
-    EXPECT_EQ(calibration::cutLines(text, 1006).size(), 1006);
-    EXPECT_EQ(calibration::cutLines(QStringLiteral("a\nb"), 1006).size(), 2);
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "row\n";
+    EXPECT_EQ(calibration::cutLines(std::string_view(text), 1006).size(), 1006u);
+    EXPECT_EQ(calibration::cutLines(std::string_view("a\nb"), 1006).size(), 2u);
+    EXPECT_EQ(calibration::cutLines(std::u16string_view(widened(text)), 1006).size(), 1006u);
 }
 
 TEST(CalibrationFileTextTest, ByteOrderMarkSelectsTheEncoding)
@@ -49,51 +92,62 @@ TEST(CalibrationFileTextTest, ByteOrderMarkSelectsTheEncoding)
     const QString text = QStringLiteral(u"Model,F123\r\nMade in Z\u00fcrich \u2265");
     QStringEncoder le(QStringConverter::Utf16LE);
     QStringEncoder be(QStringConverter::Utf16BE);
-    EXPECT_EQ(calibration::decodeCalibrationText("\xEF\xBB\xBF" + text.toUtf8()), text);
-    EXPECT_EQ(calibration::decodeCalibrationText(QByteArray("\xFF\xFE") + QByteArray(le.encode(text))), text);
-    EXPECT_EQ(calibration::decodeCalibrationText(QByteArray("\xFE\xFF") + QByteArray(be.encode(text))), text);
+    EXPECT_EQ(calibration::decodeMarkedText("\xEF\xBB\xBF" + text.toUtf8()), text);
+    EXPECT_EQ(calibration::decodeMarkedText(QByteArray("\xFF\xFE") + QByteArray(le.encode(text))), text);
+    EXPECT_EQ(calibration::decodeMarkedText(QByteArray("\xFE\xFF") + QByteArray(be.encode(text))), text);
 }
 
-TEST(CalibrationFileTextTest, TextWithoutMarkKeepsEveryByteAsOneCharacter)
+// Such text is read where it lies, one byte to one character.
+TEST(CalibrationFileTextTest, TextWithoutAWholeMarkIsNotDecoded)
 {
-    const QByteArray bytes("Made\xE9\xA1\xC3,1\x00x", 11);
-    const QString text = calibration::decodeCalibrationText(bytes);
-    ASSERT_EQ(text.size(), bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        EXPECT_EQ(text[i].unicode(), static_cast<unsigned char>(bytes[i]));
+    const QByteArray unmarked[] = {
+        QByteArray("Made\xE9\xA1\xC3,1\x00x", 11), "\xEF\xBB" "Model", "\xFF" "Model", "\xFE" "Model", "", "\xBB\xBF",
+    };
+    for (const QByteArray &bytes : unmarked)
+        EXPECT_FALSE(calibration::decodeMarkedText(bytes)) << bytes.toHex().toStdString();
 }
 
-// Long texts of fields short and long, with quotes, blanks and separators, put every kind
-// of character on the prefix boundaries and inside the fields that cross them; the leading
-// fields must match those of the full split.
-TEST(CalibrationFileTextTest, LeadingFieldsAreThoseOfTheWholeSplit)
+// Long texts of fields short and long, with quotes, blanks and separators: the cursor must
+// give the fields of the full split, in order, and stop where the split does.
+TEST(CalibrationFileTextTest, CursorGivesTheFieldsOfTheWholeSplit)
 {
-    const QString specials = QStringLiteral(",:\" \t\"\",1");
+    const std::string specials = ",:\" \t\"\",1\x01";
     std::mt19937 random(20240105);
     std::uniform_int_distribution<int> pickSpecial(0, int(specials.size()) - 1);
-    std::uniform_int_distribution<int> length(3000, 20000);
+    std::uniform_int_distribution<int> length(0, 3000);
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     const double densities[] = {0.3, 0.02, 0.002};
-    for (int round = 0; round < 45; ++round) {
+    for (int round = 0; round < 60; ++round) {
         const double density = densities[round % 3];
-        QString text;
-        const int size = length(random);
+        std::string text;
+        const int size = round < 6 ? round : length(random);
         for (int i = 0; i < size; ++i)
-            text.append(chance(random) < density ? specials[pickSpecial(random)] : QChar(u'a'));
-        for (QChar separator : {QChar(u','), QChar(u':')}) {
-            const QStringList all = commatext::split(text, separator);
-            for (qsizetype wanted : {1, 2, 3, 4, 22, 60, 1500, 6000, 50000})
-                ASSERT_EQ(calibration::leadingFields(text, wanted, separator), all.mid(0, wanted))
+            text.push_back(chance(random) < density ? specials[std::size_t(pickSpecial(random))] : 'a');
+        const std::u16string wide = widened(text);
+        for (char separator : {',', ':'}) {
+            const QStringList all = commatext::split(asQString(std::string_view(text)), QChar(separator));
+            for (std::size_t wanted : {std::size_t(1), std::size_t(3), std::size_t(22), std::size_t(100000)}) {
+                const QStringList expected = all.mid(0, qsizetype(wanted));
+                ASSERT_EQ(cursorFields(std::string_view(text), separator, wanted), expected)
                     << "round " << round << " wanted " << wanted;
+                ASSERT_EQ(cursorFields(std::u16string_view(wide), char16_t(separator), wanted), expected)
+                    << "round " << round << " wanted " << wanted;
+            }
         }
     }
 }
 
-TEST(CalibrationFileTextTest, LeadingFieldsStopAtTheCountWanted)
+TEST(CalibrationFileTextTest, TakingFieldsStopsAtTheRoomGiven)
 {
-    EXPECT_EQ(calibration::leadingFields(u"1:2:3", 4, u':'), QStringList({"1", "2", "3"}));
-    EXPECT_EQ(calibration::leadingFields(u"1:2:3:4:5", 4, u':'), QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(calibration::leadingFields(u"", 4, u':'), QStringList());
+    struct Case {
+        std::string_view text;
+        std::size_t taken;
+    };
+    const Case cases[] = {{"1:2:3", 3}, {"1:2:3:4:5", 4}, {"", 0}, {"1:2:", 3}, {"1:2: ", 2}, {"::", 3}};
+    for (const Case &c : cases) {
+        std::array<calibration::RawField<char>, 4> fields;
+        EXPECT_EQ(calibration::FieldCursor<char>(c.text, ':').take(fields), c.taken) << c.text;
+    }
 }
 
 }

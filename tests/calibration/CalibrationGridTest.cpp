@@ -12,24 +12,28 @@ class CalibrationGridTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        table->rowCount = 5;
-        table->columnCount = 3;
         for (int column = 0; column < 3; ++column)
-            table->columnFwhm[column] = 10.0 * (column + 1);
+            builder.setColumnFwhm(column, 10.0 * (column + 1));
         for (int row = 0; row < 5; ++row) {
-            table->rowCwl[row] = 500.0 + row;
+            builder.setRowCwl(row, 500.0 + row);
             for (int column = 0; column < 3; ++column)
-                table->cells[row][column] = {10.0 * (column + 1), 500.0 + row, true, 100 * row, 10 * column, 7};
+                builder.cell(row, column) = {10.0 * (column + 1), 500.0 + row, true, 100 * row, 10 * column, 7};
         }
+        install();
     }
 
     void markUnreachable(int row, int column)
     {
-        table->cells[row][column] = {table->columnFwhm[column], table->rowCwl[row], false, -1, -1, -1};
+        builder.cell(row, column) = {builder.columnFwhm(column), builder.rowCwl(row), false, -1, -1, -1};
+        install();
     }
+
+    // The table as built so far, as a load would swap it in.
+    void install() { table->replace(CalibrationTableBuilder(builder).freeze()); }
 
     CalibrationFlags flags{true, true};
     std::unique_ptr<CalibrationTable> table = std::make_unique<CalibrationTable>(flags);
+    CalibrationTableBuilder builder{5, 3};
 };
 
 TEST_F(CalibrationGridTest, ColumnsKeepTableOrderAndTheirOwnReachableCwls)

@@ -29,20 +29,20 @@ TEST(CalibrationSampleTest, ShippedSampleFilesLoadCompletely)
 
         const calibration::CalibrationReadResult result = calibration::readCalibrationFile(instrument, chooser, *table, flags);
         ASSERT_TRUE(result.loaded) << result.message.toStdString();
-        ASSERT_GT(table->rowCount, 1);
-        ASSERT_GT(table->columnCount, 0);
+        ASSERT_GT(table->rowCount(), 1);
+        ASSERT_GT(table->columnCount(), 0);
 
         const double step = table->CalCwlStep();
         EXPECT_GT(step, 0.0);
-        for (int row = 1; row < table->rowCount; ++row)
-            EXPECT_EQ(numbertext::roundToTenth(table->rowCwl[row] - table->rowCwl[row - 1]), step) << "row " << row;
-        for (int column = 1; column < table->columnCount; ++column)
-            EXPECT_GT(table->columnFwhm[column], table->columnFwhm[column - 1]);
+        for (int row = 1; row < table->rowCount(); ++row)
+            EXPECT_EQ(numbertext::roundToTenth(table->rowCwl(row) - table->rowCwl(row - 1)), step) << "row " << row;
+        for (int column = 1; column < table->columnCount(); ++column)
+            EXPECT_GT(table->columnFwhm(column), table->columnFwhm(column - 1));
 
         int unreachable = 0;
-        for (int row = 0; row < table->rowCount; ++row) {
-            for (int column = 0; column < table->columnCount; ++column) {
-                const CalibrationCell &cell = table->cells[row][column];
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const CalibrationCell &cell = table->cell(row, column);
                 const bool markedX = cell.position1 == -1 && cell.position2 == -1 && cell.position3 == -1;
                 EXPECT_TRUE(cell.valid || markedX) << "row " << row << " column " << column;
                 unreachable += cell.valid ? 0 : 1;

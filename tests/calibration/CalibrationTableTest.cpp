@@ -12,26 +12,31 @@ protected:
     // Every cell valid, holding its row's CWL and its column's FWHM, as a load leaves them.
     void fill(const std::vector<double> &cwls, const std::vector<double> &fwhms)
     {
-        table->rowCount = int(cwls.size());
-        table->columnCount = int(fwhms.size());
-        for (int column = 0; column < table->columnCount; ++column)
-            table->columnFwhm[column] = fwhms[column];
-        for (int row = 0; row < table->rowCount; ++row) {
-            table->rowCwl[row] = cwls[row];
-            for (int column = 0; column < table->columnCount; ++column)
-                table->cells[row][column] = {fwhms[column], cwls[row], true, 100, 200, 300};
+        builder = CalibrationTableBuilder(int(cwls.size()), int(fwhms.size()));
+        for (int column = 0; column < builder.columnCount(); ++column)
+            builder.setColumnFwhm(column, fwhms[column]);
+        for (int row = 0; row < builder.rowCount(); ++row) {
+            builder.setRowCwl(row, cwls[row]);
+            for (int column = 0; column < builder.columnCount(); ++column)
+                builder.cell(row, column) = {fwhms[column], cwls[row], true, 100, 200, 300};
         }
+        install();
     }
 
     void markUnreachable(int row, int column)
     {
-        CalibrationCell &cell = table->cells[row][column];
+        CalibrationCell &cell = builder.cell(row, column);
         cell.valid = false;
         cell.position1 = cell.position2 = cell.position3 = -1;
+        install();
     }
+
+    // The table as built so far, as a load would swap it in.
+    void install() { table->replace(CalibrationTableBuilder(builder).freeze()); }
 
     CalibrationFlags flags{true, true};
     std::unique_ptr<CalibrationTable> table = std::make_unique<CalibrationTable>(flags);
+    CalibrationTableBuilder builder{0, 0};
 };
 
 TEST_F(CalibrationTableTest, EmptyTableAnswersZeroEverywhere)
@@ -144,9 +149,9 @@ TEST_F(CalibrationTableTest, CellLookupUsesTheQueriesComparison)
         const CalibrationCell *expected;
     };
     const Case cases[] = {
-        {500.1, 20.0, &table->cells[2][1]},
-        {500.0, 10.0, &table->cells[1][0]},
-        {0.0, 20.0, &table->cells[0][1]},
+        {500.1, 20.0, &table->cell(2, 1)},
+        {500.0, 10.0, &table->cell(1, 0)},
+        {0.0, 20.0, &table->cell(0, 1)},
         {-0.0, 20.0, nullptr},
         {500.1000000000001, 20.0, nullptr},
         {500.1, 20.000000000000004, nullptr},
@@ -160,7 +165,7 @@ TEST_F(CalibrationTableTest, CellLookupUsesTheQueriesComparison)
         EXPECT_EQ(table->CalMinFwhmForCwl(c.cwl), rowFound ? 10.0 : 0.0);
     }
     markUnreachable(2, 1);
-    EXPECT_EQ(table->cellAt(500.1, 20.0), &table->cells[2][1]) << "the lookup leaves validity to the move";
+    EXPECT_EQ(table->cellAt(500.1, 20.0), &table->cell(2, 1)) << "the lookup leaves validity to the move";
     flags.calibrationValid = false;
     EXPECT_EQ(table->cellAt(500.0, 20.0), nullptr);
 }

@@ -30,16 +30,16 @@ protected:
     {
         const double cwls[] = {500.0, 500.2, 512.5};
         const double fwhms[] = {10.0, 20.0};
-        table->rowCount = 3;
-        table->columnCount = 2;
+        CalibrationTableBuilder builder(3, 2);
         for (int j = 0; j < 2; ++j)
-            table->columnFwhm[j] = fwhms[j];
+            builder.setColumnFwhm(j, fwhms[j]);
         for (int i = 0; i < 3; ++i) {
-            table->rowCwl[i] = cwls[i];
+            builder.setRowCwl(i, cwls[i]);
             for (int j = 0; j < 2; ++j)
-                table->cells[i][j] = {fwhms[j], cwls[i], true, 100 * i + j, 200 * i + j, 300 * i + j};
+                builder.cell(i, j) = {fwhms[j], cwls[i], true, 100 * i + j, 200 * i + j, 300 * i + j};
         }
-        table->cells[2][1] = {20.0, 512.5, false, -1, -1, -1};
+        builder.cell(2, 1) = {20.0, 512.5, false, -1, -1, -1};
+        table->replace(builder.freeze());
     }
 
     CalibrationFlags flags;
@@ -107,15 +107,15 @@ TEST_F(FormCalDataTest, GridGrowsWithTheWindowAndClosingFreesIt)
 // table wider than the window scrolls.
 TEST_F(FormCalDataTest, EveryCellsTextShowsWholeInTheProgramsLookAndAWideTableScrolls)
 {
-    table->rowCount = 3;
-    table->columnCount = CalibrationTable::kMaxColumns;
-    for (int j = 0; j < table->columnCount; ++j)
-        table->columnFwhm[j] = 5.0 * (j + 1);
-    for (int i = 0; i < table->rowCount; ++i) {
-        table->rowCwl[i] = 1000.0 + i;
-        for (int j = 0; j < table->columnCount; ++j)
-            table->cells[i][j] = {table->columnFwhm[j], table->rowCwl[i], true, 5888, 5705 + j, 5718};
+    CalibrationTableBuilder wide(3, CalibrationTable::kMaxColumns);
+    for (int j = 0; j < wide.columnCount(); ++j)
+        wide.setColumnFwhm(j, 5.0 * (j + 1));
+    for (int i = 0; i < wide.rowCount(); ++i) {
+        wide.setRowCwl(i, 1000.0 + i);
+        for (int j = 0; j < wide.columnCount(); ++j)
+            wide.cell(i, j) = {wide.columnFwhm(j), wide.rowCwl(i), true, 5888, 5705 + j, 5718};
     }
+    table->replace(wide.freeze());
     TForm_CalData viewer(nullptr, *table, "F410", "VD2401150007");
     const QSize designed = viewer.size();
     viewer.show();

@@ -15,10 +15,10 @@ void ScanPanelFixture::SetUp()
     QLocale::setDefault(QLocale::c());
     services.moveAnswer = [this](double cwl, double fwhm) {
         const CalibrationTable &table = *loaded.table;
-        for (int i = 0; i < table.rowCount; ++i)
-            for (int j = 0; j < table.columnCount; ++j)
-                if (table.rowCwl[i] == cwl && table.columnFwhm[j] == fwhm)
-                    return table.cells[i][j].valid;
+        for (int i = 0; i < table.rowCount(); ++i)
+            for (int j = 0; j < table.columnCount(); ++j)
+                if (table.rowCwl(i) == cwl && table.columnFwhm(j) == fwhm)
+                    return table.cell(i, j).valid;
         return false;
     };
     flow = std::make_unique<ScanFlow>(services, *loaded.table);

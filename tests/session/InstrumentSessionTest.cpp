@@ -27,7 +27,7 @@ TEST_F(InstrumentSessionTest, OpenedAgainstTheInstrumentItKnowsTheInstrumentAndI
     EXPECT_EQ(m_session->Information().model, QStringLiteral("F410"));
     EXPECT_EQ(m_session->Information().serial, QStringLiteral("VD2401150007"));
     EXPECT_EQ(m_session->ConnectedPortName(), m_instrument->portName());
-    EXPECT_GT(m_session->Calibration().rowCount, 0);
+    EXPECT_GT(m_session->Calibration().rowCount(), 0);
     EXPECT_EQ(m_instrument->receivedCommands(),
               (QStringList{QStringLiteral("?"), QStringLiteral("INFO 0"), QStringLiteral("INFO 1"),
                            QStringLiteral("INFO 2")}));

@@ -78,8 +78,8 @@ TEST(SimCalibration, SampleLoadsAsTheDefaultInstrumentsTable)
     auto table = std::make_unique<CalibrationTable>(flags);
     const auto result = calibration::loadCalibrationBytes(sample, u"F410", u"VD2401150007", *table);
     ASSERT_TRUE(result.ok) << result.stage;
-    ASSERT_EQ(table->rowCount, 301);
-    ASSERT_EQ(table->columnCount, 5);
+    ASSERT_EQ(table->rowCount(), 301);
+    ASSERT_EQ(table->columnCount(), 5);
     EXPECT_EQ(table->CalMinCwl(), 400.0);
     EXPECT_EQ(table->CalMaxCwl(), 700.0);
     EXPECT_EQ(table->CalCwlStep(), 1.0);
@@ -87,9 +87,9 @@ TEST(SimCalibration, SampleLoadsAsTheDefaultInstrumentsTable)
     // Every cell is the motor model's answer for its band, "x" where the model has none.
     const sim::MotorModel model(*sim::parseRange("400.0-700.0"));
     int unreachable = 0;
-    for (int row = 0; row < table->rowCount; ++row) {
-        for (int column = 0; column < table->columnCount; ++column) {
-            const CalibrationCell &cell = table->cells.at(row).at(column);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const CalibrationCell &cell = table->cell(row, column);
             EXPECT_EQ(cell.fwhm, sim::kCalibrationFwhms.at(column));
             const auto positions = model.positionsFor(cell.cwl, cell.fwhm);
             ASSERT_EQ(cell.valid, positions.has_value()) << cell.cwl << " " << cell.fwhm;
@@ -101,5 +101,5 @@ TEST(SimCalibration, SampleLoadsAsTheDefaultInstrumentsTable)
         }
     }
     EXPECT_GT(unreachable, 0);
-    EXPECT_TRUE(table->cells.at(150).at(4).valid);
+    EXPECT_TRUE(table->cell(150, 4).valid);
 }

@@ -16,22 +16,20 @@ struct TestCalibrationTable {
     TestCalibrationTable()
     {
         constexpr double fwhms[] = {5.0, 10.0, 15.0, 20.0, 25.0, 30.0};
-        table.columnCount = 6;
-        for (int j = 0; j < table.columnCount; ++j)
-            table.columnFwhm[j] = fwhms[j];
-        table.rowCount = 202;
-        for (int i = 0; i < table.rowCount; ++i) {
+        CalibrationTableBuilder builder(202, 6);
+        for (int j = 0; j < builder.columnCount(); ++j)
+            builder.setColumnFwhm(j, fwhms[j]);
+        for (int i = 0; i < builder.rowCount(); ++i) {
             // The nearest double to the decimal, as reading "512.5" from the file gives.
-            table.rowCwl[i] = (5000 + 5 * i) / 10.0;
-            for (int j = 0; j < table.columnCount; ++j)
-                table.cells[i][j] = cell(i, j);
+            builder.setRowCwl(i, (5000 + 5 * i) / 10.0);
+            for (int j = 0; j < builder.columnCount(); ++j)
+                builder.cell(i, j) = cellOf(builder.rowCwl(i), builder.columnFwhm(j), i, j);
         }
+        table.replace(builder.freeze());
     }
 
-    CalibrationCell cell(int i, int j) const
+    static CalibrationCell cellOf(double cwl, double fwhm, int i, int j)
     {
-        const double cwl = table.rowCwl[i];
-        const double fwhm = table.columnFwhm[j];
         const bool reachable = fwhm != kRestrictedFwhm
             || (cwl >= kRestrictedMinCwl && cwl <= kRestrictedMaxCwl);
         if (!reachable)
