@@ -164,6 +164,23 @@ class PackageAgainstProgramTest(unittest.TestCase):
         self.assertEqual(len(steps), 6)
         self.assertTrue(all(isinstance(move.sent_ms, int) and move.sent_ms <= move.confirmed_ms for move in steps))
 
+    def test_a_list_loaded_with_a_refused_band_is_left_empty_and_never_starts(self):
+        filt = self.filt
+        instrument = self.session.instrument
+        before = len(instrument.commands)
+        with self.assertRaises(Refused) as refused:
+            filt.load_list([(500, 10, 0.1), (512.3, 20, 0.1), (600, 30, 0.1)])
+        self.assertEqual((refused.exception.reply, refused.exception.code), ("LADC FAIL,2", "ERRSE07"))
+        self.assertEqual(filt.list_entries(), [])
+        for start in (filt.step, filt.run_list):
+            with self.assertRaises(Refused) as empty:
+                start()
+            self.assertEqual((empty.exception.code, empty.exception.text), ("ERRLS04", "The list is empty."))
+        # A read-back asks the instrument; once its question arrived, anything sent before it has too.
+        filt.read_band()
+        self.assertTrue(wait_until(lambda: "POS 3" in instrument.commands[before:]), instrument.commands[before:])
+        self.assertEqual(instrument.commands[before:], ["POS 3"])
+
     def test_installed_from_the_environment(self):
         self.assertTrue(zevurer_oviv.__file__.startswith(os.environ[INSIDE_VENV]), zevurer_oviv.__file__)
 
