@@ -6,9 +6,12 @@
 // exactly one GO exchange, so what the ratio adds beyond 1 is the server, the list and the
 // record; goal 1.15 at most (median of the requests).
 //
-// Hold: a timed run of a list at each dwell, with a settle time, against an instrument that
-// answers at once (no line pace, no motion time), so the time between two GO lines at the
-// instrument is the hold itself. Goal: never less than dwell + settle, at most 5 ms more at p95.
+// Hold: a timed run of a list at each dwell, with a settle time, against the paced instrument
+// with its motion time, between two bands some 60 ms of motion apart. The hold is measured where
+// the instrument stands: from the moment its reply to one GO went out to the arrival of the next
+// GO. A hold counted from anything earlier than the confirmation (the GO's sending, the move's
+// start) shows as short by the move's time. Goal: never less than dwell + settle, at most 5 ms
+// more at p95.
 //
 //   list_run_bench [--requests N] [--holds N] [--dwells 20,50,200] [--settle MS]
 #include "app/Unit_FormMain.h"
@@ -45,6 +48,8 @@ constexpr double kRatioGoal = 1.15;
 constexpr double kLateGoalMs = 5.0;
 // Two neighbouring cells, visited in turn so every step really moves the motors.
 constexpr std::array<double, 2> kCwls{500.0, 501.0};
+// Two cells whose moves take the motors some 60 ms, so a hold begun before the confirmation shows.
+constexpr std::array<double, 2> kHoldCwls{500.0, 550.0};
 constexpr double kFwhm = 10.0;
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
@@ -186,30 +191,34 @@ std::vector<double> measureDirectGo(SimulatedInstrument &instrument, const StepF
     return goMs;
 }
 
-// The holds of one timed run, GO to GO at the instrument, in ms.
+// The holds of one timed run at the instrument, from its reply to a GO to the next GO, in ms.
 std::vector<double> measureHolds(Program &program, SimulatedInstrument &instrument, int dwellMs, int settleMs,
                                  int holds)
 {
     BandListRun &run = program.window().ListRun();
     run.clear(MoveSource::Operator);
     for (int i = 0; i <= holds; ++i)
-        run.add(MoveSource::Operator, InputMode::CwlFwhm, QString::number(kCwls[std::size_t(i) % 2], 'f', 1),
+        run.add(MoveSource::Operator, InputMode::CwlFwhm, QString::number(kHoldCwls[std::size_t(i) % 2], 'f', 1),
                 QStringLiteral("10"), QString::number(dwellMs / 1000.0, 'f', 3));
     run.setSettle(QString::number(settleMs));
     instrument.collectTracedOutput();
-    const qsizetype before = instrument.receivedCommands().size();
+    const qsizetype before = instrument.exchange().size();
     run.run(MoveSource::Operator, [](const ListStepOutcome &) {});
     waitFor([&] { return !run.isRunning(); }, (holds + 2) * (dwellMs + settleMs + 500) + 10000);
     instrument.collectTracedOutput();
-    const QStringList commands = instrument.receivedCommands().mid(before);
-    const QList<qint64> times = instrument.receivedAtUs().mid(before);
-    std::vector<qint64> goTimes;
-    for (qsizetype i = 0; i < commands.size(); ++i)
-        if (commands[i].startsWith(QLatin1String("GO 3 ")))
-            goTimes.push_back(times.value(i));
+    const QStringList lines = instrument.exchange().mid(before);
+    const QList<qint64> times = instrument.exchangeAtUs().mid(before);
     std::vector<double> intervals;
-    for (std::size_t i = 1; i < goTimes.size(); ++i)
-        intervals.push_back(double(goTimes[i] - goTimes[i - 1]) / 1000.0);
+    // No moment since 1970 is 0: none while no reply to a GO waits for the next GO.
+    qint64 repliedAtUs = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String("TX GO 3 "))) {
+            repliedAtUs = times.value(i);
+        } else if (lines[i].startsWith(QLatin1String("RX GO 3 ")) && repliedAtUs != 0) {
+            intervals.push_back(double(times.value(i) - repliedAtUs) / 1000.0);
+            repliedAtUs = 0;
+        }
+    }
     return intervals;
 }
 
@@ -258,15 +267,14 @@ int main(int argc, char **argv)
                     ratio <= kRatioGoal ? "within" : "EXCEEDED");
     }
 
-    SimulatedInstrument instrument({QStringLiteral("--home-ms"), QStringLiteral("300"), QStringLiteral("--no-pacing"),
-                                    QStringLiteral("--step-us"), QStringLiteral("0")},
-                                   QStringLiteral("COM1"));
+    SimulatedInstrument instrument({QStringLiteral("--home-ms"), QStringLiteral("300")}, QStringLiteral("COM1"));
     if (!instrument.start())
         return 1;
     Program program(instrument, freePort());
     if (!program.ready())
         return 1;
-    std::printf("Timed run, GO to GO at an instrument that answers at once, settle %d ms, %d holds per dwell:\n",
+    std::printf("Timed run, from the instrument's reply to the next GO at the paced instrument, settle %d ms, "
+                "%d holds per dwell:\n",
                 settleMs, holds);
     std::printf("%-8s %9s %9s %9s %9s %10s  %s\n", "dwell", "wanted", "best", "median", "p95", "late p95",
                 "(goal: best >= wanted, p95 <= wanted + 5 ms)");

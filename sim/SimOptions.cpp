@@ -111,8 +111,9 @@ const std::vector<OptionSpec> &optionTable()
          "and \"OVERLAP <count> ...\" after a command that came while a reply was still due",
          [](Options &o, const std::string &) { o.trace = true; return true; }},
         {"--trace-times", nullptr,
-         "with --trace, print \"AT <microseconds since 1970 UTC>\" before each RX line, the moment its "
-         "carriage return arrived, on the system clock",
+         "with --trace, print \"AT <microseconds since 1970 UTC>\" on the system clock before each RX line, "
+         "the moment its carriage return arrived, and before each TX line, the moment the reply's last byte "
+         "was handed to the line",
          [](Options &o, const std::string &) { o.traceTimes = true; return true; }},
         {"--hand-on-stdin", nullptr,
          "also read standard input: each line \"HAND P1 P2 P3\" (0 to 6000 each) sets the three motor "

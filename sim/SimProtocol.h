@@ -25,7 +25,9 @@ inline constexpr char kReplyError[] = "ERR";
 inline constexpr std::chrono::nanoseconds kByteTime{10'000'000'000LL / 38400};
 
 // Trace lines: a command received, a reply wholly sent, and a command that arrived while a reply
-// was still on its way (with the count of such commands so far).
+// was still on its way (with the count of such commands so far). With times, each received and
+// each sent line follows a line of its moment, so the time from a reply to the next command (the
+// hold a program keeps between moves) is measured where the instrument stands.
 inline constexpr char kTraceReceived[] = "RX ";
 inline constexpr char kTraceSent[] = "TX ";
 inline constexpr char kTraceOverlap[] = "OVERLAP ";

@@ -258,6 +258,8 @@ void Simulator::sendDue()
     }
     if (chunk.empty())
         return;
+    // Taken before the bytes go, so no reader of the reply can have seen it earlier than its time.
+    const long long handedAtUs = microsecondsSinceEpoch();
     const ssize_t written = ::write(m_pty.masterFd(), chunk.data(), chunk.size());
     if (written < 0) {
         m_sendBlocked = errno == EAGAIN;
@@ -266,7 +268,7 @@ void Simulator::sendDue()
         return;
     }
     m_sendBlocked = static_cast<std::size_t>(written) < chunk.size();
-    traceSent(static_cast<std::size_t>(written));
+    traceSent(static_cast<std::size_t>(written), handedAtUs);
     m_outgoing.erase(m_outgoing.begin(), m_outgoing.begin() + written);
 }
 
@@ -278,13 +280,16 @@ void Simulator::dropOutgoing()
 
 // A reply is answered once its last byte is on the line; the trace says so before the program
 // can have read that byte.
-void Simulator::traceSent(std::size_t byteCount)
+void Simulator::traceSent(std::size_t byteCount, long long handedAtUs)
 {
     for (std::size_t i = 0; i < byteCount; ++i) {
         if (!m_outgoing[i].endsReply || m_answering.empty())
             continue;
-        if (m_options.trace)
+        if (m_options.trace) {
+            if (m_options.traceTimes)
+                std::cout << kTraceTime << handedAtUs << '\n';
             std::cout << kTraceSent << printable(m_answering.front()) << std::endl;
+        }
         m_answering.pop_front();
     }
 }

@@ -41,7 +41,7 @@ private:
     void schedule(const std::string &reply, Clock::time_point readyAt);
     void sendDue();
     void dropOutgoing();
-    void traceSent(std::size_t byteCount);
+    void traceSent(std::size_t byteCount, long long handedAtUs);
     void takeHandMoves();
     std::optional<Clock::time_point> nextDeadline() const;
     bool waitForWork(bool &stopRequested);

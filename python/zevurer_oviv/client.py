@@ -209,11 +209,18 @@ class Filter:
 
     def load_list(self, bands: Iterable[ListBand]) -> int:
         """Replaces the list by these bands, (CWL, FWHM) or (CWL, FWHM, dwell) each; returns their
-        number. A refused band raises Refused; the bands before it stay in the list."""
+        number. A refused band raises Refused with its code and text and leaves the list empty, so
+        a list with a refused band never starts: a step or a run after it is refused as the list
+        is empty (ERRLS04)."""
         self.clear_list()
         count = 0
-        for band in bands:
-            count = self.add_band(*band)
+        try:
+            for band in bands:
+                count = self.add_band(*band)
+        except Refused:
+            # The refusal already holds its code and text; the bands before it must not run alone.
+            self.request("LCLR")
+            raise
         return count
 
     def list_entries(self) -> List[ListEntry]:

@@ -5,6 +5,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 
+#include <utility>
+
 namespace {
 
 constexpr int kStopTimeoutMs = 5000;
@@ -109,15 +111,18 @@ void SimulatedInstrument::collectOutput()
         const QByteArray line = m_pending.left(end);
         m_pending.remove(0, end + 1);
         if (line.startsWith(sim::kTraceTime)) {
-            m_nextReceivedAtUs = line.mid(qsizetype(sizeof sim::kTraceTime) - 1).toLongLong();
+            m_nextAtUs = line.mid(qsizetype(sizeof sim::kTraceTime) - 1).toLongLong();
         } else if (line.startsWith(sim::kTraceReceived)) {
             m_commands += QString::fromLatin1(line.mid(qsizetype(sizeof sim::kTraceReceived) - 1));
-            m_receivedAtUs += m_nextReceivedAtUs;
+            m_receivedAtUs += m_nextAtUs;
             m_exchange += QString::fromLatin1(line);
+            m_exchangeAtUs += std::exchange(m_nextAtUs, 0);
         } else if (line.startsWith(sim::kTraceSent)) {
             m_exchange += QString::fromLatin1(line);
+            m_exchangeAtUs += std::exchange(m_nextAtUs, 0);
         } else if (line.startsWith(sim::kTraceHand)) {
             m_exchange += QString::fromLatin1(line);
+            m_exchangeAtUs += std::exchange(m_nextAtUs, 0);
         } else if (line.startsWith(sim::kTraceOverlap)) {
             m_overlapCount = line.mid(qsizetype(sizeof sim::kTraceOverlap) - 1).split(' ').first().toInt();
         } else {

@@ -50,6 +50,9 @@ public:
     // Commands, sent replies and hand moves in the instrument's order, as "RX <line>",
     // "TX <reply>" and "HAND <p1> <p2> <p3>".
     QStringList exchange() const { return m_exchange; }
+    // When each line of the exchange happened there: a command's arrival, a reply's last byte
+    // sent; microseconds since 1970 UTC on the system clock.
+    QList<qint64> exchangeAtUs() const { return m_exchangeAtUs; }
     // Commands that arrived while the instrument still owed a reply.
     int overlapCount() const { return m_overlapCount; }
     QStringList devicePaths() const { return m_devicePaths; }
@@ -69,8 +72,9 @@ private:
     QByteArray m_pending;
     QStringList m_commands;
     QList<qint64> m_receivedAtUs;
-    qint64 m_nextReceivedAtUs = 0;
+    qint64 m_nextAtUs = 0;
     QStringList m_exchange;
+    QList<qint64> m_exchangeAtUs;
     int m_overlapCount = 0;
     QStringList m_devicePaths;
 };

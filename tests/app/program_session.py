@@ -53,10 +53,14 @@ class Instrument:
 
     def __init__(self, serial_dir, options=()):
         self.commands = []
+        # Each command received ("RX <line>") and reply sent ("TX <reply>") with its moment at the
+        # instrument, microseconds since 1970 UTC on the clock the program's records use.
+        self.exchange = []
         # Commands that came while the instrument still owed a reply.
         self.overlaps = 0
         self._process = subprocess.Popen(
-            [os.environ["ZO_SIM_PROGRAM"], "--serial-dir", serial_dir, "--port", PORT_NAME, "--trace", *options],
+            [os.environ["ZO_SIM_PROGRAM"], "--serial-dir", serial_dir, "--port", PORT_NAME, "--trace",
+             "--trace-times", *options],
             stdout=subprocess.PIPE, text=True)
         self._reader = threading.Thread(target=self._collect, daemon=True)
         self._reader.start()
@@ -68,11 +72,29 @@ class Instrument:
             time.sleep(0.05)
 
     def _collect(self):
+        at_us = None
         for line in self._process.stdout:
-            if line.startswith("RX "):
+            if line.startswith("AT "):
+                at_us = int(line[3:])
+            elif line.startswith("RX "):
                 self.commands.append(line[3:].rstrip("\n"))
+                self.exchange.append((at_us, line.rstrip("\n")))
+            elif line.startswith("TX "):
+                self.exchange.append((at_us, line.rstrip("\n")))
             elif line.startswith("OVERLAP "):
                 self.overlaps += 1
+
+    def holds_ms(self, since=0):
+        """How long the instrument stood at each band, from its reply to a GO to the next GO it
+        received, in milliseconds, over the exchange from `since` on."""
+        holds, replied_us = [], None
+        for at_us, line in self.exchange[since:]:
+            if line.startswith("TX GO 3 "):
+                replied_us = at_us
+            elif line.startswith("RX GO 3 ") and replied_us is not None:
+                holds.append((at_us - replied_us) / 1000)
+                replied_us = None
+        return holds
 
     def end(self):
         self._process.terminate()

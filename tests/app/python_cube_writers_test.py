@@ -68,6 +68,52 @@ class CubeWritersTest(unittest.TestCase):
             self.assertEqual(file.attrs["model"], "F410")
             self.assertEqual(int(file["cube"][3, 0, 0]), 400)
 
+    def test_the_runs_header_fragment_names_its_bands_and_completes_a_cube_header(self):
+        self.assertEqual(self.record.wavelengths, [cwl for cwl, _ in BANDS])
+        self.assertEqual(self.record.fwhms, [fwhm for _, fwhm in BANDS])
+        # A camera's raw band-sequential frames, described by the few lines a camera writes and
+        # the program's fragment as it stands.
+        data = os.path.join(self.folder.name, "camera.img")
+        numpy.stack(self.frames).astype("<u2").tofile(data)
+        with open(os.path.splitext(self.record.path)[0] + ".hdr", encoding="utf-8") as fragment:
+            described = ("ENVI\nsamples = 8\nlines = 6\nbands = 4\nheader offset = 0\nfile type = ENVI Standard\n"
+                         "data type = 12\ninterleave = bsq\nbyte order = 0\n" + fragment.read())
+        with open(os.path.join(self.folder.name, "camera.hdr"), "w", encoding="utf-8") as header:
+            header.write(described)
+        image = spectral.open_image(os.path.join(self.folder.name, "camera.hdr"))
+        self.assertEqual(image.bands.centers, [cwl for cwl, _ in BANDS])
+        self.assertEqual(image.bands.bandwidths, [fwhm for _, fwhm in BANDS])
+        self.assertEqual(image.metadata["wavelength units"], "nm")
+        self.assertEqual(int(image.read_band(1)[5, 7]), 200)
+
+    def test_a_camera_loop_over_a_mixed_list_is_written_with_the_bands_it_stepped(self):
+        mixed = [(450.0, 50.0), (500.0, 10.0), (525.0, 40.0), (600.0, 20.0), (640.0, 30.0)]
+        with Filter("127.0.0.1", self.session.port, timeout=ANSWER_SECONDS,
+                    connect_timeout=ANSWER_SECONDS) as filt:
+            filt.load_list(mixed)
+            frames, bands = [], []
+            for band in filt.steps():
+                frames.append(numpy.full((3, 5), band.index, dtype=numpy.uint16))
+                bands.append(band)
+        self.assertEqual([(band.cwl, band.fwhm) for band in bands], mixed)
+
+        header = write_envi_cube(os.path.join(self.folder.name, "loop.hdr"), frames, bands)
+        image = spectral.open_image(header)
+        self.assertEqual(image.shape, (3, 5, len(mixed)))
+        self.assertEqual(image.bands.centers, [cwl for cwl, _ in mixed])
+        self.assertEqual(image.bands.bandwidths, [fwhm for _, fwhm in mixed])
+        self.assertEqual(int(image.read_band(3)[2, 4]), 4)
+
+        path = write_hdf5_cube(os.path.join(self.folder.name, "loop.h5"), frames, bands)
+        with h5py.File(path, "r") as file:
+            self.assertEqual(list(file["cwl_nm"][:]), [cwl for cwl, _ in mixed])
+            self.assertEqual(list(file["fwhm_nm"][:]), [fwhm for _, fwhm in mixed])
+            self.assertEqual(list(file["index"][:]), [1, 2, 3, 4, 5])
+            self.assertEqual(list(file["sent_ms"][:]), [band.sent_ms for band in bands])
+            self.assertEqual(list(file["confirmed_ms"][:]), [band.confirmed_ms for band in bands])
+            self.assertEqual(list(file["left_ms"][:]), [-1] * len(mixed))
+            self.assertEqual(int(file["cube"][4, 0, 0]), 5)
+
     def test_frames_that_do_not_match_the_bands_are_refused(self):
         with self.assertRaises(ValueError):
             write_hdf5_cube(os.path.join(self.folder.name, "short.h5"), self.frames[:-1], self.record)

@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 INSIDE_VENV = "ZO_PACKAGE_VENV"
@@ -45,6 +46,15 @@ from zevurer_oviv import (Band, Filter, GridColumn, Identity, ListEntry, Refused
                           read_records, read_run_record)
 
 from program_session import ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main  # noqa: E402
+
+
+def wait_until(condition, seconds=ANSWER_SECONDS):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
 
 
 def positions(cwl, fwhm):
@@ -122,9 +132,16 @@ class PackageAgainstProgramTest(unittest.TestCase):
         filt.set_settle(20)
         self.assertEqual(filt.settle(), 20)
         seen = []
+        instrument = self.session.instrument
+        traced = len(instrument.exchange)
         outcome = filt.run_list(progress=seen.append, poll_interval=0.02, timeout=ANSWER_SECONDS)
         filt.set_settle(0)
         self.assertEqual((outcome.result, outcome.text), ("SUCCESS", "Run successful."))
+        # Where the instrument stands, each band is held its dwell and settle time from the
+        # instrument's own reply to the move, not from when the move was sent.
+        self.assertTrue(wait_until(lambda: len(instrument.holds_ms(traced)) == 2), instrument.exchange[traced:])
+        for hold in instrument.holds_ms(traced):
+            self.assertGreaterEqual(hold, 100 + 20, instrument.exchange[traced:])
         self.assertTrue(seen, "no progress was reported")
         self.assertEqual({p.entries for p in seen}, {3})
         self.assertEqual([p.entry for p in seen], sorted(p.entry for p in seen))
@@ -146,6 +163,23 @@ class PackageAgainstProgramTest(unittest.TestCase):
         steps = [move for move in moves if move.action in ("list step", "run step")]
         self.assertEqual(len(steps), 6)
         self.assertTrue(all(isinstance(move.sent_ms, int) and move.sent_ms <= move.confirmed_ms for move in steps))
+
+    def test_a_list_loaded_with_a_refused_band_is_left_empty_and_never_starts(self):
+        filt = self.filt
+        instrument = self.session.instrument
+        before = len(instrument.commands)
+        with self.assertRaises(Refused) as refused:
+            filt.load_list([(500, 10, 0.1), (512.3, 20, 0.1), (600, 30, 0.1)])
+        self.assertEqual((refused.exception.reply, refused.exception.code), ("LADC FAIL,2", "ERRSE07"))
+        self.assertEqual(filt.list_entries(), [])
+        for start in (filt.step, filt.run_list):
+            with self.assertRaises(Refused) as empty:
+                start()
+            self.assertEqual((empty.exception.code, empty.exception.text), ("ERRLS04", "The list is empty."))
+        # A read-back asks the instrument; once its question arrived, anything sent before it has too.
+        filt.read_band()
+        self.assertTrue(wait_until(lambda: "POS 3" in instrument.commands[before:]), instrument.commands[before:])
+        self.assertEqual(instrument.commands[before:], ["POS 3"])
 
     def test_installed_from_the_environment(self):
         self.assertTrue(zevurer_oviv.__file__.startswith(os.environ[INSIDE_VENV]), zevurer_oviv.__file__)

@@ -1,3 +1,4 @@
+#include "common/WallClock.h"
 #include "sim/launcher/SimulatedInstrument.h"
 #include "tests/sim/SerialAsk.h"
 #include "tests/support/WaitUntil.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 
 namespace {
 
@@ -65,6 +67,30 @@ TEST(SimProgram, CommandArrivingWhileAReplyIsStillDueIsCountedAsOverlap)
               (QStringList{QStringLiteral("RX GO 3 100 100 100"), QStringLiteral("TX GO 3 100 100 100"),
                            QStringLiteral("RX GO 3 1000 1000 1000"), QStringLiteral("RX POS 3"),
                            QStringLiteral("TX GO 3 1000 1000 1000"), QStringLiteral("TX POS 3 1000 1000 1000")}));
+}
+
+// Each command and each reply carries its moment on the program's clock: the command when it came,
+// the reply once its last byte left, after the motors' time. Half a second of motion here.
+TEST(SimProgram, TraceTimesEachCommandOnArrivalAndEachReplyOnceSent)
+{
+    SimulatedInstrument instrument({QStringLiteral("--step-us"), QStringLiteral("500")});
+    ASSERT_TRUE(instrument.start());
+    QSerialPort port;
+    port.setPortName(instrument.linkPath());
+    port.setBaudRate(38400);
+    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    const std::int64_t before = wallclock::nowUs();
+    EXPECT_EQ(ask(port, "GO 3 1000 1000 1000"), "GO 3 1000 1000 1000\r");
+    const std::int64_t after = wallclock::nowUs();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return instrument.exchange().size() == 2; }, 5000));
+    EXPECT_EQ(instrument.exchange(),
+              (QStringList{QStringLiteral("RX GO 3 1000 1000 1000"), QStringLiteral("TX GO 3 1000 1000 1000")}));
+    const QList<qint64> times = instrument.exchangeAtUs();
+    ASSERT_EQ(times.size(), 2);
+    EXPECT_EQ(instrument.receivedAtUs(), QList<qint64>{times[0]});
+    EXPECT_LE(before, times[0]);
+    EXPECT_GE(times[1] - times[0], 500000);
+    EXPECT_LE(times[1], after);
 }
 
 TEST(SimProgram, HelpDocumentsEveryOption)

@@ -289,6 +289,10 @@ class FilterSessionTest(unittest.TestCase):
         self.assertEqual(list(filt.StepList()), [])
         self.assertEqual(refusal(lambda: filt.LoadList([512.3, 20, 1])),
                          ("ERRSE07", "The decimal place of [CWL] must be an even integer."))
+        # The good band before a refused one does not stay behind to be stepped or run alone.
+        self.assertEqual(refusal(lambda: filt.LoadList([500, 10, 0.3, 512.3, 20, 1]))[0], "ERRSE07")
+        for command in (filt.StepList, filt.RunList):
+            self.assertEqual(refusal(command), ("ERRLS04", "The list is empty."))
         self.assertEqual(refusal(lambda: filt.LoadList([512, 20])),
                          ("WrongArguments", "Expected CWL, FWHM (nm) and dwell (s) for each band, one after another."))
 
