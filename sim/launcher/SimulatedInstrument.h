@@ -51,7 +51,7 @@ public:
     // "TX <reply>" and "HAND <p1> <p2> <p3>".
     QStringList exchange() const { return m_exchange; }
     // When each line of the exchange happened there: a command's arrival, a reply's last byte
-    // sent; microseconds since 1970 UTC on the system clock.
+    // sent; microseconds since 1970 UTC on the system clock, 0 for a hand move.
     QList<qint64> exchangeAtUs() const { return m_exchangeAtUs; }
     // Commands that arrived while the instrument still owed a reply.
     int overlapCount() const { return m_overlapCount; }
