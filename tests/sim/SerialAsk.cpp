@@ -2,6 +2,13 @@
 
 namespace simtest {
 
+bool openAtLineSpeed(QSerialPort &port, const QString &devicePath)
+{
+    port.setPortName(devicePath);
+    port.setBaudRate(38400);
+    return port.open(QIODevice::ReadWrite);
+}
+
 QByteArray ask(QSerialPort &port, const QByteArray &line)
 {
     port.write(line + '\r');

@@ -58,9 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_instrument.start()) << m_instrument.errorOutput().toStdString();
-        m_port.setPortName(m_instrument.linkPath());
-        m_port.setBaudRate(38400);
-        ASSERT_TRUE(m_port.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(simtest::openAtLineSpeed(m_port, m_instrument.linkPath()));
     }
 
     SimulatedInstrument m_instrument{{QStringLiteral("--positions"), QStringLiteral("100,200,300")}};
@@ -154,9 +152,7 @@ TEST(SimHandMoveOff, WithoutTheOptionStandardInputChangesNothing)
     }
     const QString devicePath = QString::fromLocal8Bit(process.readLine().trimmed());
     QSerialPort port;
-    port.setPortName(devicePath);
-    port.setBaudRate(38400);
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << devicePath.toStdString();
+    ASSERT_TRUE(simtest::openAtLineSpeed(port, devicePath)) << devicePath.toStdString();
 
     process.write("HAND 1 2 3\nHAND one\n");
     ASSERT_TRUE(process.waitForBytesWritten(5000));

@@ -29,9 +29,7 @@ TEST(SimProgram, AnswersCommandsTypedThroughItsDevice)
     ASSERT_TRUE(instrument.start());
     EXPECT_EQ(QFileInfo(instrument.linkPath()).symLinkTarget(), instrument.devicePaths().first());
     QSerialPort port;
-    port.setPortName(instrument.linkPath());
-    port.setBaudRate(38400);
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(simtest::openAtLineSpeed(port, instrument.linkPath()));
     EXPECT_EQ(ask(port, "?"), "Razir FM Ver1.0\r");
     EXPECT_EQ(ask(port, "GO 3 120 245 330"), "GO 3 120 245 330\r");
     EXPECT_EQ(ask(port, "POS 3"), "POS 3 120 245 330\r");
@@ -49,9 +47,7 @@ TEST(SimProgram, CommandArrivingWhileAReplyIsStillDueIsCountedAsOverlap)
     SimulatedInstrument instrument({QStringLiteral("--step-us"), QStringLiteral("500")});
     ASSERT_TRUE(instrument.start());
     QSerialPort port;
-    port.setPortName(instrument.linkPath());
-    port.setBaudRate(38400);
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(simtest::openAtLineSpeed(port, instrument.linkPath()));
     EXPECT_EQ(ask(port, "GO 3 100 100 100"), "GO 3 100 100 100\r");
     testsupport::waitUntil([&] { return !instrument.exchange().isEmpty(); }, 5000);
     EXPECT_EQ(instrument.overlapCount(), 0) << "one command answered before the next is no overlap";
@@ -76,9 +72,7 @@ TEST(SimProgram, TraceTimesEachCommandOnArrivalAndEachReplyOnceSent)
     SimulatedInstrument instrument({QStringLiteral("--step-us"), QStringLiteral("500")});
     ASSERT_TRUE(instrument.start());
     QSerialPort port;
-    port.setPortName(instrument.linkPath());
-    port.setBaudRate(38400);
-    ASSERT_TRUE(port.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(simtest::openAtLineSpeed(port, instrument.linkPath()));
     const std::int64_t before = wallclock::nowUs();
     EXPECT_EQ(ask(port, "GO 3 1000 1000 1000"), "GO 3 1000 1000 1000\r");
     const std::int64_t after = wallclock::nowUs();
