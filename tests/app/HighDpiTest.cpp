@@ -125,9 +125,11 @@ TEST_F(HighDpiTest, EveryPictureWithTextOrASymbolIsPaintedAtTheScreensRatio)
         {"TForm_ControlScan", "Image_Button4_On"}, {"TForm_ControlView", "Image_Edit3_Base"},
         {"TForm_ControlHelp", "Image_Help_Base"},
     };
-    for (const auto &picture : pictures)
-        if (QWidget *widget = part(picture.panel, picture.name))
+    for (const auto &picture : pictures) {
+        if (QWidget *widget = part(picture.panel, picture.name)) {
             EXPECT_TRUE(paintedAtRatio2(widget)) << picture.name;
+        }
+    }
 }
 
 // The check itself: the Go button as the window showed it before it painted at the screen's
