@@ -133,6 +133,9 @@ void TForm_BandList::buildControls()
             return;
         m_rowsInList = false;
         markRow(item->row(), nullptr, false);
+        // The row no longer says the band the instrument is at.
+        if (item->row() == m_markedRow)
+            markCurrent(-1, false);
     });
 
     Button_Add = makeButton("Button_Add", QStringLiteral("&Add row"), QRect(24, 418, 110, 32));
@@ -191,6 +194,8 @@ QPushButton *TForm_BandList::makeButton(const char *name, const QString &text, c
 void TForm_BandList::setRows(const QList<QStringList> &rows)
 {
     m_loading = true;
+    // Rows kept by a row count would keep their headers, and with them the instrument's mark.
+    Table_Bands->setRowCount(0);
     Table_Bands->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
         for (int column = ColumnCwl; column < ColumnCheck; ++column)

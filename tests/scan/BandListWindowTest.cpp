@@ -45,6 +45,16 @@ protected:
         return item ? item->text() : QString();
     }
     void click(const char *button) const { window.findChild<QPushButton *>(QString::fromLatin1(button))->click(); }
+    // The rows whose header shows the instrument's mark.
+    QList<int> markedRows() const
+    {
+        QList<int> rows;
+        for (int row = 0; row < table().rowCount(); ++row)
+            if (const QTableWidgetItem *header = table().verticalHeaderItem(row);
+                header && header->text().startsWith(QStringLiteral("\u25B6")))
+                rows << row;
+        return rows;
+    }
 
     QTemporaryDir folder;
     scantest::LoadedTable loaded;
@@ -114,6 +124,29 @@ TEST_F(BandListWindowTest, StepMovesOneRowAtATimeAndSaysWhenTheListEnds)
     EXPECT_EQ(window.markedRow(), -1);
     EXPECT_EQ(window.statusText(), "End of list.");
     EXPECT_EQ(services.moves.size(), 2);
+}
+
+// The mark says where the instrument is among the rows shown: rows read anew carry none, and a
+// reached row that is edited no longer names the band the instrument is at.
+TEST_F(BandListWindowTest, ReachedRowMarkLeavesWithTheRowsItWasOn)
+{
+    const QString path = writeFile("510,5\n520,10\n530,20\n");
+    window.importCsv(path);
+    click("Button_Step");
+    click("Button_Step");
+    ASSERT_EQ(markedRows(), QList<int>{1});
+    window.importCsv(path);
+    EXPECT_EQ(markedRows(), QList<int>{});
+    EXPECT_EQ(window.markedRow(), -1);
+
+    click("Button_Step");
+    EXPECT_EQ(markedRows(), QList<int>{0});
+    EXPECT_EQ(window.markedRow(), 0);
+    table().item(0, TForm_BandList::ColumnFwhm)->setText(QStringLiteral("10"));
+    EXPECT_EQ(markedRows(), QList<int>{});
+    EXPECT_EQ(window.markedRow(), -1);
+    EXPECT_EQ(table().item(0, TForm_BandList::ColumnCwl)->background(), QBrush());
+    EXPECT_EQ(services.moves.size(), 3);
 }
 
 TEST_F(BandListWindowTest, OperatorIsRefusedWhileARemoteClientHasTheInstrument)
