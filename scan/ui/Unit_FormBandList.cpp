@@ -5,6 +5,7 @@
 #include "common/NarrowText.h"
 #include "scan/BandListConstants.h"
 #include "scan/BandListCsv.h"
+#include "scan/BandListRules.h"
 #include "scan/BandListRun.h"
 #include "scan/ScanProgress.h"
 #include "skin/Palette.h"
@@ -456,11 +457,20 @@ void TForm_BandList::told(const ListStepOutcome &outcome)
         showStatus(narrowtext::toDisplay(bandlisttext::kListEnd), skin::kNotice);
         break;
     case ListStepOutcome::Kind::Refused:
-        if (outcome.index > 0 && outcome.index <= Table_Bands->rowCount() && outcome.failure.code.startsWith("ERRSE"))
+        if (rowRefusedNow(outcome.index))
             markRow(outcome.index - 1, &outcome.failure, true);
         showFailure(outcome.failure);
         break;
     }
+}
+
+// A refusal names an entry for other reasons too (its move failed, or it is an add the rules
+// left out and another entry has its number now): only a row the rules refuse is marked so.
+bool TForm_BandList::rowRefusedNow(int index) const
+{
+    if (index < 1 || index > m_run.list().size() || index > Table_Bands->rowCount())
+        return false;
+    return !bandlist::recheckEntry(m_run.list().at(index - 1), m_run.table()).passed;
 }
 
 void TForm_BandList::applySettle()

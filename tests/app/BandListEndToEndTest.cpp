@@ -173,6 +173,14 @@ TEST_F(BandListEndToEndTest, BadEntryIsRefusedWhenAddedAndNothingMoves)
     EXPECT_EQ(ask("LADR,500,520,700"), "LADR FAIL,2");
     EXPECT_EQ(ask("ECODE"), "ERRLS02");
     EXPECT_EQ(ask("LGET"), "LGET OK,1,500.0:10.0:1.000");
+    // The list is not the one the script asked for: it neither runs nor steps, and says which
+    // entry it lacks.
+    EXPECT_EQ(ask("RUN"), "RUN FAIL,2");
+    EXPECT_EQ(ask("ECODE"), "ERRSE07");
+    EXPECT_EQ(ask("STATE"), "IDLE");
+    EXPECT_EQ(ask("STEP"), "STEP FAIL,2");
+    EXPECT_EQ(ask("ETEXT"), "The decimal place of [CWL] must be an even integer.");
+    testsupport::processEventsFor(300);
     EXPECT_TRUE(program->commandsSince(before).isEmpty());
 }
 

@@ -172,6 +172,32 @@ TEST_F(BandListWindowTest, ListAClientBuiltIsShownAndExportedAsRows)
     EXPECT_EQ(file.readAll(), "cwl_nm,fwhm_nm,dwell_s\r\n512.0,5.0,1.500\r\n550.0,20.0,0.000\r\n");
 }
 
+TEST_F(BandListWindowTest, RowTheTableNoLongerHoldsIsMarkedWhenSteppedTo)
+{
+    window.importCsv(writeFile("510,5\n590,5\n"));
+    click("Button_Step");
+    loaded.truncateRows(141); // up to 570.0 nm
+    click("Button_Step");
+    EXPECT_EQ(services.moves.size(), 1);
+    const QString check = cell(1, TForm_BandList::ColumnCheck);
+    EXPECT_TRUE(check.startsWith("ERRSE04 : ")) << check.toStdString();
+    EXPECT_EQ(cell(0, TForm_BandList::ColumnCheck), "OK");
+}
+
+// The refusal names the add that was left out, not the row now holding that number.
+TEST_F(BandListWindowTest, ListMissingAClientsRefusedEntryIsNotSteppedAndNoGoodRowIsMarked)
+{
+    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "510", "5", "").accepted);
+    ASSERT_FALSE(run.AddListEntry(InputMode::CwlFwhm, "510.2", "5", "").accepted);
+    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "520", "5", "").accepted);
+    ASSERT_EQ(table().rowCount(), 2);
+    click("Button_Step");
+    EXPECT_TRUE(services.moves.isEmpty());
+    EXPECT_EQ(window.statusText(), "ERRSE07 : The decimal place of [CWL] must be an even integer.");
+    EXPECT_EQ(cell(1, TForm_BandList::ColumnCheck), "");
+    EXPECT_EQ(table().item(1, TForm_BandList::ColumnCwl)->background(), QBrush());
+}
+
 TEST_F(BandListWindowTest, SettleFieldSetsTheRunsSettleTimeOrSaysWhyNot)
 {
     auto *settle = window.findChild<QLineEdit *>(QStringLiteral("Edit_Settle"));
