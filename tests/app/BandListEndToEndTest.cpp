@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace apptest;
@@ -84,6 +85,30 @@ protected:
         for (qsizetype i = count; i < lines.size(); ++i)
             moves.push_back({lines[i], times.value(i)});
         return moves;
+    }
+
+    // How long the instrument stood at each band, in microseconds: from its reply to a GO to the
+    // next GO it received, over its exchange from line `from` on.
+    static std::vector<qint64> holdsAtInstrumentUs(qsizetype from)
+    {
+        program->instrument().collectTracedOutput();
+        const QStringList lines = program->instrument().exchange();
+        const QList<qint64> times = program->instrument().exchangeAtUs();
+        std::vector<qint64> holds;
+        bool goAwaitsReply = false;
+        std::optional<qint64> repliedAtUs;
+        for (qsizetype i = from; i < lines.size(); ++i) {
+            if (lines[i].startsWith("RX GO 3 ")) {
+                if (repliedAtUs)
+                    holds.push_back(times.value(i) - *repliedAtUs);
+                repliedAtUs.reset();
+                goAwaitsReply = true;
+            } else if (goAwaitsReply && lines[i].startsWith("TX ")) {
+                repliedAtUs = times.value(i);
+                goAwaitsReply = false;
+            }
+        }
+        return holds;
     }
 
     static bool runEnded()
@@ -185,15 +210,20 @@ TEST_F(BandListEndToEndTest, BadEntryIsRefusedWhenAddedAndNothingMoves)
 }
 
 // Each entry is held for its dwell plus the settle time from the instrument's confirmation: at
-// the instrument, each GO follows the one before by at least that much.
+// the instrument, each GO comes at least that long after its reply to the one before. The bands
+// lie across the range, so a hold counted from sending would come short by the long moves.
 TEST_F(BandListEndToEndTest, TimedRunHoldsEachBandItsDwellAndSettleAtTheInstrument)
 {
+    const double cwls[] = {400.0, 700.0, 400.0, 700.0};
     const int dwellsMs[] = {20, 50, 200, 20};
-    for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(ask("LADC," + QByteArray::number(500 + 10 * i) + ",10," + QByteArray::number(dwellsMs[i] / 1000.0)),
-                  "LADC OK," + QByteArray::number(i + 1));
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray band = QByteArray::number(cwls[i], 'f', 1) + ",10,";
+        ASSERT_EQ(ask("LADC," + band + QByteArray::number(dwellsMs[i] / 1000.0)), "LADC OK," + QByteArray::number(i + 1));
+    }
     ASSERT_EQ(ask("SETTLE,30"), "SETTLE OK,30");
     const qsizetype before = program->commandCount();
+    program->instrument().collectTracedOutput();
+    const qsizetype exchangeBefore = program->instrument().exchange().size();
     ASSERT_EQ(ask("RUN"), "RUN OK");
     EXPECT_EQ(ask("STATE"), "SCAN");
     ASSERT_TRUE(runEnded());
@@ -203,9 +233,11 @@ TEST_F(BandListEndToEndTest, TimedRunHoldsEachBandItsDwellAndSettleAtTheInstrume
     const std::vector<Move> moves = receivedSince(before);
     ASSERT_EQ(moves.size(), 4u);
     for (std::size_t i = 0; i < moves.size(); ++i)
-        EXPECT_EQ(moves[i].line, goLineAt(500.0 + 10.0 * double(i), 10.0));
-    for (std::size_t i = 1; i < moves.size(); ++i)
-        EXPECT_GE(moves[i].receivedAtUs - moves[i - 1].receivedAtUs, (dwellsMs[i - 1] + 30) * 1000LL) << i;
+        EXPECT_EQ(moves[i].line, goLineAt(cwls[i], 10.0));
+    const std::vector<qint64> holds = holdsAtInstrumentUs(exchangeBefore);
+    ASSERT_EQ(holds.size(), 3u);
+    for (std::size_t i = 0; i < holds.size(); ++i)
+        EXPECT_GE(holds[i], (dwellsMs[i] + 30) * 1000LL) << "entry " << i + 1;
 
     // The run's own record: a row per band, and the header fragment of the bands.
     const QDir runs(program->window().ProgramFolder() + "Records/runs");
@@ -224,7 +256,7 @@ TEST_F(BandListEndToEndTest, TimedRunHoldsEachBandItsDwellAndSettleAtTheInstrume
     }
     QFile header(runs.filePath(files.first()).chopped(4) + ".hdr");
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));
-    EXPECT_EQ(header.readAll(), "wavelength units = nm\nwavelength = {500.0, 510.0, 520.0, 530.0}\n"
+    EXPECT_EQ(header.readAll(), "wavelength units = nm\nwavelength = {400.0, 700.0, 400.0, 700.0}\n"
                                 "fwhm = {10.0, 10.0, 10.0, 10.0}\n");
 }
 
