@@ -534,7 +534,7 @@ qint64 BandListRun::holdMsOf(int index) const
 
 ListPosition BandListRun::positionOf(int index, const MoveResult &result) const
 {
-    return {index + 1, m_list.at(index).band, result.reached.value_or(result.sent.value_or(MotorPositionTriple{}))};
+    return {index + 1, m_list.at(index).band, *result.reached};
 }
 
 MoveRecordEntry BandListRun::recordOf(MoveSource source, MoveAction action, int index, const MoveResult &result) const

@@ -99,6 +99,7 @@ private:
     void tellStopWaiters(bool ended);
     void storeEnd(const RemoteReply &reply) const;
 
+    // Of a move the instrument confirmed, which always says where it reported being.
     ListPosition positionOf(int index, const MoveResult &result) const;
     MoveRecordEntry recordOf(MoveSource source, MoveAction action, int index, const MoveResult &result) const;
     qint64 holdMsOf(int index) const;

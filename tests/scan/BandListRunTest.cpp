@@ -98,6 +98,22 @@ TEST_F(BandListRunTest, EachStepIsOneMoveToldWithItsEntryThenTheEndRewinds)
     EXPECT_EQ(first.source, MoveSource::Remote);
 }
 
+// The entry reached carries the positions the instrument reported, which may differ from the
+// ones its GO sent.
+TEST_F(BandListRunTest, EntryReachedCarriesThePositionsTheInstrumentReported)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.01");
+    services.reachedPositions = [](const MotorPositionTriple &sent) {
+        return MotorPositionTriple{sent[0] + 1, sent[1] - 1, 7};
+    };
+    EXPECT_EQ(stepOnce()->reached.positions, (MotorPositionTriple{5101, 49, 7}));
+    EXPECT_EQ(run.CurrentListEntry()->positions, (MotorPositionTriple{5101, 49, 7}));
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+    EXPECT_EQ(run.CurrentListEntry()->index, 2);
+    EXPECT_EQ(run.CurrentListEntry()->positions, (MotorPositionTriple{5201, 49, 7}));
+}
+
 TEST_F(BandListRunTest, StepIsToldOnlyOnceTheInstrumentConfirmed)
 {
     addEntries({{"510", "5"}});
