@@ -88,6 +88,7 @@ ListEditOutcome BandListRun::clear(MoveSource source)
     if (const std::optional<CodedFailure> refusal = refusalOfEdit(source))
         return {false, 0, *refusal};
     m_list.clear();
+    m_leftOut.reset();
     return edited(0);
 }
 
@@ -99,6 +100,9 @@ ListEditOutcome BandListRun::add(MoveSource source, InputMode mode, QStringView 
         return {false, index, *refusal};
     const bandlist::EntryCheck check = m_list.add(mode, first, second, dwellSeconds, m_table);
     if (!check.passed) {
+        // A full list holds every entry it was given so far; it is only cut short.
+        if (!m_leftOut && check.failure.code != bandlisttext::kListFullCode)
+            m_leftOut = BandList::Refusal{index - 1, check.failure};
         showFailure(check.failure);
         return {false, index, check.failure};
     }
@@ -121,6 +125,7 @@ ListEditOutcome BandListRun::load(MoveSource source, const QList<BandListEntry> 
             return {false, int(i) + 1, check.failure};
     }
     m_list = loaded;
+    m_leftOut.reset();
     return edited(m_list.size());
 }
 
@@ -164,6 +169,14 @@ void BandListRun::refuse(const ListStepTold &told, int index, const CodedFailure
     tell(told, outcome);
 }
 
+bool BandListRun::refusedForALeftOutEntry(const ListStepTold &told) const
+{
+    if (!m_leftOut)
+        return false;
+    refuse(told, m_leftOut->index + 1, m_leftOut->failure);
+    return true;
+}
+
 // --- steps ---------------------------------------------------------------------------------
 
 void BandListRun::step(MoveSource source, ListStepTold told)
@@ -181,6 +194,8 @@ void BandListRun::step(MoveSource source, ListStepTold told)
 
 void BandListRun::stepAlone(MoveSource source, ListStepTold told)
 {
+    if (refusedForALeftOutEntry(told))
+        return;
     if (m_list.isEmpty()) {
         refuse(told, 0, {bandlisttext::kListEmptyCode, bandlisttext::kListEmpty});
         return;
@@ -276,6 +291,8 @@ void BandListRun::run(MoveSource source, ListStepTold told)
         refuse(told, 0, notice(bandlisttext::kNowScanning));
         return;
     }
+    if (refusedForALeftOutEntry(told))
+        return;
     if (m_list.isEmpty()) {
         refuse(told, 0, {bandlisttext::kListEmptyCode, bandlisttext::kListEmpty});
         return;
@@ -517,7 +534,7 @@ qint64 BandListRun::holdMsOf(int index) const
 
 ListPosition BandListRun::positionOf(int index, const MoveResult &result) const
 {
-    return {index + 1, m_list.at(index).band, result.reached.value_or(result.sent.value_or(MotorPositionTriple{}))};
+    return {index + 1, m_list.at(index).band, *result.reached};
 }
 
 MoveRecordEntry BandListRun::recordOf(MoveSource source, MoveAction action, int index, const MoveResult &result) const

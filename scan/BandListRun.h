@@ -37,6 +37,8 @@ public:
 
     // Edits refused while a run runs or a step's move is under way.
     ListEditOutcome clear(MoveSource source);
+    // An entry the rules refuse (its band or its dwell) is left out, and the list then neither
+    // steps nor runs, naming that entry, until it is cleared or loaded anew.
     ListEditOutcome add(MoveSource source, InputMode mode, QStringView first, QStringView second,
                         QStringView dwellSeconds);
     // Entries the caller checked already, replacing the list.
@@ -78,6 +80,7 @@ private:
     std::optional<CodedFailure> refusalBeforeMove(MoveSource source) const;
     std::optional<CodedFailure> refusalOfEdit(MoveSource source) const;
     ListEditOutcome edited(int index);
+    bool refusedForALeftOutEntry(const ListStepTold &told) const;
     void refuse(const ListStepTold &told, int index, const CodedFailure &failure) const;
     void showFailure(const CodedFailure &failure) const;
 
@@ -96,6 +99,7 @@ private:
     void tellStopWaiters(bool ended);
     void storeEnd(const RemoteReply &reply) const;
 
+    // Of a move the instrument confirmed, which always says where it reported being.
     ListPosition positionOf(int index, const MoveResult &result) const;
     MoveRecordEntry recordOf(MoveSource source, MoveAction action, int index, const MoveResult &result) const;
     qint64 holdMsOf(int index) const;
@@ -103,6 +107,9 @@ private:
     MainServices &m_services;
     const CalibrationTable &m_table;
     BandList m_list;
+    // The first add the rules refused since the list was last cleared or loaded. A script that
+    // went on after it would move through a list it did not ask for.
+    std::optional<BandList::Refusal> m_leftOut;
     int m_settleMs = 0;
     // The entry (from 0) the next step outside a run moves to.
     int m_next = 0;

@@ -200,7 +200,8 @@ class Filter:
     def add_band(self, cwl: Number, fwhm: Number, dwell: Optional[Number] = None) -> int:
         """Adds a band by CWL and FWHM (nm), held dwell seconds in a timed run (None or 0: until
         the next step). Returns its number in the list; raises Refused with the code a SETC of
-        the same band would get."""
+        the same band would get, and the list then neither steps nor runs until it is cleared or
+        loaded anew."""
         return self._added(self._checked(_list_request("LADC", cwl, fwhm, dwell)))
 
     def add_edges(self, sw: Number, lw: Number, dwell: Optional[Number] = None) -> int:

@@ -5,6 +5,7 @@
 #include "common/NarrowText.h"
 #include "scan/BandListConstants.h"
 #include "scan/BandListCsv.h"
+#include "scan/BandListRules.h"
 #include "scan/BandListRun.h"
 #include "scan/ScanProgress.h"
 #include "skin/Palette.h"
@@ -133,6 +134,9 @@ void TForm_BandList::buildControls()
             return;
         m_rowsInList = false;
         markRow(item->row(), nullptr, false);
+        // The row no longer says the band the instrument is at.
+        if (item->row() == m_markedRow)
+            markCurrent(-1, false);
     });
 
     Button_Add = makeButton("Button_Add", QStringLiteral("&Add row"), QRect(24, 418, 110, 32));
@@ -191,6 +195,8 @@ QPushButton *TForm_BandList::makeButton(const char *name, const QString &text, c
 void TForm_BandList::setRows(const QList<QStringList> &rows)
 {
     m_loading = true;
+    // Rows kept by a row count would keep their headers, and with them the instrument's mark.
+    Table_Bands->setRowCount(0);
     Table_Bands->setRowCount(int(rows.size()));
     for (int row = 0; row < rows.size(); ++row) {
         for (int column = ColumnCwl; column < ColumnCheck; ++column)
@@ -451,11 +457,20 @@ void TForm_BandList::told(const ListStepOutcome &outcome)
         showStatus(narrowtext::toDisplay(bandlisttext::kListEnd), skin::kNotice);
         break;
     case ListStepOutcome::Kind::Refused:
-        if (outcome.index > 0 && outcome.index <= Table_Bands->rowCount() && outcome.failure.code.startsWith("ERRSE"))
+        if (rowRefusedNow(outcome.index))
             markRow(outcome.index - 1, &outcome.failure, true);
         showFailure(outcome.failure);
         break;
     }
+}
+
+// A refusal names an entry for other reasons too (its move failed, or it is an add the rules
+// left out and another entry has its number now): only a row the rules refuse is marked so.
+bool TForm_BandList::rowRefusedNow(int index) const
+{
+    if (index < 1 || index > m_run.list().size() || index > Table_Bands->rowCount())
+        return false;
+    return !bandlist::recheckEntry(m_run.list().at(index - 1), m_run.table()).passed;
 }
 
 void TForm_BandList::applySettle()

@@ -58,6 +58,7 @@ private:
     // Puts the rows into the list when they changed since; false when a row is refused.
     bool loadRows();
     void told(const ListStepOutcome &outcome);
+    bool rowRefusedNow(int index) const;
     void showStatus(const QString &text, const QColor &colour);
     void showFailure(const CodedFailure &failure);
     void showProgress();

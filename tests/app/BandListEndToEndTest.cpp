@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace apptest;
@@ -84,6 +85,30 @@ protected:
         for (qsizetype i = count; i < lines.size(); ++i)
             moves.push_back({lines[i], times.value(i)});
         return moves;
+    }
+
+    // How long the instrument stood at each band, in microseconds: from its reply to a GO to the
+    // next GO it received, over its exchange from line `from` on.
+    static std::vector<qint64> holdsAtInstrumentUs(qsizetype from)
+    {
+        program->instrument().collectTracedOutput();
+        const QStringList lines = program->instrument().exchange();
+        const QList<qint64> times = program->instrument().exchangeAtUs();
+        std::vector<qint64> holds;
+        bool goAwaitsReply = false;
+        std::optional<qint64> repliedAtUs;
+        for (qsizetype i = from; i < lines.size(); ++i) {
+            if (lines[i].startsWith("RX GO 3 ")) {
+                if (repliedAtUs)
+                    holds.push_back(times.value(i) - *repliedAtUs);
+                repliedAtUs.reset();
+                goAwaitsReply = true;
+            } else if (goAwaitsReply && lines[i].startsWith("TX ")) {
+                repliedAtUs = times.value(i);
+                goAwaitsReply = false;
+            }
+        }
+        return holds;
     }
 
     static bool runEnded()
@@ -173,19 +198,32 @@ TEST_F(BandListEndToEndTest, BadEntryIsRefusedWhenAddedAndNothingMoves)
     EXPECT_EQ(ask("LADR,500,520,700"), "LADR FAIL,2");
     EXPECT_EQ(ask("ECODE"), "ERRLS02");
     EXPECT_EQ(ask("LGET"), "LGET OK,1,500.0:10.0:1.000");
+    // The list is not the one the script asked for: it neither runs nor steps, and says which
+    // entry it lacks.
+    EXPECT_EQ(ask("RUN"), "RUN FAIL,2");
+    EXPECT_EQ(ask("ECODE"), "ERRSE07");
+    EXPECT_EQ(ask("STATE"), "IDLE");
+    EXPECT_EQ(ask("STEP"), "STEP FAIL,2");
+    EXPECT_EQ(ask("ETEXT"), "The decimal place of [CWL] must be an even integer.");
+    testsupport::processEventsFor(300);
     EXPECT_TRUE(program->commandsSince(before).isEmpty());
 }
 
 // Each entry is held for its dwell plus the settle time from the instrument's confirmation: at
-// the instrument, each GO follows the one before by at least that much.
+// the instrument, each GO comes at least that long after its reply to the one before. The bands
+// lie across the range, so a hold counted from sending would come short by the long moves.
 TEST_F(BandListEndToEndTest, TimedRunHoldsEachBandItsDwellAndSettleAtTheInstrument)
 {
+    const double cwls[] = {400.0, 700.0, 400.0, 700.0};
     const int dwellsMs[] = {20, 50, 200, 20};
-    for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(ask("LADC," + QByteArray::number(500 + 10 * i) + ",10," + QByteArray::number(dwellsMs[i] / 1000.0)),
-                  "LADC OK," + QByteArray::number(i + 1));
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray band = QByteArray::number(cwls[i], 'f', 1) + ",10,";
+        ASSERT_EQ(ask("LADC," + band + QByteArray::number(dwellsMs[i] / 1000.0)), "LADC OK," + QByteArray::number(i + 1));
+    }
     ASSERT_EQ(ask("SETTLE,30"), "SETTLE OK,30");
     const qsizetype before = program->commandCount();
+    program->instrument().collectTracedOutput();
+    const qsizetype exchangeBefore = program->instrument().exchange().size();
     ASSERT_EQ(ask("RUN"), "RUN OK");
     EXPECT_EQ(ask("STATE"), "SCAN");
     ASSERT_TRUE(runEnded());
@@ -195,9 +233,11 @@ TEST_F(BandListEndToEndTest, TimedRunHoldsEachBandItsDwellAndSettleAtTheInstrume
     const std::vector<Move> moves = receivedSince(before);
     ASSERT_EQ(moves.size(), 4u);
     for (std::size_t i = 0; i < moves.size(); ++i)
-        EXPECT_EQ(moves[i].line, goLineAt(500.0 + 10.0 * double(i), 10.0));
-    for (std::size_t i = 1; i < moves.size(); ++i)
-        EXPECT_GE(moves[i].receivedAtUs - moves[i - 1].receivedAtUs, (dwellsMs[i - 1] + 30) * 1000LL) << i;
+        EXPECT_EQ(moves[i].line, goLineAt(cwls[i], 10.0));
+    const std::vector<qint64> holds = holdsAtInstrumentUs(exchangeBefore);
+    ASSERT_EQ(holds.size(), 3u);
+    for (std::size_t i = 0; i < holds.size(); ++i)
+        EXPECT_GE(holds[i], (dwellsMs[i] + 30) * 1000LL) << "entry " << i + 1;
 
     // The run's own record: a row per band, and the header fragment of the bands.
     const QDir runs(program->window().ProgramFolder() + "Records/runs");
@@ -216,7 +256,7 @@ TEST_F(BandListEndToEndTest, TimedRunHoldsEachBandItsDwellAndSettleAtTheInstrume
     }
     QFile header(runs.filePath(files.first()).chopped(4) + ".hdr");
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));
-    EXPECT_EQ(header.readAll(), "wavelength units = nm\nwavelength = {500.0, 510.0, 520.0, 530.0}\n"
+    EXPECT_EQ(header.readAll(), "wavelength units = nm\nwavelength = {400.0, 700.0, 400.0, 700.0}\n"
                                 "fwhm = {10.0, 10.0, 10.0, 10.0}\n");
 }
 
@@ -328,43 +368,131 @@ TEST_F(BandListEndToEndTest, InstrumentReceivedEachGoInsideItsRecordedBracket)
     }
 }
 
-// The operator's list window on the real program: opened from the scan panel's List button, a
-// CSV file imported with one row the rules refuse, which is shown with its code and keeps the run
-// from starting; corrected, the rows run on the instrument until the operator stops them.
-TEST(BandListWindowEndToEnd, ImportedRowsAreCheckedRunAndStopped)
+namespace {
+
+// The operator's list window on the real program, opened from the scan panel's List button, with
+// no remote client: one program connected for the suite.
+class BandListWindowEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        program = std::make_unique<ConnectedProgram>();
+        ready = program->connect();
+    }
+    static void TearDownTestSuite() { program.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(ready) << "the program never reported the instrument ready"; }
+
+    static TForm_BandList *openListWindow()
+    {
+        program->window().SelectTab(1);
+        click(program->part("TForm_ControlScan", "Image_ListButton"));
+        return program->window().ListWindow();
+    }
+
+    // Reads the rows into the window from a file, as its Import button does once a file is chosen.
+    void importRows(TForm_BandList &window, const QByteArray &csv)
+    {
+        const QString path = m_folder.filePath("bands.csv");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(csv);
+        file.close();
+        window.importCsv(path);
+    }
+
+    static QString goLineAt(double cwl, double fwhm)
+    {
+        const CalibrationCell *cell = program->window().Session().Calibration().cellAt(cwl, fwhm);
+        return cell ? testsupport::goLine(*cell) : QString();
+    }
+
+    static bool runEnded()
+    {
+        return testsupport::waitUntil([] { return !program->window().ListRun().isRunning(); }, kAnswerMs);
+    }
+
+    static inline std::unique_ptr<ConnectedProgram> program;
+    static inline bool ready = false;
+
+private:
+    QTemporaryDir m_folder;
+};
+
+}
+
+// A CSV file imported with one row the rules refuse, which is shown with its code and keeps the
+// run from starting; corrected, the rows run on the instrument until the operator stops them.
+TEST_F(BandListWindowEndToEnd, ImportedRowsAreCheckedRunAndStopped)
 {
-    ConnectedProgram program;
-    ASSERT_TRUE(program.connect());
-    program.window().SelectTab(1);
-    click(program.part("TForm_ControlScan", "Image_ListButton"));
-    TForm_BandList *window = program.window().ListWindow();
+    TForm_BandList *window = openListWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->isVisible());
 
-    QTemporaryDir folder;
-    const QString path = folder.filePath("bands.csv");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("cwl_nm,fwhm_nm,dwell_s\r\n500,10,30\r\n512.3,20,30\r\n520,30,30\r\n");
-    file.close();
-    const qsizetype before = program.commandCount();
-    window->importCsv(path);
+    const qsizetype before = program->commandCount();
+    importRows(*window, "cwl_nm,fwhm_nm,dwell_s\r\n500,10,30\r\n512.3,20,30\r\n520,30,30\r\n");
     auto *table = window->findChild<QTableWidget *>("Table_Bands");
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_TRUE(table->item(1, TForm_BandList::ColumnCheck)->text().startsWith("ERRSE07 : "));
     window->findChild<QPushButton *>("Button_Run")->click();
     testsupport::processEventsFor(200);
-    EXPECT_FALSE(program.window().ListRun().isRunning());
+    EXPECT_FALSE(program->window().ListRun().isRunning());
 
     table->item(1, TForm_BandList::ColumnCwl)->setText("510");
     window->findChild<QPushButton *>("Button_Run")->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return window->markedRow() == 0 && program.window().ListRun().CurrentListEntry(); },
-                                       kAnswerMs));
-    EXPECT_EQ(messageText(program.window()), "Running list...");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return window->markedRow() == 0 && program->window().ListRun().CurrentListEntry(); }, kAnswerMs));
+    EXPECT_EQ(messageText(program->window()), "Running list...");
     window->findChild<QPushButton *>("Button_Stop")->click();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !program.window().ListRun().isRunning(); }, kAnswerMs));
-    EXPECT_EQ(messageText(program.window()), "Run aborted.");
-    const CalibrationCell *first = program.window().Session().Calibration().cellAt(500.0, 10.0);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(program.commandsSince(before), QStringList{testsupport::goLine(*first)});
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(messageText(program->window()), "Run aborted.");
+    EXPECT_EQ(program->commandsSince(before), QStringList{goLineAt(500.0, 10.0)});
+}
+
+// While a run holds its band, the operator's buttons on the main window move nothing: the shown
+// panel's Go with valid inputs sends no command, the other tab stays closed, and the close button
+// says why the window stays. Either panel may be the one shown when the run starts.
+TEST_F(BandListWindowEndToEnd, MainWindowsButtonsMoveNothingWhileARunRuns)
+{
+    struct ShownPanel {
+        int tab;
+        const char *panel;
+        QStringList inputs;
+    };
+    const ShownPanel shownPanels[] = {
+        {0, "TForm_ControlSet", {"560", "20"}},
+        {1, "TForm_ControlScan", {"500.0", "520.0", "20", "1.0", "0.5"}},
+    };
+    TForm_Main &main = program->window();
+    for (const ShownPanel &shown : shownPanels) {
+        SCOPED_TRACE(shown.panel);
+        TForm_BandList *window = openListWindow();
+        ASSERT_NE(window, nullptr);
+        main.SelectTab(shown.tab);
+        for (qsizetype i = 0; i < shown.inputs.size(); ++i)
+            typeInto(program->part(shown.panel, QByteArray("Edit" + QByteArray::number(i + 1)).constData()),
+                     shown.inputs[i]);
+        importRows(*window, "500,10,30\n510,20,30\n");
+        const qsizetype before = program->commandCount();
+        window->findChild<QPushButton *>("Button_Run")->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return main.ListRun().CurrentListEntry().has_value(); }, kAnswerMs));
+        ASSERT_EQ(messageText(main), "Running list...");
+
+        click(program->part(shown.panel, "Image_Button4_Off"));
+        const int otherTab = 1 - shown.tab;
+        click(main.findChild<QWidget *>(QStringLiteral("Image_Tab%1_Off").arg(otherTab + 1)));
+        EXPECT_EQ(main.TabIndex(), shown.tab);
+        EXPECT_EQ(messageText(main), "Running list...");
+        click(main.findChild<QWidget *>(QStringLiteral("Image_Title_Button2")));
+        EXPECT_EQ(messageText(main), "Stop the run first.");
+        EXPECT_FALSE(main.IsClosing());
+
+        // Whatever the clicks had sent would have reached the instrument by now.
+        testsupport::processEventsFor(500);
+        EXPECT_EQ(program->commandsSince(before), QStringList{goLineAt(500.0, 10.0)});
+        EXPECT_TRUE(main.ListRun().isRunning());
+        window->findChild<QPushButton *>("Button_Stop")->click();
+        ASSERT_TRUE(runEnded());
+        EXPECT_EQ(messageText(main), "Run aborted.");
+    }
 }

@@ -120,6 +120,11 @@ class PackageAgainstProgramTest(unittest.TestCase):
         self.assertEqual((refused.exception.reply, refused.exception.code), ("LADC FAIL,4", "ERRSE07"))
         self.assertEqual(filt.list_entries(), [ListEntry(500.0, 10.0, 0.1), ListEntry(510.0, 20.0, 0.1),
                                                ListEntry(600.0, 30.0, 0.1)])
+        # The list lacks the band the script asked for, so it is not stepped until loaded anew.
+        with self.assertRaises(Refused) as incomplete:
+            filt.step()
+        self.assertEqual((incomplete.exception.reply, incomplete.exception.code), ("STEP FAIL,4", "ERRSE07"))
+        self.assertEqual(filt.load_list([(500, 10, 0.1), (510, 20, 0.1), (600, 30, 0.1)]), 3)
 
         stepped = list(filt.steps())
         self.assertEqual([(band.index, band.cwl, band.fwhm, band.sw, band.lw) for band in stepped],

@@ -62,6 +62,26 @@ TEST_F(RemoteListWordsTest, RefusedEntryNamesItsNumberWithTheSetRulesCodeAndText
     EXPECT_EQ(stored().errorCode, "ERRLS01");
 }
 
+// A script that ignores a refused add is told so at its STEP or RUN, with the add's number and
+// failure, and nothing moves until the list is built anew.
+TEST_F(RemoteListWordsTest, ListMissingARefusedEntryNeitherStepsNorRunsUntilBuiltAnew)
+{
+    ask({"LADC", "510", "5"});
+    EXPECT_EQ(ask({"LADC", "510.2", "5", "1"}), "LADC FAIL,2");
+    EXPECT_EQ(ask({"LADR", "540", "560"}), "LADR OK,2");
+    EXPECT_EQ(ask({"LADC", "520", "5", "-1"}), "LADC FAIL,3");
+    for (const char *word : {"STEP", "RUN"}) {
+        const QByteArray reply = QByteArray(word) + " FAIL,2";
+        EXPECT_EQ(ask({word}), reply);
+        EXPECT_EQ(stored(), (RemoteReply{reply, "ERRSE07", "The decimal place of [CWL] must be an even integer."}));
+    }
+    EXPECT_EQ(ask({"STATE"}), "IDLE");
+    EXPECT_TRUE(services.moves.isEmpty());
+    ask({"LCLR"});
+    ask({"LADC", "510", "5"});
+    EXPECT_TRUE(ask({"STEP"}).startsWith("STEP OK,1,510.0,5.0,"));
+}
+
 TEST_F(RemoteListWordsTest, WrongFieldCountsAreUnknownCommands)
 {
     const RemoteReply unknown{"UNKNOWN COMMAND", "NONE", "Unknown Command."};

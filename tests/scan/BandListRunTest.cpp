@@ -1,5 +1,7 @@
 #include "common/DeviceMessages.h"
 #include "common/StatusColors.h"
+#include "scan/BandListConstants.h"
+#include "scan/BandListRules.h"
 #include "scan/BandListRun.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -95,6 +98,22 @@ TEST_F(BandListRunTest, EachStepIsOneMoveToldWithItsEntryThenTheEndRewinds)
     EXPECT_EQ(first.source, MoveSource::Remote);
 }
 
+// The entry reached carries the positions the instrument reported, which may differ from the
+// ones its GO sent.
+TEST_F(BandListRunTest, EntryReachedCarriesThePositionsTheInstrumentReported)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.01");
+    services.reachedPositions = [](const MotorPositionTriple &sent) {
+        return MotorPositionTriple{sent[0] + 1, sent[1] - 1, 7};
+    };
+    EXPECT_EQ(stepOnce()->reached.positions, (MotorPositionTriple{5101, 49, 7}));
+    EXPECT_EQ(run.CurrentListEntry()->positions, (MotorPositionTriple{5101, 49, 7}));
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+    EXPECT_EQ(run.CurrentListEntry()->index, 2);
+    EXPECT_EQ(run.CurrentListEntry()->positions, (MotorPositionTriple{5201, 49, 7}));
+}
+
 TEST_F(BandListRunTest, StepIsToldOnlyOnceTheInstrumentConfirmed)
 {
     addEntries({{"510", "5"}});
@@ -154,6 +173,121 @@ TEST_F(BandListRunTest, EntryTheTableNoLongerHoldsIsRefusedByNameAndRecorded)
     EXPECT_EQ(runRefused->index, 2);
     EXPECT_FALSE(run.isRunning());
     EXPECT_EQ(services.moves.size(), 1);
+}
+
+// A script that goes on after a refused add would move through a list it did not ask for: the
+// list neither steps nor runs, naming the entry that was left out, until it is built anew.
+TEST_F(BandListRunTest, AddTheRulesRefusedKeepsTheListFromSteppingOrRunning)
+{
+    struct Case {
+        InputMode mode;
+        const char16_t *first;
+        const char16_t *second;
+        const char16_t *dwell;
+        const char *code;
+    };
+    const Case cases[] = {
+        {InputMode::CwlFwhm, u"510.2", u"5", u"1", "ERRSE07"},
+        {InputMode::SwLw, u"500.1", u"510", u"", "ERRSE17"},
+        {InputMode::CwlFwhm, u"520", u"5", u"-2", "ERRLS01"},
+        {InputMode::CwlFwhm, u"520", u"5", u"700", "ERRLS02"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+        addEntries({{"510", "5"}});
+        const ListEditOutcome refused = run.add(MoveSource::Remote, c.mode, c.first, c.second, c.dwell);
+        ASSERT_FALSE(refused.accepted);
+        ASSERT_EQ(refused.index, 2);
+        ASSERT_EQ(refused.failure.code, QByteArray(c.code));
+        addEntries({{"530", "5"}});
+        const ListEditOutcome later = run.add(MoveSource::Remote, InputMode::CwlFwhm, u"540.1", u"5", u"1");
+        ASSERT_EQ(later.failure.code, QByteArray("ERRSE07"));
+
+        const auto expectRefusedNamingIt = [&](const std::optional<ListStepOutcome> &told) {
+            ASSERT_TRUE(told);
+            EXPECT_EQ(told->kind, Kind::Refused);
+            EXPECT_EQ(told->index, 2) << "the first refused add is named";
+            EXPECT_EQ(told->failure, refused.failure);
+            EXPECT_EQ(services.lastMessage().text, refused.failure.message());
+            EXPECT_EQ(services.lastMessage().colour, statuscolor::kError);
+        };
+        expectRefusedNamingIt(stepOnce());
+        expectRefusedNamingIt(startRun());
+        EXPECT_FALSE(run.isRunning());
+        EXPECT_FALSE(services.busy);
+        EXPECT_FALSE(run.CurrentListEntry());
+    }
+    EXPECT_TRUE(services.moves.isEmpty());
+}
+
+TEST_F(BandListRunTest, ListWithARefusedAddMovesAgainOnceClearedOrLoadedWhole)
+{
+    const BandListEntry good = bandlist::checkEntry(InputMode::CwlFwhm, u"520", u"5", u"0", *loaded.table).value;
+    BandListEntry bad = good;
+    bad.band.cwl = 520.3;
+    const std::pair<const char *, std::function<void()>> rebuilds[] = {
+        {"cleared", [&] {
+             ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+             addEntries({{"520", "5"}});
+         }},
+        {"loaded", [&] {
+             EXPECT_FALSE(run.load(MoveSource::Remote, {good, bad}).accepted);
+             EXPECT_EQ(stepOnce()->failure.code, QByteArray("ERRSE07")) << "a refused load changes nothing";
+             ASSERT_TRUE(run.load(MoveSource::Remote, {good}).accepted);
+         }},
+    };
+    for (const auto &[how, rebuild] : rebuilds) {
+        SCOPED_TRACE(how);
+        ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+        addEntries({{"510", "5"}});
+        ASSERT_FALSE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"510.2", u"5", u"0").accepted);
+        rebuild();
+        const std::optional<ListStepOutcome> moved = stepOnce();
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->kind, Kind::Moved);
+        EXPECT_EQ(moved->reached.band.cwl, 520.0);
+        ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+        EXPECT_EQ(startRun()->failure.code, QByteArray("ERRLS04"));
+    }
+}
+
+// Refusals that say nothing about the band asked for leave the list as the script built it.
+TEST_F(BandListRunTest, AddRefusedForAFullListOrABusyProgramLeavesTheListFree)
+{
+    const std::pair<const char *, std::function<ListEditOutcome()>> refusals[] = {
+        {"ERRLS03", [&] {
+             for (int i = 1; i < bandlist::kMaxEntries; ++i)
+                 run.add(MoveSource::Remote, InputMode::CwlFwhm, u"510", u"5", u"0");
+             return run.add(MoveSource::Remote, InputMode::CwlFwhm, u"510.2", u"5", u"0");
+         }},
+        {"Now Scanning.", [&] {
+             startRun();
+             const ListEditOutcome refused = run.add(MoveSource::Remote, InputMode::CwlFwhm, u"510.2", u"5", u"0");
+             run.stop({});
+             return refused;
+         }},
+        {"Remote control mode is activated.", [&] {
+             services.remoteActive = true;
+             const ListEditOutcome refused = run.add(MoveSource::Operator, InputMode::CwlFwhm, u"510.2", u"5", u"0");
+             services.remoteActive = false;
+             return refused;
+         }},
+    };
+    for (const auto &[why, refuse] : refusals) {
+        SCOPED_TRACE(why);
+        ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+        addEntries({{"510", "5"}}, "600");
+        const ListEditOutcome refused = refuse();
+        ASSERT_FALSE(refused.accepted);
+        ASSERT_TRUE(refused.failure.code == why || refused.failure.text == why) << refused.failure.message().constData();
+        const std::optional<ListStepOutcome> moved = stepOnce();
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->kind, Kind::Moved);
+        EXPECT_EQ(moved->reached.index, 1);
+        EXPECT_EQ(startRun()->kind, Kind::Started);
+        run.stop({});
+    }
 }
 
 TEST_F(BandListRunTest, RunHoldsEachEntryItsDwellPlusSettleThenSucceeds)

@@ -45,6 +45,16 @@ protected:
         return item ? item->text() : QString();
     }
     void click(const char *button) const { window.findChild<QPushButton *>(QString::fromLatin1(button))->click(); }
+    // The rows whose header shows the instrument's mark.
+    QList<int> markedRows() const
+    {
+        QList<int> rows;
+        for (int row = 0; row < table().rowCount(); ++row)
+            if (const QTableWidgetItem *header = table().verticalHeaderItem(row);
+                header && header->text().startsWith(QStringLiteral("\u25B6")))
+                rows << row;
+        return rows;
+    }
 
     QTemporaryDir folder;
     scantest::LoadedTable loaded;
@@ -116,6 +126,29 @@ TEST_F(BandListWindowTest, StepMovesOneRowAtATimeAndSaysWhenTheListEnds)
     EXPECT_EQ(services.moves.size(), 2);
 }
 
+// The mark says where the instrument is among the rows shown: rows read anew carry none, and a
+// reached row that is edited no longer names the band the instrument is at.
+TEST_F(BandListWindowTest, ReachedRowMarkLeavesWithTheRowsItWasOn)
+{
+    const QString path = writeFile("510,5\n520,10\n530,20\n");
+    window.importCsv(path);
+    click("Button_Step");
+    click("Button_Step");
+    ASSERT_EQ(markedRows(), QList<int>{1});
+    window.importCsv(path);
+    EXPECT_EQ(markedRows(), QList<int>{});
+    EXPECT_EQ(window.markedRow(), -1);
+
+    click("Button_Step");
+    EXPECT_EQ(markedRows(), QList<int>{0});
+    EXPECT_EQ(window.markedRow(), 0);
+    table().item(0, TForm_BandList::ColumnFwhm)->setText(QStringLiteral("10"));
+    EXPECT_EQ(markedRows(), QList<int>{});
+    EXPECT_EQ(window.markedRow(), -1);
+    EXPECT_EQ(table().item(0, TForm_BandList::ColumnCwl)->background(), QBrush());
+    EXPECT_EQ(services.moves.size(), 3);
+}
+
 TEST_F(BandListWindowTest, OperatorIsRefusedWhileARemoteClientHasTheInstrument)
 {
     window.importCsv(writeFile("510,5\n"));
@@ -137,6 +170,32 @@ TEST_F(BandListWindowTest, ListAClientBuiltIsShownAndExportedAsRows)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "cwl_nm,fwhm_nm,dwell_s\r\n512.0,5.0,1.500\r\n550.0,20.0,0.000\r\n");
+}
+
+TEST_F(BandListWindowTest, RowTheTableNoLongerHoldsIsMarkedWhenSteppedTo)
+{
+    window.importCsv(writeFile("510,5\n590,5\n"));
+    click("Button_Step");
+    loaded.truncateRows(141); // up to 570.0 nm
+    click("Button_Step");
+    EXPECT_EQ(services.moves.size(), 1);
+    const QString check = cell(1, TForm_BandList::ColumnCheck);
+    EXPECT_TRUE(check.startsWith("ERRSE04 : ")) << check.toStdString();
+    EXPECT_EQ(cell(0, TForm_BandList::ColumnCheck), "OK");
+}
+
+// The refusal names the add that was left out, not the row now holding that number.
+TEST_F(BandListWindowTest, ListMissingAClientsRefusedEntryIsNotSteppedAndNoGoodRowIsMarked)
+{
+    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "510", "5", "").accepted);
+    ASSERT_FALSE(run.AddListEntry(InputMode::CwlFwhm, "510.2", "5", "").accepted);
+    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "520", "5", "").accepted);
+    ASSERT_EQ(table().rowCount(), 2);
+    click("Button_Step");
+    EXPECT_TRUE(services.moves.isEmpty());
+    EXPECT_EQ(window.statusText(), "ERRSE07 : The decimal place of [CWL] must be an even integer.");
+    EXPECT_EQ(cell(1, TForm_BandList::ColumnCheck), "");
+    EXPECT_EQ(table().item(1, TForm_BandList::ColumnCwl)->background(), QBrush());
 }
 
 TEST_F(BandListWindowTest, SettleFieldSetsTheRunsSettleTimeOrSaysWhyNot)

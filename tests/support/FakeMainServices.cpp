@@ -122,8 +122,12 @@ void FakeMainServices::MoveToSetting(double cwl, double fwhm, MoveDone done)
     answer([this, cwl, fwhm, done = std::move(done)] {
         MoveResult result;
         if (deviceOpen) {
-            result.confirmed = moveAnswer(cwl, fwhm);
             result.sent = movePositions(cwl, fwhm);
+            // As the session tells it: only a line that went out is confirmed, and a confirmed
+            // move says where the instrument reported being.
+            result.confirmed = result.sent && moveAnswer(cwl, fwhm);
+            if (result.confirmed)
+                result.reached = reachedPositions(*result.sent);
         }
         // A line that went out is written and answered at once here.
         if (result.sent)

@@ -46,6 +46,9 @@ public:
         [](double cwl, double fwhm) {
             return std::optional<MotorPositionTriple>(MotorPositionTriple{int(cwl * 10), int(fwhm * 10), 0});
         };
+    // Where the instrument reports being after it confirmed a move that sent these positions.
+    std::function<MotorPositionTriple(const MotorPositionTriple &sent)> reachedPositions =
+        [](const MotorPositionTriple &sent) { return sent; };
     // Runs inside ShowStatusMessage.
     std::function<void(const narrowtext::Text &)> onStatusMessage;
 
