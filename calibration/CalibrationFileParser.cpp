@@ -1,9 +1,9 @@
 #include "calibration/CalibrationFileParser.h"
 
-#include "calibration/CalibrationFields.h"
 #include "calibration/CalibrationFileText.h"
 #include "calibration/CalibrationNumbers.h"
 #include "calibration/CalibrationTexts.h"
+#include "common/CommaFields.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +18,10 @@
 namespace calibration {
 
 namespace {
+
+using commatext::FieldCursor;
+using commatext::fieldText;
+using commatext::RawField;
 
 constexpr int kNotAWholeNumber = -1;
 constexpr double kNotADecimal = 0.0;

@@ -1,61 +1,22 @@
 #include "common/CommaText.h"
 
+#include "common/CommaFields.h"
+
+#include <string>
+
 namespace commatext {
 
 namespace {
 
-unsigned codeOf(char c) { return static_cast<unsigned char>(c); }
-unsigned codeOf(QChar c) { return c.unicode(); }
-
-template <typename Char>
-bool isBlank(Char c)
+template <typename Char, typename Fields, typename MakeField>
+Fields splitFields(std::basic_string_view<Char> text, Char separator, MakeField makeField)
 {
-    const unsigned code = codeOf(c);
-    return code >= 0x01 && code <= 0x20;
-}
-
-template <typename Char, typename Field, typename Fields>
-Fields splitFields(const Char *p, const Char *end, Char separator)
-{
-    const Char quote('"');
     Fields fields;
-    auto skipBlanks = [&] {
-        while (p < end && isBlank(*p))
-            ++p;
-    };
-
-    skipBlanks();
-    while (p < end) {
-        Field field;
-        if (*p == quote) {
-            ++p;
-            while (p < end) {
-                if (*p != quote) {
-                    field.append(*p++);
-                } else if (p + 1 < end && p[1] == quote) {
-                    field.append(quote);
-                    p += 2;
-                } else {
-                    ++p;
-                    break;
-                }
-            }
-        } else {
-            const Char *start = p;
-            while (p < end && !isBlank(*p) && *p != separator)
-                ++p;
-            field = Field(start, p - start);
-        }
-        fields.append(field);
-
-        skipBlanks();
-        if (p < end && *p == separator) {
-            if (p + 1 == end)
-                fields.append(Field());
-            ++p;
-            skipBlanks();
-        }
-    }
+    FieldCursor<Char> cursor(text, separator);
+    std::basic_string<Char> room;
+    RawField<Char> field;
+    while (cursor.next(field))
+        fields.append(makeField(fieldText(field, room)));
     return fields;
 }
 
@@ -63,12 +24,19 @@ Fields splitFields(const Char *p, const Char *end, Char separator)
 
 QList<QByteArray> split(QByteArrayView text, char separator)
 {
-    return splitFields<char, QByteArray, QList<QByteArray>>(text.data(), text.data() + text.size(), separator);
+    return splitFields<char, QList<QByteArray>>(std::string_view(text.data(), std::size_t(text.size())), separator,
+                                                [](std::string_view field) {
+                                                    return QByteArray(field.data(), qsizetype(field.size()));
+                                                });
 }
 
 QStringList split(QStringView text, QChar separator)
 {
-    return splitFields<QChar, QString, QStringList>(text.data(), text.data() + text.size(), separator);
+    return splitFields<char16_t, QStringList>(std::u16string_view(text.utf16(), std::size_t(text.size())),
+                                              separator.unicode(), [](std::u16string_view field) {
+                                                  return QString(reinterpret_cast<const QChar *>(field.data()),
+                                                                 qsizetype(field.size()));
+                                              });
 }
 
 }

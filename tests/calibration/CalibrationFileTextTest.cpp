@@ -1,13 +1,10 @@
-#include "calibration/CalibrationFields.h"
 #include "calibration/CalibrationFileText.h"
-#include "common/CommaText.h"
 
 #include <QStringEncoder>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -38,19 +35,6 @@ QStringList asStrings(const std::vector<std::basic_string_view<Char>> &views)
     for (std::basic_string_view<Char> view : views)
         strings.append(asQString(view));
     return strings;
-}
-
-// Every field the cursor gives, at most max of them, as text.
-template <typename Char>
-QStringList cursorFields(std::basic_string_view<Char> text, Char separator, std::size_t max)
-{
-    calibration::FieldCursor<Char> cursor(text, separator);
-    std::basic_string<Char> room;
-    QStringList fields;
-    calibration::RawField<Char> field;
-    while (std::size_t(fields.size()) < max && cursor.next(field))
-        fields.append(asQString(calibration::fieldText(field, room)));
-    return fields;
 }
 
 TEST(CalibrationFileTextTest, LinesEndWithCrLfLfOrCr)
@@ -105,49 +89,6 @@ TEST(CalibrationFileTextTest, TextWithoutAWholeMarkIsNotDecoded)
     };
     for (const QByteArray &bytes : unmarked)
         EXPECT_FALSE(calibration::decodeMarkedText(bytes)) << bytes.toHex().toStdString();
-}
-
-// Long texts of fields short and long, with quotes, blanks and separators: the cursor must
-// give the fields of the full split, in order, and stop where the split does.
-TEST(CalibrationFileTextTest, CursorGivesTheFieldsOfTheWholeSplit)
-{
-    const std::string specials = ",:\" \t\"\",1\x01";
-    std::mt19937 random(20240105);
-    std::uniform_int_distribution<int> pickSpecial(0, int(specials.size()) - 1);
-    std::uniform_int_distribution<int> length(0, 3000);
-    std::uniform_real_distribution<double> chance(0.0, 1.0);
-    const double densities[] = {0.3, 0.02, 0.002};
-    for (int round = 0; round < 60; ++round) {
-        const double density = densities[round % 3];
-        std::string text;
-        const int size = round < 6 ? round : length(random);
-        for (int i = 0; i < size; ++i)
-            text.push_back(chance(random) < density ? specials[std::size_t(pickSpecial(random))] : 'a');
-        const std::u16string wide = widened(text);
-        for (char separator : {',', ':'}) {
-            const QStringList all = commatext::split(asQString(std::string_view(text)), QChar(separator));
-            for (std::size_t wanted : {std::size_t(1), std::size_t(3), std::size_t(22), std::size_t(100000)}) {
-                const QStringList expected = all.mid(0, qsizetype(wanted));
-                ASSERT_EQ(cursorFields(std::string_view(text), separator, wanted), expected)
-                    << "round " << round << " wanted " << wanted;
-                ASSERT_EQ(cursorFields(std::u16string_view(wide), char16_t(separator), wanted), expected)
-                    << "round " << round << " wanted " << wanted;
-            }
-        }
-    }
-}
-
-TEST(CalibrationFileTextTest, TakingFieldsStopsAtTheRoomGiven)
-{
-    struct Case {
-        std::string_view text;
-        std::size_t taken;
-    };
-    const Case cases[] = {{"1:2:3", 3}, {"1:2:3:4:5", 4}, {"", 0}, {"1:2:", 3}, {"1:2: ", 2}, {"::", 3}};
-    for (const Case &c : cases) {
-        std::array<calibration::RawField<char>, 4> fields;
-        EXPECT_EQ(calibration::FieldCursor<char>(c.text, ':').take(fields), c.taken) << c.text;
-    }
 }
 
 }

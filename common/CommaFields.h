@@ -6,10 +6,11 @@
 #include <string_view>
 #include <type_traits>
 
-// The fields of a calibration file line, read in place: the same fields, one by one, as
-// commatext::split gives, but without a string for each. Char is char for a file without a
-// byte-order mark (one byte, one Latin-1 character) and char16_t for a decoded one.
-namespace calibration {
+// The fields of a line as commatext::split splits it (CommaText.h tells the rules), read in
+// place one by one, without a string for each: what split builds its list from, and what the
+// calibration file is read with, whose lines are too many to give each field a string. Char
+// is char for bytes (one byte, one character) and char16_t for decoded text.
+namespace commatext {
 
 // A field as it stands in the text. A quoted field is what lies between its quotes, its
 // doubled quotes not yet undone.
