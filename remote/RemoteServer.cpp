@@ -1,12 +1,13 @@
 #include "remote/RemoteServer.h"
 
 #include "common/CommaText.h"
-#include "remote/KeepAlive.h"
 #include "remote/RemoteProtocol.h"
+#include "remote/ServedClient.h"
 
 #include <QHostAddress>
+#include <QPointer>
+#include <QTcpSocket>
 
-#include <array>
 #include <utility>
 
 RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setFlow, RemoteScanTarget &scanFlow,
@@ -37,7 +38,7 @@ void RemoteServer::takeEndsOutsideRequests()
 RemoteServer::~RemoteServer()
 {
     ServerSocket.close();
-    closeServedClientQuietly();
+    releaseClient();
 }
 
 void RemoteServer::setPort(quint16 port)
@@ -57,7 +58,7 @@ quint16 RemoteServer::listeningPort() const
 
 bool RemoteServer::IsRemoteControlActive() const
 {
-    return ServerSocket.isListening() && m_remoteClient;
+    return ServerSocket.isListening() && m_client;
 }
 
 // A port that is taken or not allowed leaves the program without remote control; whoever
@@ -66,12 +67,8 @@ void RemoteServer::Action_RemoteServerStart()
 {
     if (ServerSocket.isListening())
         return;
-    m_remoteClient = false;
-    m_requestInProgress = false;
-    m_arrivalWaiting = false;
-    m_servedClientLeft = false;
     m_clientsAllowed = true;
-    closeServedClientQuietly();
+    releaseClient();
     showRemoteMode();
     if (!ServerSocket.listen(m_listenAddress, m_port))
         emit listenFailed(ServerSocket.serverError(), ServerSocket.errorString());
@@ -79,39 +76,35 @@ void RemoteServer::Action_RemoteServerStart()
 
 void RemoteServer::Action_RemoteServerStop()
 {
-    m_remoteClient = false;
-    m_requestInProgress = false;
-    m_arrivalWaiting = false;
-    m_servedClientLeft = false;
+    releaseClient();
     showRemoteMode();
     ServerSocket.close();
-    closeServedClientQuietly();
 }
 
 // Remote mode ends as on any disconnect, and shows the refusal then.
 void RemoteServer::takeBack()
 {
     m_clientsAllowed = false;
-    if (!m_remoteClient)
+    if (!m_client)
         showRemoteMode();
-    else if (m_servedClient)
-        closeConnection(*m_servedClient);
+    else if (m_client->phase() != ServedClient::Phase::Leaving)
+        closeConnection(*m_client);
 }
 
 void RemoteServer::allowClients()
 {
     m_clientsAllowed = true;
-    if (!m_remoteClient)
+    if (!m_client)
         showRemoteMode();
 }
 
 void RemoteServer::Action_RemoteServerProcess(RemoteDone done)
 {
-    if (!ServerSocket.isListening() || !m_remoteClient || m_request.isEmpty()) {
+    if (!ServerSocket.isListening() || !m_client || m_client->request().isEmpty()) {
         done();
         return;
     }
-    m_commands.execute(commatext::split(m_request), std::move(done));
+    m_commands.execute(commatext::split(m_client->request()), std::move(done));
 }
 
 void RemoteServer::acceptPendingConnections()
@@ -122,45 +115,33 @@ void RemoteServer::acceptPendingConnections()
 
 // A client turned away, second or after the operator took the instrument back, is closed at
 // once without a word and never heard of again, so a client tells the two cases apart only by
-// what it knows.
+// what it knows. A held client that has closed already, but whose socket has not said so yet,
+// leaves first: a port probe just before a script must not keep the script out.
 void RemoteServer::ServerSocketClientConnect(QTcpSocket *socket)
 {
-    if (m_remoteClient || !m_clientsAllowed) {
+    if (m_client && m_client->phase() == ServedClient::Phase::Waiting && m_client->hasClosed())
+        ServerSocketClientDisconnect(m_client);
+    if (m_client || !m_clientsAllowed) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    // Each answer leaves in one write; without this Nagle's algorithm would hold it back.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    remote::enableKeepAlive(socket->socketDescriptor(), {remote::kKeepAliveIdleSeconds,
-                                                         remote::kKeepAliveIntervalSeconds, remote::kKeepAliveProbes});
-    m_servedClientDuplicate = remote::SocketDuplicate::of(socket->socketDescriptor());
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { ServerSocketClientDisconnect(socket); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket] { ServerSocketClientError(socket); });
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { ServerSocketClientRead(socket); });
-    enterRemoteMode(socket);
-}
-
-void RemoteServer::enterRemoteMode(QTcpSocket *socket)
-{
-    m_receiveBuffer.clear();
-    m_crossProtocolScanner.reset();
-    m_servedClient = socket;
-    m_remoteClient = true;
-    m_requestInProgress = false;
-    m_arrivalWaiting = false;
-    m_servedClientLeft = false;
+    auto *client = new ServedClient(socket, this);
+    connect(socket, &QTcpSocket::disconnected, client, [this, client] { ServerSocketClientDisconnect(client); });
+    connect(socket, &QTcpSocket::errorOccurred, client, [this, client] { ServerSocketClientError(client); });
+    connect(socket, &QTcpSocket::readyRead, client, [this, client] { ServerSocketClientRead(client); });
+    m_client = client;
     showRemoteMode();
 }
 
 // The request of a client that leaves runs to its end first, so the instrument's command
 // completes and a scan it started is stopped below like any other.
-void RemoteServer::ServerSocketClientDisconnect(QTcpSocket *socket)
+void RemoteServer::ServerSocketClientDisconnect(ServedClient *client)
 {
-    if (socket != m_servedClient)
+    if (client != m_client || client->phase() == ServedClient::Phase::Leaving)
         return;
-    if (m_requestInProgress) {
-        m_servedClientLeft = true;
+    if (client->isExecuting()) {
+        client->noteLeft();
         return;
     }
     servedClientGone();
@@ -168,11 +149,8 @@ void RemoteServer::ServerSocketClientDisconnect(QTcpSocket *socket)
 
 void RemoteServer::servedClientGone()
 {
-    if (m_servedClient) {
-        m_servedClient->disconnect(this);
-        m_servedClient->deleteLater();
-    }
-    m_servedClientDuplicate.reset();
+    m_client->silence();
+    m_client->noteLeaving();
     endRemoteMode();
 }
 
@@ -180,156 +158,117 @@ void RemoteServer::servedClientGone()
 // the stop is over, so the next client finds the instrument at rest.
 void RemoteServer::endRemoteMode()
 {
-    m_servedClient = nullptr;
-    m_requestInProgress = false;
-    m_arrivalWaiting = false;
-    m_servedClientLeft = false;
     const QPointer<RemoteServer> self(this);
+    const QPointer<ServedClient> leaving(m_client);
     if (m_list && m_list->ListRunning()) {
-        m_list->StopList([self](bool) {
-            if (self)
-                self->leaveRemoteMode();
+        m_list->StopList([self, leaving](bool) {
+            if (self && leaving)
+                self->leaveRemoteMode(leaving);
         });
         return;
     }
     if (!m_scanFlow.ScanRunning()) {
-        leaveRemoteMode();
+        leaveRemoteMode(leaving);
         return;
     }
-    m_scanFlow.Action_RemoteControl_Stop([self](const RemoteOutcome &outcome) {
+    m_scanFlow.Action_RemoteControl_Stop([self, leaving](const RemoteOutcome &outcome) {
         if (!self)
             return;
         if (outcome)
             self->m_replies.SetRemoteReply(*outcome);
-        self->leaveRemoteMode();
+        if (leaving)
+            self->leaveRemoteMode(leaving);
     });
 }
 
-void RemoteServer::leaveRemoteMode()
+// A stop that ends after the server was stopped, or after another client came, leaves that alone.
+void RemoteServer::leaveRemoteMode(const ServedClient *leaving)
 {
-    m_remoteClient = false;
+    if (leaving != m_client)
+        return;
+    releaseClient();
     showRemoteMode();
 }
 
 // A client that closed its side is not an error: its disconnection follows, and a request it
 // left running still answers it if it only shut down its sending side.
-void RemoteServer::ServerSocketClientError(QTcpSocket *socket)
+void RemoteServer::ServerSocketClientError(ServedClient *client)
 {
-    if (socket->error() == QAbstractSocket::RemoteHostClosedError)
+    if (client->socket().error() == QAbstractSocket::RemoteHostClosedError)
         return;
-    closeConnection(*socket);
+    closeConnection(*client);
 }
 
 // Aborting a connected socket reports its disconnection at once; the explicit call covers a
 // socket that had already lost its connection, and does nothing when the report came. A client
 // let go gets no late answer either.
-void RemoteServer::closeConnection(QTcpSocket &socket)
+void RemoteServer::closeConnection(ServedClient &client)
 {
-    if (&socket == m_servedClient)
-        m_servedClientDuplicate.reset();
-    socket.abort();
-    ServerSocketClientDisconnect(&socket);
+    client.abort();
+    ServerSocketClientDisconnect(&client);
 }
 
-// Every arrival is held in the receive buffer, whose size bounds what a client can make the
-// program keep. One arrival takes one request; bytes that arrive while a request runs count as
-// one more arrival once it is over, so a client that sends its next request the moment it reads
-// an answer is never left waiting.
-void RemoteServer::ServerSocketClientRead(QTcpSocket *socket)
+// One arrival takes one request; bytes that arrive while a request runs count as one more
+// arrival once it is over, so a client that sends its next request the moment it reads an
+// answer is never left waiting.
+void RemoteServer::ServerSocketClientRead(ServedClient *client)
 {
-    if (socket != m_servedClient || !storeArrival(*socket))
+    if (client != m_client)
         return;
-    if (m_requestInProgress) {
-        m_arrivalWaiting = true;
+    if (client->storeArrival() == ServedClient::Arrival::CrossProtocol) {
+        closeConnection(*client);
+        return;
+    }
+    if (client->isExecuting()) {
+        client->noteArrival();
         return;
     }
     takeOneRequest();
 }
 
-// Read in buffer-sized parts, so a burst larger than the buffer drops its oldest bytes first.
-// False when the bytes showed an HTTP request and the connection was closed instead.
-bool RemoteServer::storeArrival(QTcpSocket &socket)
-{
-    std::array<char, remote::ReceiveBuffer::kCapacity> part;
-    qint64 length = socket.read(part.data(), qint64(part.size()));
-    while (length > 0) {
-        const QByteArrayView bytes(part.data(), length);
-        if (m_crossProtocolScanner.feed(bytes)) {
-            closeCrossProtocolClient(socket);
-            return false;
-        }
-        m_receiveBuffer.append(bytes);
-        length = socket.read(part.data(), qint64(part.size()));
-    }
-    return true;
-}
-
 void RemoteServer::takeOneRequest()
 {
-    m_requestInProgress = true;
-    std::optional<QByteArray> request = m_receiveBuffer.takeRequest();
-    if (!request) {
-        finishRequest();
+    if (!m_client->beginRequest())
         return;
-    }
-    const QPointer<QTcpSocket> requester = m_servedClient;
-    m_request = std::move(*request);
+    const QPointer<ServedClient> requester(m_client);
     Action_RemoteServerProcess([this, requester] {
-        sendReply(requester);
-        m_request.clear();
+        const QByteArray answer = m_replies.StoredRemoteReply().reply + remote::kTerminator;
         m_replies.emptyReplyText();
-        finishRequest();
+        if (!requester)
+            return;
+        if (!requester->answer(answer))
+            closeConnection(*requester);
+        finishRequest(requester);
     });
 }
 
-void RemoteServer::finishRequest()
+void RemoteServer::finishRequest(ServedClient *client)
 {
-    m_requestInProgress = false;
-    if (std::exchange(m_servedClientLeft, false)) {
+    if (client != m_client)
+        return;
+    switch (client->endRequest()) {
+    case ServedClient::Phase::ExecutingGone:
         servedClientGone();
         return;
-    }
-    if (std::exchange(m_arrivalWaiting, false))
+    case ServedClient::Phase::ExecutingMore:
         takeOneRequest();
-}
-
-// A client that shut down its sending side after its request has been let go by its socket;
-// its answer still reaches it through the second handle.
-void RemoteServer::sendReply(QTcpSocket *requester)
-{
-    const QByteArray answer = m_replies.StoredRemoteReply().reply + remote::kTerminator;
-    if (!requester || requester->state() != QAbstractSocket::ConnectedState) {
-        if (requester == m_servedClient && m_servedClientDuplicate)
-            m_servedClientDuplicate->send(answer);
+        return;
+    default:
         return;
     }
-    requester->write(answer);
-    requester->flush();
-    if (requester->bytesToWrite() > remote::kUnsentReplyLimit)
-        closeConnection(*requester);
 }
 
-// Nothing the connection sent is executed, neither the offending line nor what came with it.
-void RemoteServer::closeCrossProtocolClient(QTcpSocket &socket)
+void RemoteServer::releaseClient()
 {
-    m_receiveBuffer.clear();
-    closeConnection(socket);
-}
-
-void RemoteServer::closeServedClientQuietly()
-{
-    m_servedClientDuplicate.reset();
-    if (QTcpSocket *socket = m_servedClient.data()) {
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
-    m_servedClient = nullptr;
+    if (!m_client)
+        return;
+    m_client->silence();
+    std::exchange(m_client, nullptr)->deleteLater();
 }
 
 void RemoteServer::showRemoteMode()
 {
-    if (m_remoteClient) {
+    if (m_client) {
         m_setFlow.Action_RemoteControl_Enable();
         m_scanFlow.Action_RemoteControl_Enable();
     } else if (!m_clientsAllowed) {

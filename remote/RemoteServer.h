@@ -1,26 +1,22 @@
 #pragma once
 
 #include "common/RemoteTargets.h"
-#include "remote/CrossProtocolGuard.h"
-#include "remote/ReceiveBuffer.h"
 #include "remote/RemoteCommands.h"
-#include "remote/SocketDuplicate.h"
 
-#include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
-#include <QTcpSocket>
 
-#include <memory>
+class QTcpSocket;
+class ServedClient;
 
 // The remote-control TCP server of the main window. It serves one client at a time: a request is
 // a line ending with a carriage return, and every request gets one line back, the reply text
 // stored by the command followed by a carriage return, once the command is over. While a client
 // is served both flows are in remote mode and the operator's controls are locked. A client
 // turned away is closed at once and touches nothing else; only the served client's leaving ends
-// remote mode. The operator can take the instrument back: the served client is let go and later
+// remote mode, which lasts while a client is held: from its connection until what it left running
+// has stopped. The operator can take the instrument back: the served client is let go and later
 // clients are turned away until remote control is allowed again.
 class RemoteServer : public QObject {
     Q_OBJECT
@@ -61,23 +57,19 @@ signals:
 private:
     void acceptPendingConnections();
     void ServerSocketClientConnect(QTcpSocket *socket);
-    void ServerSocketClientDisconnect(QTcpSocket *socket);
-    void ServerSocketClientError(QTcpSocket *socket);
-    void ServerSocketClientRead(QTcpSocket *socket);
+    void ServerSocketClientDisconnect(ServedClient *client);
+    void ServerSocketClientError(ServedClient *client);
+    void ServerSocketClientRead(ServedClient *client);
 
-    bool storeArrival(QTcpSocket &socket);
     // Executes one request if a whole one is held, and answers it once it is over.
     void takeOneRequest();
-    void finishRequest();
-    void sendReply(QTcpSocket *requester);
-    void closeCrossProtocolClient(QTcpSocket &socket);
-    void closeConnection(QTcpSocket &socket);
-    // Lets the served client go without running the disconnect handler.
-    void closeServedClientQuietly();
+    void finishRequest(ServedClient *client);
+    void closeConnection(ServedClient &client);
     void servedClientGone();
     void endRemoteMode();
-    void leaveRemoteMode();
-    void enterRemoteMode(QTcpSocket *socket);
+    void leaveRemoteMode(const ServedClient *leaving);
+    // Frees the held client without telling the flows; showRemoteMode tells them.
+    void releaseClient();
     // Remote mode, operator control with clients turned away, or operator control.
     void showRemoteMode();
     // Ends of scans and runs are stored whenever they happen, while the server lives.
@@ -92,18 +84,7 @@ private:
     QTcpServer ServerSocket;
     quint16 m_port = 0;
     QHostAddress m_listenAddress{QHostAddress::Any};
-    QPointer<QTcpSocket> m_servedClient;
-    // The served client's answers leave through this once it has shut down its sending side.
-    std::unique_ptr<remote::SocketDuplicate> m_servedClientDuplicate;
-    bool m_remoteClient = false;
-    // One request runs at a time; bytes that arrive meanwhile wait in the receive buffer.
-    bool m_requestInProgress = false;
-    // Bytes arrived while a request ran: they count as one arrival once it is over.
-    bool m_arrivalWaiting = false;
-    // The served client left while its request ran; remote mode ends once the request is over.
-    bool m_servedClientLeft = false;
+    // The client being served, a child of the server; none outside remote mode.
+    ServedClient *m_client = nullptr;
     bool m_clientsAllowed = true;
-    remote::ReceiveBuffer m_receiveBuffer;
-    remote::CrossProtocolScanner m_crossProtocolScanner;
-    QByteArray m_request;
 };

@@ -9,9 +9,11 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <unistd.h>
 
 #include <functional>
 #include <utility>
@@ -200,6 +202,45 @@ TEST_F(RemoteClientLifetimeTest, TakeBackLetsTheClientGoAndTurnsLaterOnesAwayUnt
     auto next = servedClient();
     next->send("VER\r");
     EXPECT_EQ(next->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+}
+
+// A port probe just before a script: the probe connects and closes without a word, and the
+// script connects at once, before the server has run at all, so the server meets the probe's
+// connection already closed and the script's waiting behind it.
+TEST_F(RemoteClientLifetimeTest, ClientConnectingTheMomentASilentOneClosedIsServed)
+{
+    enum class Close { Close, Reset, ShutDownSending };
+    for (const Close close : {Close::Close, Close::Reset, Close::ShutDownSending}) {
+        SCOPED_TRACE(int(close));
+        doubles.log.calls.clear();
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(server.listeningPort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(probe, 0);
+        ASSERT_EQ(::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        if (close == Close::Reset) {
+            const linger resetOnClose{1, 0};
+            ::setsockopt(probe, SOL_SOCKET, SO_LINGER, &resetOnClose, sizeof resetOnClose);
+        }
+        if (close == Close::ShutDownSending)
+            ::shutdown(probe, SHUT_WR);
+        else
+            ::close(probe);
+
+        TestClient script;
+        ASSERT_TRUE(script.connectTo(server.listeningPort()));
+        script.send("VER\r");
+        EXPECT_EQ(script.nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+        EXPECT_TRUE(server.IsRemoteControlActive());
+        EXPECT_EQ(doubles.log.calls, (QStringList{"set.Enable", "scan.Enable", "set.Disable", "scan.Disable",
+                                                  "set.Enable", "scan.Enable"}));
+        if (close == Close::ShutDownSending)
+            ::close(probe);
+        script.disconnect();
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !server.IsRemoteControlActive(); }));
+    }
 }
 
 // The operator may answer the question while a remote request waits on the instrument.
