@@ -470,6 +470,7 @@ void BandListRun::endRun(RunEnd end)
     }
     record.message = failure.text;
     m_services.RecordMove(record);
+    emit runEnded(end, failure);
     emit runStateChanged(false);
     tellStepWaiters(end, failure);
     tellStopWaiters(true);

@@ -26,6 +26,8 @@ class MainServices;
 class BandListRun final : public QObject, public RemoteListTarget {
     Q_OBJECT
 public:
+    enum class RunEnd { Succeeded, Aborted, Failed };
+
     BandListRun(MainServices &services, const CalibrationTable &table, QObject *parent = nullptr);
     ~BandListRun() override;
 
@@ -72,10 +74,11 @@ signals:
     // The instrument confirmed the move to this entry.
     void entryReached(int index);
     void runStateChanged(bool running);
+    // How a run ended, with what the message bar shows of it, just before runStateChanged(false).
+    void runEnded(BandListRun::RunEnd end, const CodedFailure &failure);
 
 private:
     enum class Phase { Idle, Stepping, Starting, Moving, Holding };
-    enum class RunEnd { Succeeded, Aborted, Failed };
 
     std::optional<CodedFailure> refusalBeforeMove(MoveSource source) const;
     std::optional<CodedFailure> refusalOfEdit(MoveSource source) const;

@@ -5,23 +5,24 @@
 #include "common/NarrowText.h"
 #include "scan/BandListConstants.h"
 #include "scan/BandListCsv.h"
-#include "scan/BandListRules.h"
-#include "scan/BandListRun.h"
 #include "scan/ScanProgress.h"
 #include "skin/Palette.h"
 #include "skin/PanelHeader.h"
 #include "skin/SkinFont.h"
 #include "skin/SkinWidgets.h"
 
+#include <QBrush>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 namespace {
@@ -41,16 +42,19 @@ const QColor kRefusedRow(96, 24, 24);
 const QColor kCurrentRow(82, 68, 10);
 const QColor kRefusedText(255, 168, 168);
 
-const char *const kColumnTitles[TForm_BandList::ColumnCount] = {"CWL (nm)", "FWHM (nm)", "Dwell (s)", "Check"};
+const char kWindowTitle[] = "List of bands";
+const char kImportQuestion[] = "Replace the rows typed here by those of the file?";
+const char kTypedRowsReplaced[] = "A remote client changed the list: the rows typed here were replaced by it.";
+const char kListReplaced[] = "A remote client changed the list.";
 
 // The window wears the panels' colours: dark grounds, light text, the amber accent on focus.
 QString windowStyle()
 {
     using namespace skin;
     return QStringLiteral(
-               "QTableWidget { background: %1; alternate-background-color: %2; color: %3; gridline-color: %4;"
+               "QTableView { background: %1; alternate-background-color: %2; color: %3; gridline-color: %4;"
                " selection-background-color: %5; selection-color: white; border: 1px solid %4; }"
-               "QTableWidget:focus { border-color: %6; }"
+               "QTableView:focus { border-color: %6; }"
                "QHeaderView { background: %7; }"
                "QHeaderView::section { background: %7; color: %8; border: none; padding: 4px; }"
                "QTableCornerButton::section { background: %7; border: none; }"
@@ -65,79 +69,102 @@ QString windowStyle()
              kDim.name());
 }
 
-QTableWidgetItem *textItem(const QString &text, bool editable)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    if (!editable)
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
+// How the rows look: a refused row red with its code and text (red lettering keeps it told
+// apart while it is selected, too), the row the instrument is at in amber and its number with
+// an arrow while the move to it is under way and a triangle once the instrument confirmed it.
+class RowsLook : public QIdentityProxyModel {
+public:
+    explicit RowsLook(const BandListRows &rows, QObject *parent) : QIdentityProxyModel(parent), m_rows(rows)
+    {
+        setSourceModel(const_cast<BandListRows *>(&rows));
+    }
 
-QString readable(const CodedFailure &failure)
-{
-    if (failure.code == devicetext::kNoErrorCode)
-        return narrowtext::toDisplay(failure.text);
-    return narrowtext::toDisplay(failure.message());
-}
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        const bool refused = m_rows.verdict(index.row()) == BandListRows::Verdict::Refused;
+        const bool check = index.column() == BandListRows::ColumnCheck;
+        switch (role) {
+        case Qt::BackgroundRole:
+            if (refused)
+                return QBrush(kRefusedRow);
+            if (index.row() == m_rows.markedRow() && m_rows.mark() == BandListRows::Mark::Reached)
+                return QBrush(kCurrentRow);
+            return {};
+        case Qt::ForegroundRole:
+            return check && refused ? QVariant(QBrush(kRefusedText)) : QVariant();
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(check ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+        case Qt::ToolTipRole:
+            return check ? QIdentityProxyModel::data(index, Qt::DisplayRole) : QVariant();
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        const QVariant shown = QIdentityProxyModel::headerData(section, orientation, role);
+        if (orientation != Qt::Vertical || role != Qt::DisplayRole || section != m_rows.markedRow())
+            return shown;
+        const QString arrow = m_rows.mark() == BandListRows::Mark::Reached ? QStringLiteral("\u25B6 ")
+                                                                            : QStringLiteral("\u2192 ");
+        return arrow + shown.toString();
+    }
+
+private:
+    const BandListRows &m_rows;
+};
 
 }
 
 TForm_BandList::TForm_BandList(BandListRun &run, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_run(run)
+    : QWidget(parent, Qt::Window), m_run(run), m_rows(run)
 {
     setObjectName(QStringLiteral("TForm_BandList"));
-    setWindowTitle(QStringLiteral("List of bands"));
+    setWindowTitle(QString::fromLatin1(kWindowTitle));
     setFixedSize(kWidth, kHeight);
     skin::fillBackground(this, skin::kBackground);
     setStyleSheet(windowStyle());
     buildControls();
-    showListRows();
-    if (const std::optional<ListPosition> current = m_run.CurrentListEntry())
-        markCurrent(current->index - 1, true);
     Edit_Settle->setText(QString::number(m_run.SettleMs()));
     runStateChanged(m_run.isRunning());
+    markChanged(m_rows.markedRow());
 
-    connect(&m_run, &BandListRun::listChanged, this, [this] {
-        if (!m_loading)
-            showListRows();
-    });
-    connect(&m_run, &BandListRun::entryBegun, this, [this](int index) { markCurrent(index - 1, false); });
-    connect(&m_run, &BandListRun::entryReached, this, [this](int index) { markCurrent(index - 1, true); });
+    connect(&m_rows, &BandListRows::markChanged, this, &TForm_BandList::markChanged);
+    connect(&m_rows, &BandListRows::rowsReplacedByClient, this, &TForm_BandList::rowsReplacedByClient);
     connect(&m_run, &BandListRun::runStateChanged, this, &TForm_BandList::runStateChanged);
+    connect(&m_run, &BandListRun::runEnded, this, &TForm_BandList::runEnded);
+}
+
+// The view asks its rows until it is gone, so it goes before them.
+TForm_BandList::~TForm_BandList()
+{
+    delete Table_Bands;
 }
 
 void TForm_BandList::buildControls()
 {
     Label_Title = skin::makeLabel(this, "Label_Title", kTitlePlace, skin::kHeaderPixelSize, skin::kCaption,
                                   Qt::AlignLeft | Qt::AlignVCenter);
-    Label_Title->setText(QStringLiteral("List of bands"));
+    Label_Title->setText(QString::fromLatin1(kWindowTitle));
     Label_Progress = skin::makeLabel(this, "Label_Progress", kProgressPlace, skin::kHintPixelSize, skin::kYellow,
                                      Qt::AlignLeft | Qt::AlignVCenter);
 
-    Table_Bands = new QTableWidget(0, ColumnCount, this);
+    Table_Bands = new QTableView(this);
     Table_Bands->setObjectName(QStringLiteral("Table_Bands"));
+    Table_Bands->setModel(new RowsLook(m_rows, Table_Bands));
     Table_Bands->setGeometry(kTablePlace);
     Table_Bands->setFont(skin::font(kTextPixelSize));
     Table_Bands->setAlternatingRowColors(true);
     Table_Bands->setSelectionBehavior(QAbstractItemView::SelectRows);
     Table_Bands->setTabKeyNavigation(false);
-    for (int column = 0; column < ColumnCount; ++column)
-        Table_Bands->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromLatin1(kColumnTitles[column])));
     Table_Bands->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    for (int column = ColumnCwl; column < ColumnCheck; ++column)
+    for (int column = BandListRows::ColumnCwl; column < BandListRows::ColumnCheck; ++column)
         Table_Bands->setColumnWidth(column, 84);
     Table_Bands->horizontalHeader()->setStretchLastSection(true);
     Table_Bands->verticalHeader()->setDefaultSectionSize(24);
-    connect(Table_Bands, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
-        if (m_loading || item->column() == ColumnCheck)
-            return;
-        m_rowsInList = false;
-        markRow(item->row(), nullptr, false);
-        // The row no longer says the band the instrument is at.
-        if (item->row() == m_markedRow)
-            markCurrent(-1, false);
-    });
 
     Button_Add = makeButton("Button_Add", QStringLiteral("&Add row"), QRect(24, 418, 110, 32));
     Button_Remove = makeButton("Button_Remove", QStringLiteral("Re&move row"), QRect(142, 418, 110, 32));
@@ -192,86 +219,13 @@ QPushButton *TForm_BandList::makeButton(const char *name, const QString &text, c
 
 // --- rows ----------------------------------------------------------------------------------
 
-void TForm_BandList::setRows(const QList<QStringList> &rows)
+void TForm_BandList::markChanged(int row)
 {
-    m_loading = true;
-    // Rows kept by a row count would keep their headers, and with them the instrument's mark.
-    Table_Bands->setRowCount(0);
-    Table_Bands->setRowCount(int(rows.size()));
-    for (int row = 0; row < rows.size(); ++row) {
-        for (int column = ColumnCwl; column < ColumnCheck; ++column)
-            Table_Bands->setItem(row, column, textItem(rows[row].value(column), true));
-        Table_Bands->setItem(row, ColumnCheck, textItem(QString(), false));
-    }
-    m_loading = false;
-    m_markedRow = -1;
-}
-
-void TForm_BandList::showListRows()
-{
-    QList<QStringList> rows;
-    for (const BandListEntry &entry : m_run.list().entries()) {
-        const bandlistcsv::Row row = bandlistcsv::rowOf(entry);
-        rows << QStringList{row.cwl, row.fwhm, row.dwell};
-    }
-    setRows(rows);
-    m_rowsInList = true;
-}
-
-QStringList TForm_BandList::rowTexts(int row) const
-{
-    QStringList texts;
-    for (int column = ColumnCwl; column < ColumnCheck; ++column) {
-        const QTableWidgetItem *item = Table_Bands->item(row, column);
-        texts << (item ? item->text() : QString());
-    }
-    return texts;
-}
-
-// A refused row is shown red with its code and text; a row that passed the check says so, and
-// one edited since shows nothing.
-void TForm_BandList::markRow(int row, const CodedFailure *failure, bool checked)
-{
-    m_loading = true;
-    QTableWidgetItem *check = Table_Bands->item(row, ColumnCheck);
-    if (!check) {
-        check = textItem(QString(), false);
-        Table_Bands->setItem(row, ColumnCheck, check);
-    }
-    check->setText(failure ? readable(*failure) : checked ? QStringLiteral("OK") : QString());
-    check->setToolTip(check->text());
-    // Red lettering keeps a refused row told apart while it is selected, too.
-    check->setForeground(failure ? QBrush(kRefusedText) : QBrush());
-    check->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int column = 0; column < ColumnCount; ++column)
-        if (QTableWidgetItem *item = Table_Bands->item(row, column))
-            item->setBackground(failure ? QBrush(kRefusedRow) : QBrush());
-    m_loading = false;
-}
-
-void TForm_BandList::markCurrent(int row, bool reached)
-{
-    m_loading = true;
-    if (m_markedRow >= 0 && m_markedRow < Table_Bands->rowCount()) {
-        Table_Bands->setVerticalHeaderItem(m_markedRow, new QTableWidgetItem(QString::number(m_markedRow + 1)));
-        for (int column = 0; column < ColumnCount; ++column)
-            if (QTableWidgetItem *item = Table_Bands->item(m_markedRow, column); item && item->background() != kRefusedRow)
-                item->setBackground(QBrush());
-    }
-    m_markedRow = row;
-    if (row >= 0 && row < Table_Bands->rowCount()) {
-        Table_Bands->setVerticalHeaderItem(row, new QTableWidgetItem((reached ? QStringLiteral("\u25B6 ")
-                                                                              : QStringLiteral("\u2192 ")) +
-                                                                     QString::number(row + 1)));
-        for (int column = 0; column < ColumnCount; ++column)
-            if (QTableWidgetItem *item = Table_Bands->item(row, column); item && item->background() != kRefusedRow)
-                item->setBackground(reached ? QBrush(kCurrentRow) : QBrush());
-        Table_Bands->scrollToItem(Table_Bands->item(row, ColumnCwl));
-    }
-    m_loading = false;
+    if (row >= 0)
+        Table_Bands->scrollTo(Table_Bands->model()->index(row, BandListRows::ColumnCwl));
     if (m_run.isRunning()) {
         showProgress();
-    } else if (reached && row >= 0) {
+    } else if (row >= 0 && m_rows.mark() == BandListRows::Mark::Reached) {
         const BandListEntry &entry = m_run.list().at(row);
         Label_Progress->setText(scan::entryLine(row + 1, m_run.list().size(), entry.band.cwl, entry.band.fwhm));
     }
@@ -279,77 +233,53 @@ void TForm_BandList::markCurrent(int row, bool reached)
 
 bool TForm_BandList::Action_CheckAll()
 {
-    int firstRefused = -1;
-    CodedFailure firstFailure;
-    for (int row = 0; row < Table_Bands->rowCount(); ++row) {
-        const QStringList texts = rowTexts(row);
-        bandlist::EntryCheck check =
-            bandlist::checkEntry(InputMode::CwlFwhm, texts[ColumnCwl], texts[ColumnFwhm], texts[ColumnDwell], m_run.table());
-        if (check.passed && row >= bandlist::kMaxEntries)
-            check = bandlist::EntryCheck::fail({bandlisttext::kListFullCode, bandlisttext::kListFull});
-        markRow(row, check.passed ? nullptr : &check.failure, true);
-        if (!check.passed && firstRefused < 0) {
-            firstRefused = row;
-            firstFailure = check.failure;
-        }
-    }
+    const std::optional<BandListRows::Refusal> refused = m_rows.checkAll();
     // A selected row would hide its mark.
     Table_Bands->clearSelection();
-    if (firstRefused >= 0) {
-        showStatus(QStringLiteral("Row %1 refused: %2").arg(firstRefused + 1).arg(readable(firstFailure)),
+    if (refused) {
+        showStatus(QStringLiteral("Row %1 refused: %2").arg(refused->row + 1).arg(bandlistrows::shownText(refused->failure)),
                    skin::kAlert);
-        Table_Bands->scrollToItem(Table_Bands->item(firstRefused, ColumnCheck));
+        Table_Bands->scrollTo(Table_Bands->model()->index(refused->row, BandListRows::ColumnCheck));
         return false;
     }
-    showStatus(QStringLiteral("%1 rows checked.").arg(Table_Bands->rowCount()), skin::kLime);
+    showStatus(QStringLiteral("%1 rows checked.").arg(m_rows.rowCount()), skin::kLime);
     return true;
 }
 
 bool TForm_BandList::loadRows()
 {
-    if (m_rowsInList)
+    if (m_rows.inList())
         return true;
     if (!Action_CheckAll())
         return false;
-    QList<BandListEntry> entries;
-    for (int row = 0; row < Table_Bands->rowCount(); ++row) {
-        const QStringList texts = rowTexts(row);
-        entries << bandlist::checkEntry(InputMode::CwlFwhm, texts[ColumnCwl], texts[ColumnFwhm], texts[ColumnDwell],
-                                        m_run.table())
-                       .value;
-    }
-    m_loading = true;
-    const ListEditOutcome loaded = m_run.load(MoveSource::Operator, entries);
-    m_loading = false;
+    const ListEditOutcome loaded = m_rows.loadIntoList();
     if (!loaded.accepted) {
         showFailure(loaded.failure);
         return false;
     }
-    m_rowsInList = true;
     return true;
 }
 
 void TForm_BandList::Action_AddRow()
 {
-    const int row = Table_Bands->rowCount();
-    m_loading = true;
-    Table_Bands->insertRow(row);
-    for (int column = ColumnCwl; column < ColumnCheck; ++column)
-        Table_Bands->setItem(row, column, textItem(column == ColumnDwell ? QStringLiteral("0") : QString(), true));
-    Table_Bands->setItem(row, ColumnCheck, textItem(QString(), false));
-    m_loading = false;
-    m_rowsInList = false;
-    Table_Bands->setCurrentCell(row, ColumnCwl);
+    const int row = m_rows.appendRow();
+    Table_Bands->setCurrentIndex(Table_Bands->model()->index(row, BandListRows::ColumnCwl));
     Table_Bands->setFocus();
 }
 
 void TForm_BandList::Action_RemoveRow()
 {
-    const int row = Table_Bands->currentRow();
-    if (row < 0)
-        return;
-    Table_Bands->removeRow(row);
-    m_rowsInList = false;
+    const QModelIndex current = Table_Bands->currentIndex();
+    if (current.isValid())
+        m_rows.removeRowAt(current.row());
+}
+
+void TForm_BandList::rowsReplacedByClient()
+{
+    if (m_rows.typedRowsLostToClient())
+        showStatus(QString::fromLatin1(kTypedRowsReplaced), skin::kAlert);
+    else
+        showStatus(QString::fromLatin1(kListReplaced), skin::kNotice);
 }
 
 // --- files ---------------------------------------------------------------------------------
@@ -362,8 +292,31 @@ void TForm_BandList::Action_Import()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    connect(dialog, &QFileDialog::fileSelected, this, &TForm_BandList::importCsv);
+    connect(dialog, &QFileDialog::fileSelected, this, &TForm_BandList::Action_ImportFile);
     dialog->open();
+}
+
+// The question does not wait in a loop of its own: a remote client may go on meanwhile, and
+// the rows it replaces are then no longer the operator's to lose.
+void TForm_BandList::Action_ImportFile(const QString &path)
+{
+    if (!m_rows.hasTypedRows()) {
+        importCsv(path);
+        return;
+    }
+    if (m_importQuestion)
+        m_importQuestion->close();
+    m_importQuestion = new QMessageBox(QMessageBox::Question, QString::fromLatin1(kWindowTitle),
+                                       QString::fromLatin1(kImportQuestion), QMessageBox::Yes | QMessageBox::No, this);
+    m_importQuestion->setObjectName(QStringLiteral("Dialog_ReplaceRows"));
+    skin::dressDialog(m_importQuestion);
+    m_importQuestion->setDefaultButton(QMessageBox::No);
+    m_importQuestion->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_importQuestion, &QMessageBox::finished, this, [this, path](int button) {
+        if (button == QMessageBox::Yes)
+            importCsv(path);
+    });
+    m_importQuestion->open();
 }
 
 void TForm_BandList::Action_Export()
@@ -387,11 +340,10 @@ bool TForm_BandList::importCsv(const QString &path)
         return false;
     }
     const bandlistcsv::ReadResult read = bandlistcsv::read(file.readAll());
-    QList<QStringList> rows;
+    QList<BandListRows::Texts> rows;
     for (const bandlistcsv::Row &row : read.rows)
-        rows << QStringList{row.cwl, row.fwhm, row.dwell};
-    setRows(rows);
-    m_rowsInList = false;
+        rows.append({row.cwl, row.fwhm, row.dwell});
+    m_rows.replaceRows(rows);
     const bool allPass = Action_CheckAll();
     if (!read.problems.isEmpty())
         showStatus(read.problems.join(u' '), skin::kAlert);
@@ -401,9 +353,9 @@ bool TForm_BandList::importCsv(const QString &path)
 bool TForm_BandList::exportCsv(const QString &path)
 {
     QList<bandlistcsv::Row> rows;
-    for (int row = 0; row < Table_Bands->rowCount(); ++row) {
-        const QStringList texts = rowTexts(row);
-        rows.append({row + 1, texts[ColumnCwl], texts[ColumnFwhm], texts[ColumnDwell]});
+    for (int row = 0; row < m_rows.rowCount(); ++row) {
+        const BandListRows::Texts texts = m_rows.texts(row);
+        rows.append({row + 1, texts.cwl, texts.fwhm, texts.dwell});
     }
     QSaveFile file(path);
     const bool opened = file.open(QIODevice::WriteOnly);
@@ -415,6 +367,7 @@ bool TForm_BandList::exportCsv(const QString &path)
                    skin::kAlert);
         return false;
     }
+    m_rows.noteWritten();
     showStatus(QStringLiteral("%1 rows written to %2.").arg(rows.size()).arg(QDir::toNativeSeparators(path)),
                skin::kLime);
     return true;
@@ -442,6 +395,7 @@ void TForm_BandList::Action_Stop()
     m_run.stop({});
 }
 
+// A run's start and end are told by the run itself, whoever started it.
 void TForm_BandList::told(const ListStepOutcome &outcome)
 {
     switch (outcome.kind) {
@@ -449,28 +403,32 @@ void TForm_BandList::told(const ListStepOutcome &outcome)
         showStatus(QStringLiteral("Entry %1 reached.").arg(outcome.index), skin::kLime);
         break;
     case ListStepOutcome::Kind::Started:
-        showStatus(narrowtext::toDisplay(bandlisttext::kRunning), skin::kBrightYellow);
         break;
     case ListStepOutcome::Kind::End:
-        markCurrent(-1, false);
+        m_rows.clearMark();
         Label_Progress->clear();
         showStatus(narrowtext::toDisplay(bandlisttext::kListEnd), skin::kNotice);
         break;
     case ListStepOutcome::Kind::Refused:
-        if (rowRefusedNow(outcome.index))
-            markRow(outcome.index - 1, &outcome.failure, true);
+        m_rows.noteRefusedEntry(outcome.index, outcome.failure);
         showFailure(outcome.failure);
         break;
     }
 }
 
-// A refusal names an entry for other reasons too (its move failed, or it is an add the rules
-// left out and another entry has its number now): only a row the rules refuse is marked so.
-bool TForm_BandList::rowRefusedNow(int index) const
+void TForm_BandList::runEnded(BandListRun::RunEnd end, const CodedFailure &failure)
 {
-    if (index < 1 || index > m_run.list().size() || index > Table_Bands->rowCount())
-        return false;
-    return !bandlist::recheckEntry(m_run.list().at(index - 1), m_run.table()).passed;
+    switch (end) {
+    case BandListRun::RunEnd::Succeeded:
+        showStatus(bandlistrows::shownText(failure), skin::kLime);
+        break;
+    case BandListRun::RunEnd::Aborted:
+        showStatus(bandlistrows::shownText(failure), skin::kNotice);
+        break;
+    case BandListRun::RunEnd::Failed:
+        showStatus(bandlistrows::shownText(failure), skin::kAlert);
+        break;
+    }
 }
 
 void TForm_BandList::applySettle()
@@ -492,6 +450,7 @@ void TForm_BandList::runStateChanged(bool running)
                                          : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                                QAbstractItemView::AnyKeyPressed);
     if (running) {
+        showStatus(narrowtext::toDisplay(bandlisttext::kRunning), skin::kBrightYellow);
         Timer_Progress->start();
         showProgress();
         return;
@@ -515,12 +474,17 @@ void TForm_BandList::showStatus(const QString &text, const QColor &colour)
 
 void TForm_BandList::showFailure(const CodedFailure &failure)
 {
-    showStatus(readable(failure), failure.code == devicetext::kNoErrorCode ? skin::kNotice : skin::kAlert);
+    showStatus(bandlistrows::shownText(failure), failure.code == devicetext::kNoErrorCode ? skin::kNotice : skin::kAlert);
 }
 
 QString TForm_BandList::statusText() const
 {
     return Label_Status->text();
+}
+
+QMessageBox *TForm_BandList::importQuestion() const
+{
+    return m_importQuestion.data();
 }
 
 QString TForm_BandList::progressText() const

@@ -1,34 +1,39 @@
 #pragma once
 
 #include "common/RemoteListTarget.h"
+#include "scan/BandListRows.h"
+#include "scan/BandListRun.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
-class BandListRun;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTimer;
 
 // The operator's list of bands: rows of CWL, FWHM and dwell to edit, read from or written to a
 // CSV file, checked by the set rules (a refused row shows its code and text), then stepped one
 // band at a time or run timed, and stopped. The row the instrument is at is marked, and a run
-// shows its progress as a scan does. The rows go to the list only when a step or a run starts
-// and every row passes; the list itself, shared with the remote words, lives in BandListRun.
+// shows its progress as a scan does, and how it ended. The rows go to the list only when a step
+// or a run starts and every row passes; the list itself, shared with the remote words, lives in
+// BandListRun. The window is a view of its rows (BandListRows), which hold what it shows.
 class TForm_BandList : public QWidget {
     Q_OBJECT
 public:
-    enum Column { ColumnCwl, ColumnFwhm, ColumnDwell, ColumnCheck, ColumnCount };
-
     static constexpr int kWidth = 760;
     static constexpr int kHeight = 560;
 
     explicit TForm_BandList(BandListRun &run, QWidget *parent = nullptr);
+    ~TForm_BandList() override;
 
     // Replaces the rows by those of the file; false when it cannot be read (the status says why).
     bool importCsv(const QString &path);
+    // Reads the chosen file, after asking whether to replace rows typed here, if there are any.
+    void Action_ImportFile(const QString &path);
     bool exportCsv(const QString &path);
 
     // Checks every row against the rules and marks each; true when all pass.
@@ -43,22 +48,22 @@ public:
     void Action_Export();
 
     // The row (from 0) marked as the instrument's, -1 when none.
-    int markedRow() const { return m_markedRow; }
+    int markedRow() const { return m_rows.markedRow(); }
+    const BandListRows &rows() const { return m_rows; }
     QString statusText() const;
     QString progressText() const;
+    // The open question whether an import may replace the rows typed here, if any.
+    QMessageBox *importQuestion() const;
 
 private:
     void buildControls();
     QPushButton *makeButton(const char *name, const QString &text, const QRect &place);
-    void setRows(const QList<QStringList> &rows);
-    void showListRows();
-    QStringList rowTexts(int row) const;
-    void markRow(int row, const CodedFailure *failure, bool checked);
-    void markCurrent(int row, bool reached);
+    void markChanged(int row);
     // Puts the rows into the list when they changed since; false when a row is refused.
     bool loadRows();
     void told(const ListStepOutcome &outcome);
-    bool rowRefusedNow(int index) const;
+    void runEnded(BandListRun::RunEnd end, const CodedFailure &failure);
+    void rowsReplacedByClient();
     void showStatus(const QString &text, const QColor &colour);
     void showFailure(const CodedFailure &failure);
     void showProgress();
@@ -66,13 +71,12 @@ private:
     void applySettle();
 
     BandListRun &m_run;
-    bool m_rowsInList = true;
-    bool m_loading = false;
-    int m_markedRow = -1;
+    BandListRows m_rows;
+    QPointer<QMessageBox> m_importQuestion;
 
     QLabel *Label_Title = nullptr;
     QLabel *Label_Progress = nullptr;
-    QTableWidget *Table_Bands = nullptr;
+    QTableView *Table_Bands = nullptr;
     QLabel *Label_Status = nullptr;
     QLabel *Label_Settle = nullptr;
     QLineEdit *Edit_Settle = nullptr;

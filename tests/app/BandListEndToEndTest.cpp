@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -431,14 +431,14 @@ TEST_F(BandListWindowEndToEnd, ImportedRowsAreCheckedRunAndStopped)
 
     const qsizetype before = program->commandCount();
     importRows(*window, "cwl_nm,fwhm_nm,dwell_s\r\n500,10,30\r\n512.3,20,30\r\n520,30,30\r\n");
-    auto *table = window->findChild<QTableWidget *>("Table_Bands");
-    ASSERT_EQ(table->rowCount(), 3);
-    EXPECT_TRUE(table->item(1, TForm_BandList::ColumnCheck)->text().startsWith("ERRSE07 : "));
+    QAbstractItemModel *rows = window->findChild<QTableView *>("Table_Bands")->model();
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_TRUE(rows->index(1, BandListRows::ColumnCheck).data().toString().startsWith("ERRSE07 : "));
     window->findChild<QPushButton *>("Button_Run")->click();
     testsupport::processEventsFor(200);
     EXPECT_FALSE(program->window().ListRun().isRunning());
 
-    table->item(1, TForm_BandList::ColumnCwl)->setText("510");
+    ASSERT_TRUE(rows->setData(rows->index(1, BandListRows::ColumnCwl), QStringLiteral("510")));
     window->findChild<QPushButton *>("Button_Run")->click();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return window->markedRow() == 0 && program->window().ListRun().CurrentListEntry(); }, kAnswerMs));

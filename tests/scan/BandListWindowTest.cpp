@@ -10,7 +10,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QMessageBox>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,20 +39,26 @@ protected:
         return path;
     }
 
-    QTableWidget &table() const { return *window.findChild<QTableWidget *>(QStringLiteral("Table_Bands")); }
-    QString cell(int row, int column) const
+    QTableView &table() const { return *window.findChild<QTableView *>(QStringLiteral("Table_Bands")); }
+    int rowCount() const { return table().model()->rowCount(); }
+    QVariant shown(int row, int column, int role = Qt::DisplayRole) const
     {
-        const QTableWidgetItem *item = table().item(row, column);
-        return item ? item->text() : QString();
+        return table().model()->index(row, column).data(role);
     }
+    QString cell(int row, int column) const { return shown(row, column).toString(); }
+    // As the operator types into a cell.
+    void edit(int row, int column, const QString &text) const
+    {
+        ASSERT_TRUE(table().model()->setData(table().model()->index(row, column), text));
+    }
+    QString header(int row) const { return table().model()->headerData(row, Qt::Vertical).toString(); }
     void click(const char *button) const { window.findChild<QPushButton *>(QString::fromLatin1(button))->click(); }
     // The rows whose header shows the instrument's mark.
     QList<int> markedRows() const
     {
         QList<int> rows;
-        for (int row = 0; row < table().rowCount(); ++row)
-            if (const QTableWidgetItem *header = table().verticalHeaderItem(row);
-                header && header->text().startsWith(QStringLiteral("\u25B6")))
+        for (int row = 0; row < rowCount(); ++row)
+            if (header(row).startsWith(QStringLiteral("\u25B6")))
                 rows << row;
         return rows;
     }
@@ -68,10 +75,10 @@ protected:
 TEST_F(BandListWindowTest, ImportedRowTheRulesRefuseIsMarkedWithItsCodeAndNothingStarts)
 {
     ASSERT_TRUE(window.importCsv(writeFile("cwl_nm,fwhm_nm,dwell_s\r\n510,5,0.05\r\n510.2,5,0.05\r\n530,20,0.05\r\n")));
-    ASSERT_EQ(table().rowCount(), 3);
-    EXPECT_EQ(cell(0, TForm_BandList::ColumnCheck), "OK");
-    EXPECT_EQ(cell(1, TForm_BandList::ColumnCheck), "ERRSE07 : The decimal place of [CWL] must be an even integer.");
-    EXPECT_EQ(cell(2, TForm_BandList::ColumnCheck), "OK");
+    ASSERT_EQ(rowCount(), 3);
+    EXPECT_EQ(cell(0, BandListRows::ColumnCheck), "OK");
+    EXPECT_EQ(cell(1, BandListRows::ColumnCheck), "ERRSE07 : The decimal place of [CWL] must be an even integer.");
+    EXPECT_EQ(cell(2, BandListRows::ColumnCheck), "OK");
     EXPECT_EQ(window.statusText(), "Row 2 refused: ERRSE07 : The decimal place of [CWL] must be an even integer.");
 
     click("Button_Run");
@@ -84,8 +91,8 @@ TEST_F(BandListWindowTest, ImportedRowTheRulesRefuseIsMarkedWithItsCodeAndNothin
 TEST_F(BandListWindowTest, CorrectedRowsRunToTheirEndAndTheListHoldsThem)
 {
     window.importCsv(writeFile("510,5,0.02\n510.2,5,0.02\n530,20,0.02\n"));
-    table().item(1, TForm_BandList::ColumnCwl)->setText(QStringLiteral("520"));
-    EXPECT_EQ(cell(1, TForm_BandList::ColumnCheck), "") << "an edited row is checked anew";
+    edit(1, BandListRows::ColumnCwl, QStringLiteral("520"));
+    EXPECT_EQ(cell(1, BandListRows::ColumnCheck), "") << "an edited row is checked anew";
     click("Button_Run");
     EXPECT_TRUE(run.isRunning());
     EXPECT_FALSE(window.findChild<QPushButton *>(QStringLiteral("Button_Import"))->isEnabled());
@@ -102,7 +109,7 @@ TEST_F(BandListWindowTest, StopEndsTheRunAndTheReachedRowIsMarked)
     window.importCsv(writeFile("510,5,30\n520,5,30\n"));
     click("Button_Run");
     ASSERT_TRUE(testsupport::waitUntil([&] { return window.markedRow() == 0 && run.CurrentListEntry(); }));
-    EXPECT_TRUE(table().verticalHeaderItem(0)->text().endsWith("1"));
+    EXPECT_TRUE(header(0).endsWith("1"));
     EXPECT_TRUE(window.progressText().startsWith(QStringLiteral("Entry 1 of 2 \u00B7 510.0 nm / 5.0 nm \u00B7 ")))
         << window.progressText().toStdString();
     click("Button_Stop");
@@ -142,10 +149,10 @@ TEST_F(BandListWindowTest, ReachedRowMarkLeavesWithTheRowsItWasOn)
     click("Button_Step");
     EXPECT_EQ(markedRows(), QList<int>{0});
     EXPECT_EQ(window.markedRow(), 0);
-    table().item(0, TForm_BandList::ColumnFwhm)->setText(QStringLiteral("10"));
+    edit(0, BandListRows::ColumnFwhm, QStringLiteral("10"));
     EXPECT_EQ(markedRows(), QList<int>{});
     EXPECT_EQ(window.markedRow(), -1);
-    EXPECT_EQ(table().item(0, TForm_BandList::ColumnCwl)->background(), QBrush());
+    EXPECT_FALSE(shown(0, BandListRows::ColumnCwl, Qt::BackgroundRole).isValid());
     EXPECT_EQ(services.moves.size(), 3);
 }
 
@@ -162,9 +169,9 @@ TEST_F(BandListWindowTest, ListAClientBuiltIsShownAndExportedAsRows)
 {
     ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "512", "5", "1.5").accepted);
     ASSERT_TRUE(run.AddListEntry(InputMode::SwLw, "540", "560", "").accepted);
-    ASSERT_EQ(table().rowCount(), 2);
-    EXPECT_EQ(cell(1, TForm_BandList::ColumnCwl), "550.0");
-    EXPECT_EQ(cell(1, TForm_BandList::ColumnFwhm), "20.0");
+    ASSERT_EQ(rowCount(), 2);
+    EXPECT_EQ(cell(1, BandListRows::ColumnCwl), "550.0");
+    EXPECT_EQ(cell(1, BandListRows::ColumnFwhm), "20.0");
     const QString path = folder.filePath(QStringLiteral("out.csv"));
     ASSERT_TRUE(window.exportCsv(path));
     QFile file(path);
@@ -179,9 +186,9 @@ TEST_F(BandListWindowTest, RowTheTableNoLongerHoldsIsMarkedWhenSteppedTo)
     loaded.truncateRows(141); // up to 570.0 nm
     click("Button_Step");
     EXPECT_EQ(services.moves.size(), 1);
-    const QString check = cell(1, TForm_BandList::ColumnCheck);
+    const QString check = cell(1, BandListRows::ColumnCheck);
     EXPECT_TRUE(check.startsWith("ERRSE04 : ")) << check.toStdString();
-    EXPECT_EQ(cell(0, TForm_BandList::ColumnCheck), "OK");
+    EXPECT_EQ(cell(0, BandListRows::ColumnCheck), "OK");
 }
 
 // The refusal names the add that was left out, not the row now holding that number.
@@ -190,12 +197,12 @@ TEST_F(BandListWindowTest, ListMissingAClientsRefusedEntryIsNotSteppedAndNoGoodR
     ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "510", "5", "").accepted);
     ASSERT_FALSE(run.AddListEntry(InputMode::CwlFwhm, "510.2", "5", "").accepted);
     ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "520", "5", "").accepted);
-    ASSERT_EQ(table().rowCount(), 2);
+    ASSERT_EQ(rowCount(), 2);
     click("Button_Step");
     EXPECT_TRUE(services.moves.isEmpty());
     EXPECT_EQ(window.statusText(), "ERRSE07 : The decimal place of [CWL] must be an even integer.");
-    EXPECT_EQ(cell(1, TForm_BandList::ColumnCheck), "");
-    EXPECT_EQ(table().item(1, TForm_BandList::ColumnCwl)->background(), QBrush());
+    EXPECT_EQ(cell(1, BandListRows::ColumnCheck), "");
+    EXPECT_FALSE(shown(1, BandListRows::ColumnCwl, Qt::BackgroundRole).isValid());
 }
 
 TEST_F(BandListWindowTest, SettleFieldSetsTheRunsSettleTimeOrSaysWhyNot)
