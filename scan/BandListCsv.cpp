@@ -15,6 +15,29 @@ bool isHeader(const QStringList &fields)
     return !fields.isEmpty() && fields.first().compare(QLatin1String("cwl_nm"), Qt::CaseInsensitive) == 0;
 }
 
+// A semicolon file is what a spreadsheet writes where the comma is the decimal point; the first
+// line with anything on it says which file this is.
+QChar separatorOf(QStringView line)
+{
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (c == u';' && !quoted)
+            return u';';
+    }
+    return u',';
+}
+
+// "512,5" is 512.5 whatever the separator; a text with a point or more than one comma is
+// left for the rules to judge.
+QString withDecimalPoint(QString field)
+{
+    if (field.count(u',') == 1 && !field.contains(u'.'))
+        field.replace(u',', u'.');
+    return field;
+}
+
 QString quoted(const QString &text)
 {
     if (!text.contains(u',') && !text.contains(u'"'))
@@ -32,13 +55,16 @@ ReadResult read(QByteArrayView bytes)
         text.remove(0, 1);
     const QStringList lines = text.split(u'\n');
     bool first = true;
+    QChar separator = u',';
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
         if (line.endsWith(u'\r'))
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        const QStringList fields = commatext::split(line);
+        if (first)
+            separator = separatorOf(line);
+        const QStringList fields = commatext::split(line, separator);
         const bool header = first && isHeader(fields);
         first = false;
         if (header)
@@ -48,7 +74,8 @@ ReadResult read(QByteArrayView bytes)
             result.problems << QStringLiteral("Line %1: expected %2.").arg(number).arg(QLatin1String(kHeader));
             continue;
         }
-        result.rows.append({number, fields.at(0), fields.at(1), fields.value(2)});
+        result.rows.append({number, withDecimalPoint(fields.at(0)), withDecimalPoint(fields.at(1)),
+                            withDecimalPoint(fields.value(2))});
     }
     return result;
 }

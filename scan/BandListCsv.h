@@ -14,7 +14,8 @@ namespace bandlistcsv {
 
 inline constexpr char kHeader[] = "cwl_nm,fwhm_nm,dwell_s";
 
-// One row's three texts as written, not yet checked; its line number in the file.
+// One row's three texts as written, with "." as the decimal point, not yet checked; its line
+// number in the file.
 struct Row {
     int line = 0;
     QString cwl;
@@ -29,7 +30,10 @@ struct ReadResult {
 };
 
 // UTF-8 with or without a byte order mark, CR LF or LF line ends, the header row optional, blank
-// lines skipped. A row without a dwell holds its band until the next step is asked for.
+// lines skipped. Fields are separated by commas, or by semicolons when the first line holds one
+// (a spreadsheet's file where the comma is the decimal point); a number's decimal comma comes
+// back as a point, so the rows read the same whatever the PC's regional settings. A row without
+// a dwell holds its band until the next step is asked for.
 ReadResult read(QByteArrayView bytes);
 
 // The header and one line per row, CR LF line ends; a text holding a comma or a quote is quoted.

@@ -185,7 +185,7 @@ TEST(BandListCsvTest, ReadsRowsWithOrWithoutHeaderDwellOrByteOrderMark)
     EXPECT_EQ(read.rows[0].fwhm, "20");
     EXPECT_EQ(read.rows[0].dwell, "1.5");
     EXPECT_EQ(read.rows[0].line, 2);
-    EXPECT_EQ(read.rows[1].cwl, "512,5");
+    EXPECT_EQ(read.rows[1].cwl, "512.5") << "a decimal comma is read as the point it stands for";
     EXPECT_EQ(read.rows[1].dwell, "");
     EXPECT_EQ(read.rows[2].fwhm, "5");
     EXPECT_EQ(read.rows[2].line, 6);
@@ -196,6 +196,37 @@ TEST(BandListCsvTest, ReadsRowsWithOrWithoutHeaderDwellOrByteOrderMark)
     EXPECT_EQ(headless.rows[0].cwl, "500");
 }
 
+// A text typed with a decimal comma comes back with the point it stands for.
+// What spreadsheets write: a comma or, where the comma is the decimal point, a semicolon
+// between the fields; "." or "," as the decimal point.
+TEST(BandListCsvTest, ReadsCommaOrSemicolonFilesWithPointOrCommaDecimals)
+{
+    struct Case {
+        const char *name;
+        QByteArray file;
+        QStringList first;
+        int rows;
+        QStringList problems;
+    };
+    const Case cases[] = {
+        {"comma, points", "cwl_nm,fwhm_nm,dwell_s\r\n512.5,20,0.25\r\n530,10,1\r\n", {"512.5", "20", "0.25"}, 2, {}},
+        {"comma, quoted commas", "\"512,5\",\"20,0\",\"0,25\"\n", {"512.5", "20.0", "0.25"}, 1, {}},
+        {"semicolon, commas", "cwl_nm;fwhm_nm;dwell_s\r\n512,5;20;0,25\r\n530;10;1\r\n", {"512.5", "20", "0.25"}, 2, {}},
+        {"semicolon, points", "512.5;20;0.25\n", {"512.5", "20", "0.25"}, 1, {}},
+        {"semicolon, byte order mark, no dwell", "\xEF\xBB\xBF" "cwl_nm;fwhm_nm;dwell_s\n512,5; 10\n", {"512.5", "10", ""}, 1, {}},
+        {"semicolon, a line too long", "512,5;20;1\n600;10;0,02;extra\n", {"512.5", "20", "1"}, 1,
+         {"Line 2: expected cwl_nm,fwhm_nm,dwell_s."}},
+        {"semicolon, not a number", "512,5,1;20;1\n", {"512,5,1", "20", "1"}, 1, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bandlistcsv::ReadResult read = bandlistcsv::read(c.file);
+        ASSERT_EQ(read.rows.size(), c.rows);
+        EXPECT_EQ((QStringList{read.rows[0].cwl, read.rows[0].fwhm, read.rows[0].dwell}), c.first);
+        EXPECT_EQ(read.problems, c.problems);
+    }
+}
+
 TEST(BandListCsvTest, WrittenRowsReadBackAsWritten)
 {
     const QList<bandlistcsv::Row> rows{{0, "512.0", "20.0", "1.500"}, {0, "512,5", "10", ""}, {0, "a\"b", "5", "0"}};
@@ -204,7 +235,7 @@ TEST(BandListCsvTest, WrittenRowsReadBackAsWritten)
     const bandlistcsv::ReadResult read = bandlistcsv::read(bytes);
     ASSERT_EQ(read.rows.size(), rows.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(read.rows[i].cwl, rows[i].cwl);
+        EXPECT_EQ(read.rows[i].cwl, QString(rows[i].cwl).replace(u',', u'.'));
         EXPECT_EQ(read.rows[i].fwhm, rows[i].fwhm);
         EXPECT_EQ(read.rows[i].dwell, rows[i].dwell);
     }

@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using testsupport::FakeMainServices;
 
@@ -230,5 +232,144 @@ TEST_F(BandListWindowTest, EveryControlIsReachedWithTab)
         do
             widget = widget->nextInFocusChain();
         while (widget && widget != &window && !(widget->focusPolicy() & Qt::TabFocus && widget->isVisible()));
+    }
+}
+
+// However a run ends, and whoever started it, the window says so and keeps saying it once the
+// run is over, also after it was closed and opened again.
+TEST_F(BandListWindowTest, WindowSaysHowARunEnded)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> start;
+        std::function<void()> end;
+        QString said;
+    };
+    const auto operatorRun = [this] { click("Button_Run"); };
+    const auto remoteRun = [this] { run.RunList([](const ListStepOutcome &) {}); };
+    const auto toTheEnd = [] {};
+    const auto stop = [this] { click("Button_Stop"); };
+    const Case cases[] = {
+        {"operator's run to the end", operatorRun, toTheEnd, "Run successful."},
+        {"remote run to the end", remoteRun, toTheEnd, "Run successful."},
+        {"operator's run stopped", operatorRun, stop, "Run aborted."},
+        {"remote run stopped", remoteRun, [this] { run.StopList([](bool) {}); }, "Run aborted."},
+        {"failed move", [this] {
+             services.moveAnswer = [](double cwl, double) { return cwl != 520.0; };
+             click("Button_Run");
+         }, toTheEnd, "ERRDV05 : Scan failure."},
+    };
+    window.importCsv(writeFile("510,5,0.02\n520,10,0.02\n"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        services.moveAnswer = [](double, double) { return true; };
+        c.start();
+        ASSERT_TRUE(run.isRunning());
+        EXPECT_EQ(window.statusText(), "Running list...");
+        c.end();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+        EXPECT_EQ(window.statusText(), c.said);
+        window.hide();
+        window.show();
+        EXPECT_EQ(window.statusText(), c.said);
+    }
+}
+
+// Rows edited and not loaded are not the list a remote run moves through: the instrument's mark
+// goes only to a row that still stands for the entry moved to.
+TEST_F(BandListWindowTest, OnlyTheRowStandingForTheEntryReachedIsMarked)
+{
+    window.importCsv(writeFile("510,5,0.05\n520,10,0.05\n530,20,0.05\n"));
+    click("Button_Step");
+    ASSERT_EQ(markedRows(), QList<int>{0});
+    edit(1, BandListRows::ColumnCwl, QStringLiteral("540"));
+    QList<QList<int>> marks;
+    QObject::connect(&run, &BandListRun::entryReached, &window, [&] { marks << markedRows(); });
+
+    run.RunList([](const ListStepOutcome &) {});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+
+    EXPECT_EQ(marks, (QList<QList<int>>{{0}, {}, {2}}));
+    ASSERT_EQ(services.moves.size(), 4);
+    EXPECT_EQ(services.moves[2].cwl, 520.0) << "the run moves through the list, not the edited rows";
+    EXPECT_EQ(cell(1, BandListRows::ColumnCwl), "540");
+}
+
+// A client's change of the list replaces the rows; the window says so, louder when rows the
+// operator typed are lost.
+TEST_F(BandListWindowTest, RemoteEditThatReplacesTheRowsIsTold)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> before;
+        std::function<void()> change;
+        QString said;
+    };
+    const auto typeRow = [this] {
+        click("Button_Add");
+        edit(rowCount() - 1, BandListRows::ColumnCwl, QStringLiteral("550"));
+        edit(rowCount() - 1, BandListRows::ColumnFwhm, QStringLiteral("5"));
+    };
+    const auto clear = [this] { ASSERT_TRUE(run.ClearList().accepted); };
+    const auto add = [this] { ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "512", "5", "1").accepted); };
+    const QString typedLost = "A remote client changed the list: the rows typed here were replaced by it.";
+    const QString changed = "A remote client changed the list.";
+    const Case cases[] = {
+        {"typed row, LCLR", typeRow, clear, typedLost},
+        {"typed row, LADC", typeRow, add, typedLost},
+        {"typed row, LCLR then LADC", typeRow, [&] { clear(); add(); }, typedLost},
+        {"rows from a file, LADC", [this] { window.importCsv(writeFile("510,5\n")); }, add, changed},
+        {"rows of the list, LADC", [] {}, add, changed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        c.change();
+        EXPECT_EQ(window.statusText(), c.said);
+        ASSERT_EQ(rowCount(), run.list().size());
+        for (int row = 0; row < rowCount(); ++row)
+            EXPECT_EQ(cell(row, BandListRows::ColumnCwl).toDouble(), run.list().at(row).band.cwl);
+    }
+}
+
+// The question is opened, not waited for: its answer decides.
+TEST_F(BandListWindowTest, ImportOverTypedRowsAsksFirst)
+{
+    const QString path = writeFile("510,5\n520,10\n");
+    window.Action_ImportFile(path);
+    EXPECT_EQ(window.importQuestion(), nullptr) << "nothing typed, nothing to lose";
+    ASSERT_EQ(rowCount(), 2);
+
+    edit(0, BandListRows::ColumnCwl, QStringLiteral("530"));
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        window.Action_ImportFile(path);
+        QMessageBox *question = window.importQuestion();
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(question->text(), "Replace the rows typed here by those of the file?");
+        EXPECT_EQ(cell(0, BandListRows::ColumnCwl), "530") << "the rows stay until the answer";
+        question->button(answer)->click();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return window.importQuestion() == nullptr; }));
+        EXPECT_EQ(cell(0, BandListRows::ColumnCwl), answer == QMessageBox::Yes ? "510" : "530");
+    }
+}
+
+// A semicolon file with decimal commas, as a spreadsheet writes it where the comma is the
+// decimal point, moves the same whatever the PC's regional settings.
+TEST_F(BandListWindowTest, SpreadsheetFileWithDecimalCommasRunsInAnyLocale)
+{
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        SCOPED_TRACE(locale.name().toStdString());
+        QLocale::setDefault(locale);
+        services.moves.clear();
+        ASSERT_TRUE(window.importCsv(writeFile("cwl_nm;fwhm_nm;dwell_s\r\n510,0;5,0;0,02\r\n530;20;0,02\r\n")));
+        EXPECT_EQ(cell(0, BandListRows::ColumnCheck), "OK");
+        EXPECT_EQ(cell(1, BandListRows::ColumnCheck), "OK");
+        click("Button_Run");
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+        ASSERT_EQ(services.moves.size(), 2);
+        EXPECT_EQ(services.moves[0].cwl, 510.0);
+        EXPECT_EQ(services.moves[1].cwl, 530.0);
+        EXPECT_EQ(run.list().at(0).dwellMs, 20);
     }
 }
