@@ -296,8 +296,8 @@ void TForm_BandList::Action_Import()
     dialog->open();
 }
 
-// The question does not wait in a loop of its own: a remote client may go on meanwhile, and
-// the rows it replaces are then no longer the operator's to lose.
+// The question is opened, not waited for in a loop of its own, so remote requests go on while
+// it is open; its answer decides.
 void TForm_BandList::Action_ImportFile(const QString &path)
 {
     if (!m_rows.hasTypedRows()) {
