@@ -1,5 +1,6 @@
 #include "remote/KeepAlive.h"
 #include "remote/RemoteProtocol.h"
+#include "remote/ServedClient.h"
 #include "tests/remote/RemoteServerFixture.h"
 
 #include "tests/support/WaitUntil.h"
@@ -202,6 +203,41 @@ TEST_F(RemoteClientLifetimeTest, TakeBackLetsTheClientGoAndTurnsLaterOnesAwayUnt
     auto next = servedClient();
     next->send("VER\r");
     EXPECT_EQ(next->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+}
+
+// Remote mode is a client held: one that left a scan running is held until the stop is over,
+// so the next client finds the instrument at rest, and then freed, once.
+TEST_F(RemoteClientLifetimeTest, ClientThatLeftAScanIsHeldUntilTheStopIsOverThenFreedOnce)
+{
+    auto client = servedClient();
+    client->send("SCAN,500,510,10,1,0.5\r");
+    ASSERT_EQ(client->nextReply(), QByteArray("SCAN OK"));
+    const QList<ServedClient *> held = server.findChildren<ServedClient *>();
+    ASSERT_EQ(held.size(), 1);
+    int freed = 0;
+    QObject::connect(held.first(), &QObject::destroyed, [&freed] { ++freed; });
+    RemoteDone stopOver;
+    doubles.scanFlow.answer = [&stopOver](const RemoteDone &over) { stopOver = over; };
+
+    client->disconnect();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return bool(stopOver); }));
+    TestClient early;
+    ASSERT_TRUE(early.connectTo(server.listeningPort()));
+    EXPECT_TRUE(early.waitClosed()) << "turned away while the scan is being stopped";
+    // Outside an event loop of its own the test hands the server's deferred deletions over itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(server.IsRemoteControlActive());
+    EXPECT_EQ(freed, 0);
+
+    stopOver();
+    EXPECT_FALSE(server.IsRemoteControlActive());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(freed, 1);
+    EXPECT_TRUE(server.findChildren<ServedClient *>().isEmpty());
+    auto next = servedClient();
+    next->send("VER\r");
+    EXPECT_EQ(next->nextReply(), QByteArray("Zevurer-Oviv v1.0"));
+    EXPECT_EQ(freed, 1);
 }
 
 // A port probe just before a script: the probe connects and closes without a word, and the
