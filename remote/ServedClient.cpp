@@ -39,8 +39,8 @@ ServedClient::ServedClient(QTcpSocket *socket, QObject *parent) : QObject(parent
     m_socket->setParent(this);
     // Each answer leaves in one write; without this Nagle's algorithm would hold it back.
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    remote::enableKeepAlive(m_socket->socketDescriptor(), {remote::kKeepAliveIdleSeconds,
-                                                           remote::kKeepAliveIntervalSeconds, remote::kKeepAliveProbes});
+    remote::enableKeepAlive(m_socket->socketDescriptor(),
+                            {remote::kKeepAliveIdleSeconds, remote::kKeepAliveIntervalSeconds, remote::kKeepAliveProbes});
     m_duplicate = remote::SocketDuplicate::of(m_socket->socketDescriptor());
 }
 

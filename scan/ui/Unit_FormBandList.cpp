@@ -237,7 +237,9 @@ bool TForm_BandList::Action_CheckAll()
     // A selected row would hide its mark.
     Table_Bands->clearSelection();
     if (refused) {
-        showStatus(QStringLiteral("Row %1 refused: %2").arg(refused->row + 1).arg(bandlistrows::shownText(refused->failure)),
+        showStatus(QStringLiteral("Row %1 refused: %2")
+                       .arg(refused->row + 1)
+                       .arg(bandlistrows::shownText(refused->failure)),
                    skin::kAlert);
         Table_Bands->scrollTo(Table_Bands->model()->index(refused->row, BandListRows::ColumnCheck));
         return false;
@@ -474,7 +476,8 @@ void TForm_BandList::showStatus(const QString &text, const QColor &colour)
 
 void TForm_BandList::showFailure(const CodedFailure &failure)
 {
-    showStatus(bandlistrows::shownText(failure), failure.code == devicetext::kNoErrorCode ? skin::kNotice : skin::kAlert);
+    showStatus(bandlistrows::shownText(failure),
+               failure.code == devicetext::kNoErrorCode ? skin::kNotice : skin::kAlert);
 }
 
 QString TForm_BandList::statusText() const

@@ -211,9 +211,12 @@ TEST(BandListCsvTest, ReadsCommaOrSemicolonFilesWithPointOrCommaDecimals)
     const Case cases[] = {
         {"comma, points", "cwl_nm,fwhm_nm,dwell_s\r\n512.5,20,0.25\r\n530,10,1\r\n", {"512.5", "20", "0.25"}, 2, {}},
         {"comma, quoted commas", "\"512,5\",\"20,0\",\"0,25\"\n", {"512.5", "20.0", "0.25"}, 1, {}},
-        {"semicolon, commas", "cwl_nm;fwhm_nm;dwell_s\r\n512,5;20;0,25\r\n530;10;1\r\n", {"512.5", "20", "0.25"}, 2, {}},
+        {"semicolon, commas", "cwl_nm;fwhm_nm;dwell_s\r\n512,5;20;0,25\r\n530;10;1\r\n", {"512.5", "20", "0.25"}, 2,
+         {}},
         {"semicolon, points", "512.5;20;0.25\n", {"512.5", "20", "0.25"}, 1, {}},
-        {"semicolon, byte order mark, no dwell", "\xEF\xBB\xBF" "cwl_nm;fwhm_nm;dwell_s\n512,5; 10\n", {"512.5", "10", ""}, 1, {}},
+        {"semicolon, byte order mark, no dwell", "\xEF\xBB\xBF"
+                                                 "cwl_nm;fwhm_nm;dwell_s\n512,5; 10\n",
+         {"512.5", "10", ""}, 1, {}},
         {"semicolon, a line too long", "512,5;20;1\n600;10;0,02;extra\n", {"512.5", "20", "1"}, 1,
          {"Line 2: expected cwl_nm,fwhm_nm,dwell_s."}},
         {"semicolon, not a number", "512,5,1;20;1\n", {"512,5,1", "20", "1"}, 1, {}},
