@@ -74,9 +74,9 @@ QString windowStyle()
 // an arrow while the move to it is under way and a triangle once the instrument confirmed it.
 class RowsLook : public QIdentityProxyModel {
 public:
-    explicit RowsLook(const BandListRows &rows, QObject *parent) : QIdentityProxyModel(parent), m_rows(rows)
+    explicit RowsLook(BandListRows &rows, QObject *parent) : QIdentityProxyModel(parent), m_rows(rows)
     {
-        setSourceModel(const_cast<BandListRows *>(&rows));
+        setSourceModel(&rows);
     }
 
     QVariant data(const QModelIndex &index, int role) const override
