@@ -10,7 +10,13 @@ namespace zotango {
 namespace {
 
 constexpr int kPollingPeriodMs = 200;
-constexpr const char *kEventAttributes[] = {"State", "cwl", "scanProgress", "listProgress"};
+// Every attribute, at one period: Tango reads the attributes a device polls at the same period in
+// one request and files them in the polling buffer together, so a client's read of several
+// from the buffer shows one moment, as a read from the device does. A client reading some
+// from the buffer and others from the device would mix moments.
+constexpr const char *kPolledAttributes[] = {"State",        "Status",       "cwl",     "fwhm", "sw",
+                                             "lw",           "positions",    "scanProgress",
+                                             "listProgress", "cwlStep",      "grid",    "identity"};
 
 Tango::DevState tangoState(Condition condition)
 {
@@ -114,7 +120,7 @@ void FilterDevice::readProperties()
 
 void FilterDevice::startPolling()
 {
-    for (const char *name : kEventAttributes)
+    for (const char *name : kPolledAttributes)
         if (!is_attribute_polled(name))
             poll_attribute(name, kPollingPeriodMs);
 }
@@ -155,12 +161,14 @@ void FilterDevice::showGridLimits()
     // Tango refuses a minimum at or above the maximum it holds, so the side that makes room goes first.
     auto setRange = [this](const char *name, double lowest, double highest) {
         Tango::WAttribute &attribute = get_device_attr()->get_w_attr_by_name(name);
-        double held = 0;
-        const bool raising = attribute.is_max_value() && (attribute.get_max_value(held), lowest >= held);
-        if (raising)
+        double heldMaximum = 0;
+        if (attribute.is_max_value())
+            attribute.get_max_value(heldMaximum);
+        const bool maximumFirst = attribute.is_max_value() && lowest >= heldMaximum;
+        if (maximumFirst)
             attribute.set_max_value(highest);
         attribute.set_min_value(lowest);
-        if (!raising)
+        if (!maximumFirst)
             attribute.set_max_value(highest);
     };
     setRange("cwl", limits.lowestCwl, limits.highestCwl);

@@ -61,7 +61,7 @@ public:
     void RunList();
     void read_listProgress(Tango::Attribute &attribute);
 
-    // Polling of the attributes that carry change events, unless the database already set it.
+    // Polling of every attribute, unless the database already set it.
     void startPolling();
 
 private:

@@ -180,7 +180,8 @@ class Events:
 class Readers:
     """Clients that read the device over and over while a test runs, each read timed on the
     system clock (the simulated instrument's trace uses it too): State by command from the
-    device, State from the polling buffer, and State, Status and the band in one request."""
+    device, State from the polling buffer, and State, Status and the band in one request, from
+    the device and from the polling buffer."""
 
     TOGETHER = ("State", "Status", "cwl", "fwhm", "positions")
 
@@ -189,16 +190,15 @@ class Readers:
         self._lock = threading.Lock()
         self._stopping = threading.Event()
         self._failures = []
-        self._threads = [threading.Thread(target=self._read, args=(server, kind))
-                         for kind in ("direct", "polled", "together")]
+        kinds = ("direct", "polled", "together", "together polled")
+        self._threads = [threading.Thread(target=self._read, args=(server, kind)) for kind in kinds]
         for thread in self._threads:
             thread.start()
-        wait_for(lambda: {read[0] for read in self.taken()} == {"direct", "polled", "together"},
-                 "a read of each kind", READY_SECONDS)
+        wait_for(lambda: {read[0] for read in self.taken()} == set(kinds), "a read of each kind", READY_SECONDS)
 
     def _read(self, server, kind):
         try:
-            proxy = server.proxy(tango.DevSource.CACHE_DEV if kind == "polled" else tango.DevSource.DEV)
+            proxy = server.proxy(tango.DevSource.CACHE_DEV if kind.endswith("polled") else tango.DevSource.DEV)
             while not self._stopping.is_set():
                 started = time.time()
                 if kind == "direct":
@@ -553,7 +553,7 @@ class FilterReadersTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.programs = ProgramSession(instrument_options=["--home-ms", str(cls.HOME_MS)])
+        cls.programs = ProgramSession(instrument_options=["--home-ms", str(cls.HOME_MS)], ready=cls.band_once_idle)
         try:
             cls.programs.release_client()
             cls.server = DeviceServer(cls.programs.folders.name, cls.programs.port)
@@ -574,6 +574,12 @@ class FilterReadersTest(unittest.TestCase):
         cls.programs.end()
         cls.program_exit = cls.programs.exit_code
 
+    @staticmethod
+    def band_once_idle(client):
+        """The first band goes once the program's long home is over, so it never meets the home."""
+        wait_for(lambda: client.request("GETS") == "GETS READY", "the program's GETS READY", READY_SECONDS)
+        client.setc(500.0, 10)
+
     def settle_at(self, cwl, fwhm):
         self.filter.SetBand([cwl, fwhm])
         polled = self.server.proxy()
@@ -587,9 +593,12 @@ class FilterReadersTest(unittest.TestCase):
         self.assertLess(longest, COMMAND_WAIT_S / 2, what)
 
     def assert_one_moment(self, together):
-        """State and the band of one request agree: a band shown valid is the cell of the
-        positions shown with it, and it is CHANGING exactly when State is MOVING."""
+        """State and the band of one request agree: CWL and FWHM are valid or not together, a band
+        shown valid is the cell of the positions shown with it, and it is CHANGING exactly when
+        State is MOVING."""
+        self.assertTrue(together)
         for _, _, _, (state, _, cwl, fwhm, positions) in together:
+            self.assertEqual(fwhm.quality, cwl.quality)
             if cwl.quality == tango.AttrQuality.ATTR_INVALID:
                 continue
             self.assertEqual([str(p) for p in positions.value], calibration_positions(cwl.value, int(fwhm.value)))
@@ -624,7 +633,9 @@ class FilterReadersTest(unittest.TestCase):
                 self.assertEqual({read[3] if kind != "together" else read[3][0].value for read in reads},
                                  {tango.DevState.MOVING})
         self.assertTrue(any(read[2] < returned for read in direct), "no read was answered while Reset waited")
-        self.assert_one_moment(readers.taken("together"))
+        for kind in ("together", "together polled"):
+            with self.subTest(kind=kind):
+                self.assert_one_moment(readers.taken(kind))
 
     def test_reads_while_a_command_waits_for_a_stopped_program_answer_at_once_and_say_moving(self):
         self.settle_at(520.0, 10)
@@ -665,7 +676,9 @@ class FilterReadersTest(unittest.TestCase):
                 self.assertTrue(reads)
                 self.assertEqual({read[3] if kind != "together" else read[3][0].value for read in reads},
                                  {tango.DevState.MOVING})
-        self.assert_one_moment(readers.taken("together"))
+        for kind in ("together", "together polled"):
+            with self.subTest(kind=kind):
+                self.assert_one_moment(readers.taken(kind))
 
 
 class FilterIdleCheckTest(unittest.TestCase):
