@@ -67,12 +67,20 @@ ConditionReport readyReason(const FilterSnapshot &snapshot, const std::string &a
     return {Condition::On, "Connected to Zevurer-Oviv at " + address + "; the filter is ready.", true, true};
 }
 
-ConditionReport programReason(const FilterSnapshot &snapshot, const std::string &address)
+bool searchingAfterStart(const FilterSnapshot &snapshot, std::chrono::steady_clock::time_point now)
+{
+    return !snapshot.instrumentSeen && snapshot.connectedAt && now - *snapshot.connectedAt < kInstrumentSearchGrace;
+}
+
+ConditionReport programReason(const FilterSnapshot &snapshot, const std::string &address,
+                              std::chrono::steady_clock::time_point now)
 {
     if (!snapshot.program)
         return fault("Zevurer-Oviv at " + address + " does not tell its condition (GETS); it needs a newer version.");
     switch (*snapshot.program) {
     case ProgramCondition::NoInstrument:
+        if (searchingAfterStart(snapshot, now))
+            return {Condition::Init, "Zevurer-Oviv is looking for its instrument."};
         return fault("No instrument is connected to Zevurer-Oviv; it connects one by itself once it is plugged in.");
     case ProgramCondition::Connecting:
         return {Condition::Init, "Zevurer-Oviv is connecting the instrument (reading its information and "
@@ -84,10 +92,22 @@ ConditionReport programReason(const FilterSnapshot &snapshot, const std::string 
         return snapshot.run.running ? runReason(snapshot.run) : scanReason(snapshot.progress);
     case ProgramCondition::Moving:
         return moving("Zevurer-Oviv is busy with the instrument.");
+    case ProgramCondition::Other:
+        return moving("Zevurer-Oviv is busy with the instrument (GETS " + snapshot.programWord + ").");
     case ProgramCondition::Ready:
         break;
     }
     return readyReason(snapshot, address);
+}
+
+ConditionReport silenceReason(const FilterSnapshot &snapshot, std::chrono::duration<double> silence)
+{
+    if (snapshot.idleCheck)
+        return moving("Zevurer-Oviv has not answered the idle read-back of the band (GETB) for "
+                      + oneDecimal(silence.count())
+                      + " s: the instrument may be silent. Commands are taken again once it answers.");
+    return moving("Zevurer-Oviv has not answered for " + oneDecimal(silence.count())
+                  + " s: it is stopped or overloaded. Commands are taken again once it answers.");
 }
 
 ConditionReport reason(const FilterSnapshot &snapshot, const std::string &address,
@@ -97,12 +117,9 @@ ConditionReport reason(const FilterSnapshot &snapshot, const std::string &addres
         return linkReason(snapshot, address);
     if (snapshot.pending)
         return pendingReason(*snapshot.pending);
-    if (snapshot.askedAt && now - *snapshot.askedAt > kProgramSilentAfter) {
-        const std::chrono::duration<double> silence = now - *snapshot.askedAt;
-        return moving("Zevurer-Oviv has not answered for " + oneDecimal(silence.count())
-                      + " s: it is stopped or overloaded. Commands are taken again once it answers.");
-    }
-    return programReason(snapshot, address);
+    if (snapshot.askedAt && now - *snapshot.askedAt > kProgramSilentAfter)
+        return silenceReason(snapshot, now - *snapshot.askedAt);
+    return programReason(snapshot, address, now);
 }
 
 }

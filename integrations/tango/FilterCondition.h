@@ -14,6 +14,11 @@ enum class Condition { On, Moving, Fault, Init, Disable, Unknown };
 // a command handed to it now would wait an unknown time before it even goes out.
 inline constexpr std::chrono::milliseconds kProgramSilentAfter{2000};
 
+// A program that has just started answers that it has no instrument until its first search
+// finds one (about a second, more with several ports to try): over a new connection that
+// answer is taken for the search as long as this, and only then for a missing instrument.
+inline constexpr std::chrono::milliseconds kInstrumentSearchGrace{5000};
+
 // What a client may ask of the device.
 enum class Request {
     Move, // SetBand, SetEdges, Scan, Reset, ReadBand, LoadList, RunList, and writes of cwl or fwhm

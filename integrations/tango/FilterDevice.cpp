@@ -1,12 +1,22 @@
 #include "integrations/tango/FilterDevice.h"
 
+#include "integrations/tango/DeviceMonitorRelease.h"
 #include "integrations/tango/FilterDeviceClass.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace zotango {
 namespace {
 
 constexpr int kPollingPeriodMs = 200;
-constexpr const char *kEventAttributes[] = {"State", "cwl", "scanProgress", "listProgress"};
+// Every attribute, at one period: Tango reads the attributes a device polls at the same period in
+// one request and files them in the polling buffer together, so a client's read of several
+// from the buffer shows one moment, as a read from the device does. A client reading some
+// from the buffer and others from the device would mix moments.
+constexpr const char *kPolledAttributes[] = {"State",        "Status",       "cwl",     "fwhm", "sw",
+                                             "lw",           "positions",    "scanProgress",
+                                             "listProgress", "cwlStep",      "grid",    "identity"};
 
 Tango::DevState tangoState(Condition condition)
 {
@@ -32,6 +42,11 @@ void markChanging(Tango::Attribute &attribute, Quality quality)
 {
     if (quality == Quality::Changing)
         attribute.set_quality(Tango::ATTR_CHANGING);
+}
+
+bool atCell(const FilterSnapshot &snapshot)
+{
+    return snapshot.band && snapshot.band->kind == BandReading::Kind::AtCell;
 }
 
 template <typename Value>
@@ -75,13 +90,19 @@ void FilterDevice::delete_device()
     m_identity = nullptr;
 }
 
+void FilterDevice::always_executed_hook()
+{
+    m_viewTaken = false;
+}
+
 void FilterDevice::readProperties()
 {
     m_settings = LinkSettings{};
     bool decimalComma = false;
     Tango::DevLong commandWaitMs = static_cast<Tango::DevLong>(m_commandWait.count());
+    Tango::DevDouble idleCheckSeconds = 0;
     Tango::DbData properties;
-    for (const char *name : {"host", "port", "decimalComma", "commandWaitMs"})
+    for (const char *name : {"host", "port", "decimalComma", "commandWaitMs", "idleCheckSeconds"})
         properties.push_back(Tango::DbDatum(name));
     if (Tango::Util::instance()->_UseDb)
         get_db_device()->get_property(properties);
@@ -90,14 +111,16 @@ void FilterDevice::readProperties()
     readProperty(properties[1], port);
     readProperty(properties[2], decimalComma);
     readProperty(properties[3], commandWaitMs);
+    readProperty(properties[4], idleCheckSeconds);
     m_settings.port = port;
     m_settings.separator = decimalComma ? DecimalSeparator::Comma : DecimalSeparator::Point;
+    m_settings.idleCheck = std::chrono::milliseconds(std::llround(std::max(0.0, idleCheckSeconds) * 1000));
     m_commandWait = std::chrono::milliseconds(commandWaitMs);
 }
 
 void FilterDevice::startPolling()
 {
-    for (const char *name : kEventAttributes)
+    for (const char *name : kPolledAttributes)
         if (!is_attribute_polled(name))
             poll_attribute(name, kPollingPeriodMs);
 }
@@ -107,11 +130,70 @@ ConditionReport FilterDevice::currentReport() const
     return judgeCondition(m_link->snapshot(), m_link->address(), std::chrono::steady_clock::now());
 }
 
+void FilterDevice::takeView()
+{
+    if (m_viewTaken)
+        return;
+    m_view = m_link->snapshot();
+    m_viewReport = judgeCondition(m_view, m_link->address(), std::chrono::steady_clock::now());
+    m_viewCondition = m_viewReport.condition;
+    m_viewTaken = true;
+    showGridLimits();
+    showBandAsSetPoint();
+}
+
+// A form built on cwl and fwhm offers the table's range; the program's own checks still judge
+// each band, since the CWL range differs from one FWHM column to the next.
+void FilterDevice::showGridLimits()
+{
+    const std::vector<GridColumn> &columns = m_view.grid.columns;
+    if (columns.empty())
+        return;
+    Limits limits{columns.front().lowestCwl, columns.front().highestCwl, columns.front().fwhm, columns.front().fwhm};
+    for (const GridColumn &column : columns) {
+        limits.lowestCwl = std::min(limits.lowestCwl, column.lowestCwl);
+        limits.highestCwl = std::max(limits.highestCwl, column.highestCwl);
+        limits.lowestFwhm = std::min(limits.lowestFwhm, column.fwhm);
+        limits.highestFwhm = std::max(limits.highestFwhm, column.fwhm);
+    }
+    if (m_limits == limits)
+        return;
+    // Tango refuses a minimum at or above the maximum it holds, so the side that makes room goes first.
+    auto setRange = [this](const char *name, double lowest, double highest) {
+        Tango::WAttribute &attribute = get_device_attr()->get_w_attr_by_name(name);
+        double heldMaximum = 0;
+        if (attribute.is_max_value())
+            attribute.get_max_value(heldMaximum);
+        const bool maximumFirst = attribute.is_max_value() && lowest >= heldMaximum;
+        if (maximumFirst)
+            attribute.set_max_value(highest);
+        attribute.set_min_value(lowest);
+        if (!maximumFirst)
+            attribute.set_max_value(highest);
+    };
+    setRange("cwl", limits.lowestCwl, limits.highestCwl);
+    setRange("fwhm", limits.lowestFwhm, limits.highestFwhm);
+    m_limits = limits;
+}
+
+// The set-point a client's form starts from is where the filter is, once that is known.
+void FilterDevice::showBandAsSetPoint()
+{
+    if (!atCell(m_view))
+        return;
+    const std::pair<double, double> band{m_view.band->band.cwl, m_view.band->band.fwhm};
+    if (m_setPoint == band)
+        return;
+    get_device_attr()->get_w_attr_by_name("cwl").set_write_value(band.first);
+    get_device_attr()->get_w_attr_by_name("fwhm").set_write_value(band.second);
+    m_setPoint = band;
+}
+
 Tango::DevState FilterDevice::dev_state()
 {
-    const ConditionReport report = currentReport();
-    set_state(tangoState(report.condition));
-    set_status(report.status);
+    takeView();
+    set_state(tangoState(m_viewReport.condition));
+    set_status(m_viewReport.status);
     return get_state();
 }
 
@@ -145,13 +227,12 @@ bool FilterDevice::allowsWrite(const std::string &attribute)
 
 void FilterDevice::read_attr_hardware(std::vector<long> &)
 {
-    m_view = m_link->snapshot();
-    m_viewCondition = judgeCondition(m_view, m_link->address(), std::chrono::steady_clock::now()).condition;
+    takeView();
 }
 
 bool FilterDevice::bandKnown() const
 {
-    return m_view.band && m_view.band->kind == BandReading::Kind::AtCell;
+    return atCell(m_view);
 }
 
 void FilterDevice::readBandValue(Tango::Attribute &attribute, double Band::*value)
@@ -247,32 +328,30 @@ void FilterDevice::read_identity(Tango::Attribute &attribute)
     attribute.set_value(&m_identity);
 }
 
-const Band &FilterDevice::currentBand(const char *origin) const
+Band FilterDevice::currentBand(const FilterSnapshot &snapshot, const char *origin)
 {
-    if (!bandKnown())
+    if (!atCell(snapshot))
         Tango::Except::throw_exception("NoBand",
                                        "The filter is at no band of the calibration table; set both values with "
                                        "SetBand.",
                                        origin);
-    return m_view.band->band;
+    return snapshot.band->band;
 }
 
 void FilterDevice::write_cwl(Tango::WAttribute &attribute)
 {
     double cwl = 0;
     attribute.get_write_value(cwl);
-    m_view = m_link->snapshot();
-    runCommand(setBandRequest(cwl, currentBand("ZevurerOvivFilter::write_cwl").fwhm, m_settings.separator),
-               "write_cwl");
+    const Band band = currentBand(m_link->snapshot(), "ZevurerOvivFilter::write_cwl");
+    runCommand(setBandRequest(cwl, band.fwhm, m_settings.separator), "write_cwl");
 }
 
 void FilterDevice::write_fwhm(Tango::WAttribute &attribute)
 {
     double fwhm = 0;
     attribute.get_write_value(fwhm);
-    m_view = m_link->snapshot();
-    runCommand(setBandRequest(currentBand("ZevurerOvivFilter::write_fwhm").cwl, fwhm, m_settings.separator),
-               "write_fwhm");
+    const Band band = currentBand(m_link->snapshot(), "ZevurerOvivFilter::write_fwhm");
+    runCommand(setBandRequest(band.cwl, fwhm, m_settings.separator), "write_fwhm");
 }
 
 void FilterDevice::SetBand(const Tango::DevVarDoubleArray *values)
@@ -311,16 +390,26 @@ void FilterDevice::ReadBand()
 
 std::optional<CommandOutcome> FilterDevice::runCommand(const std::string &request, const char *command)
 {
-    auto submission = m_link->submit(request);
+    return runCommand(m_link->submit(request), request, command);
+}
+
+std::optional<CommandOutcome> FilterDevice::runCommand(FilterLink::Submission submission, const std::string &request,
+                                                       const char *command)
+{
     if (!submission.outcome)
         Tango::Except::throw_exception(Tango::API_CommandNotAllowed,
                                        std::string(command) + " was not taken when the device is in "
                                            + stateAndReason(currentReport()),
                                        origin(command));
     std::future<CommandOutcome> &answer = *submission.outcome;
+    bool answered = false;
+    {
+        DeviceMonitorRelease readersGoOn(*this);
+        answered = answer.wait_for(m_commandWait) == std::future_status::ready;
+    }
     // A request the link could not send in time is taken back, so nothing moves that the
     // client was not told about.
-    if (answer.wait_for(m_commandWait) != std::future_status::ready && m_link->withdraw())
+    if (!answered && m_link->withdraw())
         Tango::Except::throw_exception("NotSent",
                                        "Zevurer-Oviv did not take " + request + " within "
                                            + std::to_string(m_commandWait.count())

@@ -16,18 +16,12 @@ void FilterDevice::LoadList(const Tango::DevVarDoubleArray *values)
         Tango::Except::throw_exception("WrongArguments",
                                        "Expected CWL, FWHM (nm) and dwell (s) for each band, one after another.",
                                        origin(command));
-    runCommand(kListClear, command);
-    try {
-        for (CORBA::ULong i = 0; i < values->length(); i += kValuesPerBand)
-            runCommand(listAddRequest((*values)[i], (*values)[i + 1], (*values)[i + 2], m_settings.separator),
-                       command);
-    } catch (const Tango::DevFailed &) {
-        // The bands before a refused one must not run alone. The client is told the refusal, not
-        // how the clearing went, so the clearing is only waited for.
-        if (FilterLink::Submission cleared = m_link->submit(kListClear); cleared.outcome)
-            cleared.outcome->wait_for(m_commandWait);
-        throw;
-    }
+    // One pending request from the clearing to the last band, so no other command comes between.
+    // The bands before a refused one must not run alone: the list is cleared again then.
+    std::vector<std::string> requests{kListClear};
+    for (CORBA::ULong i = 0; i < values->length(); i += kValuesPerBand)
+        requests.push_back(listAddRequest((*values)[i], (*values)[i + 1], (*values)[i + 2], m_settings.separator));
+    runCommand(m_link->submitSeries(std::move(requests), kListClear), "the list (LCLR, then LADC per band)", command);
 }
 
 // A step is told once the instrument confirmed its move, which the command wait normally spans;

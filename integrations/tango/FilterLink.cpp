@@ -26,6 +26,7 @@ bool instrumentThere(ProgramCondition condition)
     case ProgramCondition::Ready:
     case ProgramCondition::Moving:
     case ProgramCondition::Scanning:
+    case ProgramCondition::Other:
         return true;
     case ProgramCondition::NoInstrument:
     case ProgramCondition::Connecting:
@@ -40,6 +41,7 @@ bool instrumentThere(ProgramCondition condition)
 // reader never sees a new condition beside an old band.
 struct FilterLink::ProgramView {
     std::optional<ProgramCondition> program;
+    std::string programWord;
     std::optional<Identity> identity;
     Grid grid;
     ScanProgress progress;
@@ -77,6 +79,11 @@ std::string FilterLink::address() const
 
 FilterLink::Submission FilterLink::submit(const std::string &request)
 {
+    return submitSeries({request}, "");
+}
+
+FilterLink::Submission FilterLink::submitSeries(std::vector<std::string> requests, std::string onFailure)
+{
     Submission submission;
     {
         std::lock_guard lock(m_mutex);
@@ -84,9 +91,11 @@ FilterLink::Submission FilterLink::submit(const std::string &request)
             submission.reason = "Not connected to Zevurer-Oviv at " + address() + ".";
         } else if (m_snapshot.pending) {
             submission.reason = m_snapshot.pending->request + " is still pending.";
+        } else if (requests.empty()) {
+            submission.reason = "Nothing to send.";
         } else {
-            m_job.emplace(Job{request, {}});
-            m_snapshot.pending = PendingRequest{request, false};
+            m_snapshot.pending = PendingRequest{requests.front(), false};
+            m_job.emplace(Job{std::move(requests), std::move(onFailure), {}});
             submission.outcome = m_job->outcome.get_future();
         }
     }
@@ -140,13 +149,14 @@ bool FilterLink::openSession()
         return false;
     }
     // What an earlier connection read may no longer hold: the program may have been restarted,
-    // its instrument replaced. Only the last message, history by its name, is kept.
+    // its instrument replaced, and its messages are gone with it.
     m_scanWatched = false;
+    m_instrumentLastBusy = std::chrono::steady_clock::now();
     update([](FilterSnapshot &s) {
         FilterSnapshot fresh;
         fresh.link = s.link;
         fresh.linkError = s.linkError;
-        fresh.lastMessage = s.lastMessage;
+        fresh.connectedAt = std::chrono::steady_clock::now();
         s = fresh;
     });
     if (!refresh(true))
@@ -175,6 +185,8 @@ void FilterLink::serveSession()
         }
         if (job)
             runJob(*job);
+        else if (idleCheckDue())
+            runIdleCheck();
         else if (!refresh(false))
             return;
         if (!m_client.isOpen())
@@ -184,8 +196,8 @@ void FilterLink::serveSession()
 
 void FilterLink::runJob(Job &job)
 {
-    CommandOutcome outcome = execute(job.request);
-    record(job.request, outcome);
+    CommandOutcome outcome = runSeries(job);
+    m_instrumentLastBusy = std::chrono::steady_clock::now();
     // What the request changed is read before it stops being pending and before its outcome is
     // handed over, so a client that reads after its command returned, or once State left MOVING,
     // sees where the command left the filter.
@@ -193,6 +205,45 @@ void FilterLink::runJob(Job &job)
         refresh(true);
     update([](FilterSnapshot &s) { s.pending.reset(); });
     job.outcome.set_value(std::move(outcome));
+}
+
+CommandOutcome FilterLink::runSeries(const Job &job)
+{
+    CommandOutcome outcome;
+    for (std::size_t i = 0; i < job.requests.size(); ++i) {
+        const std::string &request = job.requests[i];
+        if (i > 0)
+            update([&](FilterSnapshot &s) { s.pending->request = request; });
+        outcome = execute(request);
+        record(request, outcome);
+        if (outcome.succeeded)
+            continue;
+        // The client is told the failure, not how the clean-up went.
+        if (!job.onFailure.empty() && m_client.isOpen())
+            execute(job.onFailure);
+        break;
+    }
+    return outcome;
+}
+
+bool FilterLink::idleCheckDue() const
+{
+    if (m_settings.idleCheck.count() <= 0 || std::chrono::steady_clock::now() - m_instrumentLastBusy < m_settings.idleCheck)
+        return false;
+    std::lock_guard lock(m_mutex);
+    return m_snapshot.program == ProgramCondition::Ready && !m_snapshot.pending;
+}
+
+// Only a device error is news: a program busy for a moment, or an instrument just unplugged
+// (which the program's condition tells), says nothing about the instrument's silence.
+void FilterLink::runIdleCheck()
+{
+    update([](FilterSnapshot &s) { s.idleCheck = true; });
+    const CommandOutcome outcome = execute(kReadBand);
+    update([](FilterSnapshot &s) { s.idleCheck = false; });
+    m_instrumentLastBusy = std::chrono::steady_clock::now();
+    if (isDeviceError(outcome.code))
+        record(kReadBand, outcome);
 }
 
 CommandOutcome FilterLink::execute(const std::string &request)
@@ -248,9 +299,15 @@ bool FilterLink::refresh(bool everythingDue)
         return false;
     ProgramView view;
     view.program = readConditionReply(*reply);
+    if (view.program == ProgramCondition::Other)
+        view.programWord = reply->substr(std::string_view("GETS ").size());
+    // The instrument is not idle while the program uses it.
+    if (view.program != ProgramCondition::Ready)
+        m_instrumentLastBusy = std::chrono::steady_clock::now();
     // The end of a scan leaves its outcome for ECODE and ETEXT, and the queries that succeed keep
-    // it; it is read before any query that could store another.
-    if (m_scanWatched && view.program != ProgramCondition::Scanning) {
+    // it; it is read before any query that could store another. A word the device does not know
+    // may still be the scan's.
+    if (m_scanWatched && view.program != ProgramCondition::Scanning && view.program != ProgramCondition::Other) {
         view.scanOutcome = readStoredError("");
         if (!view.scanOutcome)
             return false;
@@ -270,6 +327,9 @@ bool FilterLink::refresh(bool everythingDue)
     }
     update([&](FilterSnapshot &s) {
         s.program = view.program;
+        s.programWord = view.programWord;
+        if (view.program && *view.program != ProgramCondition::NoInstrument)
+            s.instrumentSeen = true;
         s.identity = view.identity;
         s.grid = view.grid;
         s.progress = view.progress;

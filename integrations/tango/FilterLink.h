@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zotango {
 
@@ -18,6 +19,10 @@ struct LinkSettings {
     std::string host = "127.0.0.1";
     int port = 5050;
     DecimalSeparator separator = DecimalSeparator::Point;
+    // While the program is ready and nothing was asked of the instrument for this long, the link
+    // reads the band back (GETB), so an instrument that fell silent is found without a command.
+    // Zero: never; nothing then reaches the instrument unless a client asks.
+    std::chrono::milliseconds idleCheck{0};
 };
 
 // The device server's one connection to the program, kept by a thread of its own: it connects
@@ -25,7 +30,8 @@ struct LinkSettings {
 // program's condition a few times a second with words the program answers from what it knows,
 // and sends the requests handed to it. Following never puts a word on the instrument's line;
 // only a client's request does. The connection carries one request at a time, and only this
-// thread uses it.
+// thread uses it. A client's request is handed over and its outcome told through a future, so
+// no caller waits while holding anything the link needs.
 class FilterLink {
 public:
     explicit FilterLink(LinkSettings settings);
@@ -45,12 +51,17 @@ public:
     // it as pending from this moment until its outcome is known. Refused while not connected, or
     // while another request is pending.
     Submission submit(const std::string &request);
+    // Queues requests that go out one after another as one pending request (a list loaded band
+    // by band); the first that fails ends the series, then onFailure (if any) is sent and the
+    // failure is the outcome. Otherwise the outcome is the last request's.
+    Submission submitSeries(std::vector<std::string> requests, std::string onFailure);
     // Takes the pending request back if it has not gone out to the program yet; false once it has.
     bool withdraw();
 
 private:
     struct Job {
-        std::string request;
+        std::vector<std::string> requests;
+        std::string onFailure;
         std::promise<CommandOutcome> outcome;
     };
 
@@ -58,6 +69,9 @@ private:
     bool openSession();
     void serveSession();
     void runJob(Job &job);
+    CommandOutcome runSeries(const Job &job);
+    bool idleCheckDue() const;
+    void runIdleCheck();
     CommandOutcome execute(const std::string &request);
     void record(const std::string &request, const CommandOutcome &outcome);
     // Follows the program's condition and what depends on it; the instrument's identity and table
@@ -87,6 +101,8 @@ private:
     // A scan of this connection has been seen running (or started); its outcome is read once the
     // program no longer reports it. Only the link's thread uses it.
     bool m_scanWatched = false;
+    // When the instrument was last asked something or was last busy; the idle check counts from it.
+    std::chrono::steady_clock::time_point m_instrumentLastBusy;
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -35,12 +35,18 @@ struct PendingRequest {
 };
 
 // Everything the device shows, as read from the program over the present connection; a new
-// connection starts from nothing but the last message.
+// connection starts from nothing, since the program at its other end may have been restarted.
 struct FilterSnapshot {
     LinkStatus link = LinkStatus::Unreachable;
     std::string linkError = "not tried yet";
-    // Nothing when the program's answer to GETS was not one the device knows.
+    // Nothing when the program's answer to GETS was no condition at all (an older program).
     std::optional<ProgramCondition> program;
+    // The program's own word for a condition the device does not know ("GETS WAITING").
+    std::string programWord;
+    // When the present connection was made, and whether the program has had an instrument (or
+    // been connecting one) since: a program that has just started looks for its instrument first.
+    std::optional<std::chrono::steady_clock::time_point> connectedAt;
+    bool instrumentSeen = false;
     std::optional<Identity> identity;
     std::optional<BandReading> band;
     ScanProgress progress;
@@ -50,6 +56,8 @@ struct FilterSnapshot {
     std::optional<PendingRequest> pending;
     // When the request now on the connection went out; nothing while no request waits.
     std::optional<std::chrono::steady_clock::time_point> askedAt;
+    // The request on the connection is the device's own idle read-back of the band.
+    bool idleCheck = false;
     // The last device error (ERRDV) of a command or a scan of the instrument connected now; held
     // until a command succeeds or the instrument is connected again.
     std::optional<CommandOutcome> deviceFault;

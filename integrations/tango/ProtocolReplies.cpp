@@ -115,6 +115,10 @@ std::optional<ProgramCondition> readConditionReply(std::string_view reply)
     for (const Word &word : kWords)
         if (reply == word.reply)
             return word.condition;
+    // A newer program may tell more; whatever it says beside its known words, it is not ready.
+    constexpr std::string_view kHead = "GETS ";
+    if (reply.starts_with(kHead) && reply.size() > kHead.size())
+        return ProgramCondition::Other;
     return std::nullopt;
 }
 

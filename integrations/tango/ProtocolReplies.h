@@ -39,6 +39,7 @@ enum class ProgramCondition {
     Ready,        // a command sent now moves the filter
     Moving,       // a command of the program is queued or on the instrument's line
     Scanning,
+    Other,        // a word this device does not know yet: the program is up to something, so busy
 };
 std::optional<ProgramCondition> readConditionReply(std::string_view reply);
 

@@ -69,6 +69,12 @@ TEST(FilterCondition, StateReasonAndAllowedRequestsFollowTheLinkTheProgramAndThe
          "Zevurer-Oviv at 127.0.0.1:5050 does not tell its condition", false, false},
         {"program busy with the instrument", [](FilterSnapshot &s) { s.program = ProgramCondition::Moving; },
          Condition::Moving, "Zevurer-Oviv is busy with the instrument.", false, false},
+        {"a condition of a newer program",
+         [](FilterSnapshot &s) {
+             s.program = ProgramCondition::Other;
+             s.programWord = "WAITING";
+         },
+         Condition::Moving, "Zevurer-Oviv is busy with the instrument (GETS WAITING).", false, false},
         {"a scan running",
          [](FilterSnapshot &s) {
              s.program = ProgramCondition::Scanning;
@@ -139,6 +145,53 @@ TEST(FilterCondition, AProgramSilentLongerThanTheLimitIsMovingAndTakesNothing)
     // The device's own command is expected to take long: its wait is no silence.
     snapshot.pending = PendingRequest{"RESET", true};
     EXPECT_TRUE(judgeCondition(snapshot, "h:1", asked + 60s).status.starts_with("Waiting for the answer to RESET."));
+}
+
+// The silence of the device's idle read-back points at the instrument, not at a stopped program.
+TEST(FilterCondition, AnIdleReadBackLeftUnansweredSaysTheInstrumentMayBeSilent)
+{
+    using namespace std::chrono_literals;
+    FilterSnapshot snapshot = connectedReady();
+    const Clock::time_point asked = Clock::now();
+    snapshot.askedAt = asked;
+    snapshot.idleCheck = true;
+    const ConditionReport report = judgeCondition(snapshot, "h:1", asked + kProgramSilentAfter + 500ms);
+    EXPECT_EQ(report.condition, Condition::Moving);
+    EXPECT_TRUE(report.status.starts_with("Zevurer-Oviv has not answered the idle read-back of the band (GETB) for 2.5 s: "
+                                          "the instrument may be silent."))
+        << report.status;
+    EXPECT_FALSE(report.allows(Request::Move));
+}
+
+// Over a new connection the program's "no instrument" is its first search while it has not
+// had one and the search may still run; after that, or once it had one, it is a fault.
+TEST(FilterCondition, NoInstrumentIsTheSearchOfAProgramJustStartedAndAFaultOtherwise)
+{
+    using namespace std::chrono_literals;
+    const Clock::time_point connected = Clock::now();
+    struct Case {
+        const char *what;
+        bool instrumentSeen;
+        std::chrono::milliseconds sinceConnected;
+        Condition condition;
+        const char *statusStart;
+    };
+    const Case cases[] = {
+        {"just connected", false, 0ms, Condition::Init, "Zevurer-Oviv is looking for its instrument."},
+        {"within the search", false, kInstrumentSearchGrace - 1ms, Condition::Init, "Zevurer-Oviv is looking"},
+        {"search over", false, kInstrumentSearchGrace, Condition::Fault, "No instrument is connected"},
+        {"instrument gone again", true, 0ms, Condition::Fault, "No instrument is connected"},
+    };
+    for (const Case &c : cases) {
+        FilterSnapshot snapshot = connectedReady();
+        snapshot.program = ProgramCondition::NoInstrument;
+        snapshot.connectedAt = connected;
+        snapshot.instrumentSeen = c.instrumentSeen;
+        const ConditionReport report = judgeCondition(snapshot, "h:1", connected + c.sinceConnected);
+        EXPECT_EQ(report.condition, c.condition) << c.what;
+        EXPECT_TRUE(report.status.starts_with(c.statusStart)) << c.what << ": " << report.status;
+        EXPECT_FALSE(report.allows(Request::Move)) << c.what;
+    }
 }
 
 TEST(FilterCondition, QualityIsInvalidOutsideOnAndMovingAndChangingWhileMovingForValuesThatFollowTheMotion)

@@ -87,7 +87,8 @@ TEST(ProtocolReplies, ConfirmedBandIsReadLikeTheBandUnderItsOwnWord)
     EXPECT_FALSE(readBandReply("GETL NONE,0,0,0"));
 }
 
-TEST(ProtocolReplies, ConditionIsOneOfTheProgramsSixWords)
+// A word the device does not know, from a newer program, is read as busy, never as a failure to tell.
+TEST(ProtocolReplies, ConditionIsOneOfTheProgramsSixWordsOrAnotherOfANewerProgram)
 {
     struct Case {
         const char *reply;
@@ -97,8 +98,9 @@ TEST(ProtocolReplies, ConditionIsOneOfTheProgramsSixWords)
         {"GETS NONE", ProgramCondition::NoInstrument}, {"GETS CONNECTING", ProgramCondition::Connecting},
         {"GETS NOTABLE", ProgramCondition::NoTable},   {"GETS READY", ProgramCondition::Ready},
         {"GETS MOVING", ProgramCondition::Moving},     {"GETS SCAN", ProgramCondition::Scanning},
-        {"UNKNOWN COMMAND", std::nullopt},             {"GETS READY,1", std::nullopt},
-        {"GETS", std::nullopt},                        {"", std::nullopt},
+        {"GETS WAITING", ProgramCondition::Other},     {"GETS READY,1", ProgramCondition::Other},
+        {"UNKNOWN COMMAND", std::nullopt},             {"GETS", std::nullopt},
+        {"GETS ", std::nullopt},                       {"", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(readConditionReply(c.reply), c.condition) << c.reply;

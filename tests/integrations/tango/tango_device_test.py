@@ -2,10 +2,11 @@
 Tango client (PyTango, Debian's /usr/bin/python3) sets bands, meets each kind of refusal, runs,
 follows and stops scans, reads from two clients at once, and finds State, Status and the
 attributes true at every moment: after a home slower than the device's wait, while the program
-is stopped, while idle (no word to the instrument); then the device lives through a client that
-holds the program's port, the program killed in the middle of a scan and started again, and the
-instrument unplugged and plugged in again, and a band set at the first ON after each moves the
-filter.
+is stopped, while idle (no word to the instrument); readers are answered at once and told MOVING
+while a command waits for a long home or for a stopped program; an idle check finds an
+instrument that fell silent; then the device lives through a client that holds the program's
+port, the program killed in the middle of a scan and started again, and the instrument unplugged
+and plugged in again, and a band set at the first ON after each moves the filter.
 
 The device server runs without a database server: its device and properties (the program's
 port) come from a Tango file database, and clients reach it by its endpoint with #dbase=no.
@@ -36,6 +37,15 @@ CHANGE_SECONDS = 120
 # Three times the pause between the band read-backs the device used to send while idle.
 IDLE_SECONDS = 6
 ATTRIBUTES = ("cwl", "fwhm", "sw", "lw", "positions", "scanProgress", "cwlStep", "grid", "identity")
+# The device polls State this often; a read from the polling buffer may be one period old.
+POLLING_PERIOD_S = 0.2
+# What a reader may wait for an answer while a command runs, at the 99th percentile.
+READ_P99_S = 0.050
+# A polling thread on a busy machine is late by some tens of milliseconds now and then.
+POLLING_SLACK_S = 0.3
+# How long the device waits for the program's answer to a command (its default commandWaitMs);
+# no read may wait for that.
+COMMAND_WAIT_S = 2.5
 
 
 def wait_for(condition, what, seconds=CHANGE_SECONDS):
@@ -165,6 +175,75 @@ class Events:
 
     def close(self):
         self._proxy.unsubscribe_event(self._id)
+
+
+class Readers:
+    """Clients that read the device over and over while a test runs, each read timed on the
+    system clock (the simulated instrument's trace uses it too): State by command from the
+    device, State from the polling buffer, and State, Status and the band in one request, from
+    the device and from the polling buffer."""
+
+    TOGETHER = ("State", "Status", "cwl", "fwhm", "positions")
+
+    def __init__(self, server):
+        self.reads = []
+        self._lock = threading.Lock()
+        self._stopping = threading.Event()
+        self._failures = []
+        kinds = ("direct", "polled", "together", "together polled")
+        self._threads = [threading.Thread(target=self._read, args=(server, kind)) for kind in kinds]
+        for thread in self._threads:
+            thread.start()
+        wait_for(lambda: {read[0] for read in self.taken()} == set(kinds), "a read of each kind", READY_SECONDS)
+
+    def _read(self, server, kind):
+        try:
+            proxy = server.proxy(tango.DevSource.CACHE_DEV if kind.endswith("polled") else tango.DevSource.DEV)
+            while not self._stopping.is_set():
+                started = time.time()
+                if kind == "direct":
+                    value = proxy.state()
+                elif kind == "polled":
+                    value = proxy.read_attribute("State").value
+                else:
+                    value = proxy.read_attributes(self.TOGETHER)
+                ended = time.time()
+                with self._lock:
+                    self.reads.append((kind, started, ended, value))
+                time.sleep(0.005)
+        except Exception as failure:  # told by stop(), in the test's own thread
+            self._failures.append(failure)
+
+    def taken(self, kind=None, since=0.0, until=float("inf")):
+        """The reads of a kind that started at or after since and ended by until."""
+        with self._lock:
+            return [read for read in self.reads
+                    if (kind is None or read[0] == kind) and read[1] >= since and read[2] <= until]
+
+    def stop(self):
+        self._stopping.set()
+        for thread in self._threads:
+            thread.join()
+        if self._failures:
+            raise self._failures[0]
+
+
+def latency_figures(reads):
+    """The 99th percentile and the longest of the reads' durations, in seconds."""
+    durations = sorted(ended - started for _, started, ended, _ in reads)
+    return durations[int(0.99 * (len(durations) - 1))], durations[-1]
+
+
+def instrument_moment(exchange, line, after=None):
+    """When the simulated instrument received or sent a line (seconds since 1970), the first time
+    after the given moment."""
+    return next(at_us / 1e6 for at_us, seen in exchange if seen == line and (after is None or at_us / 1e6 > after))
+
+
+def first_sent_after(exchange, received_line):
+    """When the instrument sent its first reply after it received the given line."""
+    received = instrument_moment(exchange, received_line)
+    return next(at_us / 1e6 for at_us, seen in exchange if seen.startswith("TX ") and at_us / 1e6 >= received)
 
 
 class FilterSessionTest(unittest.TestCase):
@@ -421,6 +500,19 @@ class FilterSessionTest(unittest.TestCase):
         self.assertEqual(grid[0], (10.0, 400.0, 700.0))
         self.assertEqual(len(grid), 5)
 
+    def test_the_band_and_its_limits_are_the_set_points_and_ranges_of_cwl_and_fwhm(self):
+        filt = self.filter
+        filt.SetBand([550.0, 20])
+        self.assertEqual([filt.read_attribute(name).w_value for name in ("cwl", "fwhm")], [550.0, 20.0])
+        filt.SetEdges([590.0, 610.0])
+        self.assertEqual([filt.read_attribute(name).w_value for name in ("cwl", "fwhm")], [600.0, 20.0])
+        limits = {name: (float(filt.get_attribute_config(name).min_value),
+                         float(filt.get_attribute_config(name).max_value)) for name in ("cwl", "fwhm")}
+        self.assertEqual(limits, {"cwl": (400.0, 700.0), "fwhm": (10.0, 50.0)})
+        self.assertEqual(refusal(lambda: filt.write_attribute("cwl", 701.0))[0], "API_WAttrOutsideLimit")
+        self.assertEqual(refusal(lambda: filt.write_attribute("fwhm", 5.0))[0], "API_WAttrOutsideLimit")
+        self.assertEqual((filt.cwl, filt.fwhm), (600.0, 20.0))
+
     def test_two_clients_read_at_once(self):
         self.filter.SetBand([600.0, 20])
         wait_for(lambda: self.server.proxy().cwl == 600.0, "the polling buffer to hold the new band")
@@ -448,6 +540,180 @@ class FilterSessionTest(unittest.TestCase):
                 answer = b""
             self.assertEqual(answer, b"")
         self.assertEqual(self.filter.state(), tango.DevState.ON)
+
+
+class FilterReadersTest(unittest.TestCase):
+    """Readers while a command waits for its outcome: a home of 5 s, twice the device's wait, and
+    a command handed over as the program stops. The command lets the device serve its readers
+    meanwhile: each read answers within the bound and tells MOVING from the moment the command
+    is handed over, from the device at once and from the polling buffer a period later; the
+    band read in one request with State is that of one moment."""
+
+    HOME_MS = 5000
+
+    @classmethod
+    def setUpClass(cls):
+        cls.programs = ProgramSession(instrument_options=["--home-ms", str(cls.HOME_MS)], ready=cls.band_once_idle)
+        try:
+            cls.programs.release_client()
+            cls.server = DeviceServer(cls.programs.folders.name, cls.programs.port)
+            cls.filter = cls.server.proxy(tango.DevSource.DEV)
+            set_a_band_at_the_first_on(cls.filter, cls.programs, 500.0)
+        except Exception:
+            cls.end_programs()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.end_programs()
+
+    @classmethod
+    def end_programs(cls):
+        server = getattr(cls, "server", None)
+        cls.server_exit = server.end() if server else None
+        cls.programs.end()
+        cls.program_exit = cls.programs.exit_code
+
+    @staticmethod
+    def band_once_idle(client):
+        """The first band goes once the program's long home is over, so it never meets the home."""
+        wait_for(lambda: client.request("GETS") == "GETS READY", "the program's GETS READY", READY_SECONDS)
+        client.setc(500.0, 10)
+
+    def settle_at(self, cwl, fwhm):
+        self.filter.SetBand([cwl, fwhm])
+        polled = self.server.proxy()
+        wait_for(lambda: polled.read_attribute("State").value == tango.DevState.ON, "a poll of State ON")
+
+    def assert_reads_answered_in_time(self, reads, what):
+        p99, longest = latency_figures(reads)
+        print(f"\nfigure: {what}: {len(reads)} reads, p99 {p99 * 1000:.1f} ms, longest {longest * 1000:.1f} ms",
+              file=sys.stderr)
+        self.assertLessEqual(p99, READ_P99_S, what)
+        self.assertLess(longest, COMMAND_WAIT_S / 2, what)
+
+    def assert_one_moment(self, together):
+        """State and the band of one request agree: CWL and FWHM are valid or not together, a band
+        shown valid is the cell of the positions shown with it, and it is CHANGING exactly when
+        State is MOVING."""
+        self.assertTrue(together)
+        for _, _, _, (state, _, cwl, fwhm, positions) in together:
+            self.assertEqual(fwhm.quality, cwl.quality)
+            if cwl.quality == tango.AttrQuality.ATTR_INVALID:
+                continue
+            self.assertEqual([str(p) for p in positions.value], calibration_positions(cwl.value, int(fwhm.value)))
+            self.assertEqual(cwl.quality == tango.AttrQuality.ATTR_CHANGING, state.value == tango.DevState.MOVING)
+
+    def test_reads_during_a_home_answer_at_once_and_say_moving(self):
+        self.settle_at(550.0, 10)
+        since = len(self.programs.instrument.exchange)
+        readers = Readers(self.server)
+        try:
+            called = time.time()
+            self.filter.Reset()
+            returned = time.time()
+            wait_for(lambda: self.filter.state() == tango.DevState.ON, "the end of the home")
+            wait_for(lambda: readers.taken("polled")[-1][3] == tango.DevState.ON, "a poll of State ON")
+        finally:
+            readers.stop()
+        exchange = self.programs.instrument.exchange[since:]
+        home_sent = instrument_moment(exchange, "RX HOME 3")
+        home_done = first_sent_after(exchange, "RX HOME 3")
+        self.assertGreater(home_done - home_sent, self.HOME_MS / 1000 - 0.5)
+
+        self.assert_reads_answered_in_time(readers.taken(since=called), "reads during a 5 s home")
+        # The device's wait ended with the home under way; readers were served all along.
+        self.assertLess(returned, home_done)
+        direct = readers.taken("direct", since=home_sent, until=home_done)
+        polled = readers.taken("polled", since=home_sent + POLLING_PERIOD_S + POLLING_SLACK_S, until=home_done)
+        together = readers.taken("together", since=home_sent, until=home_done)
+        for kind, reads in (("direct", direct), ("polled", polled), ("together", together)):
+            with self.subTest(kind=kind):
+                self.assertTrue(reads)
+                self.assertEqual({read[3] if kind != "together" else read[3][0].value for read in reads},
+                                 {tango.DevState.MOVING})
+        self.assertTrue(any(read[2] < returned for read in direct), "no read was answered while Reset waited")
+        for kind in ("together", "together polled"):
+            with self.subTest(kind=kind):
+                self.assert_one_moment(readers.taken(kind))
+
+    def test_reads_while_a_command_waits_for_a_stopped_program_answer_at_once_and_say_moving(self):
+        self.settle_at(520.0, 10)
+        readers = Readers(self.server)
+        program = self.programs.program
+        outcome = {}
+        try:
+            os.kill(program.pid, signal.SIGSTOP)
+            try:
+                called = time.time()
+                try:
+                    self.filter.SetBand([530.0, 10])
+                    outcome["reason"] = None
+                except tango.DevFailed as failed:
+                    outcome["reason"] = failed.args[0].reason
+                returned = time.time()
+                wait_for(lambda: readers.taken("polled", since=returned + POLLING_PERIOD_S + POLLING_SLACK_S),
+                         "polls after the command returned")
+                continued = time.time()
+            finally:
+                os.kill(program.pid, signal.SIGCONT)
+            wait_for(lambda: self.filter.state() == tango.DevState.ON, "State ON once the program goes on")
+            print(f"\nfigure: ON {time.time() - continued:.2f} s after the program went on", file=sys.stderr)
+        finally:
+            readers.stop()
+        self.assertIn(outcome["reason"], (None, "NotSent"))
+        self.assert_reads_answered_in_time(readers.taken(since=called, until=continued),
+                                           "reads while a command waits for a stopped program")
+        direct = readers.taken("direct", since=called, until=continued)
+        handed_over = next(read[1] for read in direct if read[3] == tango.DevState.MOVING)
+        self.assertTrue(any(read[2] < returned for read in direct if read[3] == tango.DevState.MOVING),
+                        "no read was answered MOVING while SetBand waited")
+        after = readers.taken("direct", since=handed_over, until=continued)
+        polled = readers.taken("polled", since=handed_over + POLLING_PERIOD_S + POLLING_SLACK_S, until=continued)
+        together = readers.taken("together", since=handed_over, until=continued)
+        for kind, reads in (("direct", after), ("polled", polled), ("together", together)):
+            with self.subTest(kind=kind):
+                self.assertTrue(reads)
+                self.assertEqual({read[3] if kind != "together" else read[3][0].value for read in reads},
+                                 {tango.DevState.MOVING})
+        for kind in ("together", "together polled"):
+            with self.subTest(kind=kind):
+                self.assert_one_moment(readers.taken(kind))
+
+
+class FilterIdleCheckTest(unittest.TestCase):
+    """With idleCheckSeconds set, the device reads the band back while nothing else reaches the
+    instrument, so an instrument that fell silent (the simulated one stopped: no reply, no
+    error) shows as FAULT with no command of a client."""
+
+    def test_a_silent_instrument_shows_fault_while_idle(self):
+        programs = ProgramSession()
+        server = None
+        try:
+            programs.release_client()
+            server = DeviceServer(programs.folders.name, programs.port, [("idleCheckSeconds", "1")])
+            filt = server.proxy(tango.DevSource.DEV)
+            set_a_band_at_the_first_on(filt, programs, 500.0)
+            sent_before = len(programs.instrument.commands)
+            wait_for(lambda: "POS 3" in programs.instrument.commands[sent_before:], "an idle read-back")
+            self.assertEqual((filt.state(), filt.cwl), (tango.DevState.ON, 500.0))
+
+            instrument = programs.instrument._process
+            os.kill(instrument.pid, signal.SIGSTOP)
+            try:
+                silenced = time.time()
+                seen = states_until(filt, tango.DevState.FAULT)
+                print(f"\nfigure: FAULT {time.time() - silenced:.1f} s after the instrument fell silent",
+                      file=sys.stderr)
+                status = filt.status()
+            finally:
+                os.kill(instrument.pid, signal.SIGCONT)
+            self.assertNotIn(tango.DevState.ON, seen[1:])
+            self.assertTrue("ERRDV" in status or "No instrument is connected" in status, status)
+        finally:
+            server_exit = server.end() if server else None
+            programs.end()
+        self.assertEqual((server_exit, programs.exit_code), (0, 0))
 
 
 class FilterOutagesTest(unittest.TestCase):
@@ -487,6 +753,11 @@ class FilterOutagesTest(unittest.TestCase):
             self.assert_refused_in(filt, "UNKNOWN")
             self.assert_all_invalid(filt)
             programs.start_program()
+            # The program looks for its instrument first: INIT, not FAULT, and nothing of the
+            # program that was killed.
+            seen = states_until(filt, tango.DevState.ON, READY_SECONDS)
+            self.assertNotIn(tango.DevState.FAULT, seen)
+            self.assertNotIn("Last message", filt.status())
             set_a_band_at_the_first_on(filt, programs, 560.0)
             self.assertNotIn("ERRDV", filt.status())
             self.assertEqual((filt.cwl, list(filt.scanProgress)), (560.0, [0.0, 0.0, 0.0]))
@@ -533,7 +804,9 @@ class FilterOnADecimalCommaPcTest(unittest.TestCase):
 
 if __name__ == "__main__":
     result = unittest.main(verbosity=2, exit=False).result
-    exits = (getattr(FilterSessionTest, "server_exit", None), getattr(FilterSessionTest, "program_exit", None))
-    if exits != (0, 0):
-        print(f"the device server and the program ended with {exits}", file=sys.stderr)
-    sys.exit(0 if result.wasSuccessful() and exits == (0, 0) else 1)
+    # The classes that share one program and one device server pass only if both ended normally.
+    exits = [(getattr(shared, "server_exit", None), getattr(shared, "program_exit", None))
+             for shared in (FilterSessionTest, FilterReadersTest)]
+    if any(ended != (0, 0) for ended in exits):
+        print(f"the device servers and the programs ended with {exits}", file=sys.stderr)
+    sys.exit(0 if result.wasSuccessful() and all(ended == (0, 0) for ended in exits) else 1)
