@@ -5,7 +5,7 @@ import time
 from typing import Callable, Iterable, Iterator, List, Optional, Tuple, Union
 
 from .replies import (Band, Grid, Identity, ListEntry, Progress, ProtocolError, RunProgress,
-                      ScanOutcome, StepResult, parse_band, parse_grid, parse_identity, parse_list,
+                      ScanOutcome, StepResult, is_refusal, parse_band, parse_grid, parse_identity, parse_list,
                       parse_progress, parse_run_progress, parse_step)
 
 DEFAULT_PORT = 5050
@@ -111,8 +111,7 @@ class Filter:
         """Sends a command; on a failure reads the stored code and text at once, before any
         other request can replace them, and raises Refused."""
         reply = self.request(line)
-        # A list word names the entry after its reply word: 'LADC FAIL,4'.
-        if reply.split(",")[0].endswith("FAIL") or reply.startswith("UNKNOWN"):
+        if is_refusal(reply):
             raise Refused(reply, self.request("ECODE"), self.request("ETEXT"))
         return reply
 
