@@ -64,6 +64,7 @@ public:
     ProgramCondition Condition() const override;
     std::optional<CalibrationGrid> TableGrid() const override;
     InstrumentIdentity Identity() const override;
+    QString RunRecordPath() const override;
 
     // Named actions.
     void Action_RefreshPortList();
