@@ -255,6 +255,17 @@ class Filter:
                 return
             yield band
 
+    def run_record_path(self) -> Optional[str]:
+        """The program's record of the timed run or scan being written, or written last
+        (Records/runs/<start>_<model>_<serial>.csv, a path on the program's PC); None before the
+        first run or scan, and when the program keeps no records."""
+        reply = self.request("GETR")
+        if reply == "GETR NONE":
+            return None
+        if not reply.startswith("GETR OK,"):
+            raise ProtocolError(f"unexpected run record reply {reply!r}")
+        return reply[len("GETR OK,"):]
+
     def settle(self) -> int:
         """The settle time (ms) a timed run adds to every dwell."""
         return int(self._checked("SETTLE").split(",")[1])

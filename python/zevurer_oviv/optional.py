@@ -21,8 +21,10 @@ _HINTS = {
 }
 
 
-def in_virtual_environment() -> bool:
-    return sys.prefix != sys.base_prefix
+def in_virtual_environment_of_the_systems_python() -> bool:
+    """A virtual environment made from the system's own /usr/bin/python3, which could see the
+    system's modules had it been made to."""
+    return sys.prefix != sys.base_prefix and os.path.realpath(sys.base_prefix) == "/usr"
 
 
 def on_the_system(name: str, folder: str = SYSTEM_MODULES) -> bool:
@@ -32,7 +34,7 @@ def on_the_system(name: str, folder: str = SYSTEM_MODULES) -> bool:
 
 def missing_message(name: str, purpose: str, folder: str = SYSTEM_MODULES) -> str:
     what, debian = _HINTS[name]
-    if in_virtual_environment() and on_the_system(name, folder):
+    if in_virtual_environment_of_the_systems_python() and on_the_system(name, folder):
         return (f"{purpose} needs {what}, which the system has ({folder}) but this virtual environment "
                 f"({sys.prefix}) does not see: make the environment with "
                 f"`python3 -m venv --system-site-packages` and install this package into it again")
