@@ -213,6 +213,9 @@ TEST(HelpTextTest, NamesEveryRemoteWordAndTheKeys)
         EXPECT_TRUE(text.contains(QString::fromLatin1(word))) << word;
     for (const char *keys : {"Shift+Tab", "Space", "Enter", "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+1, 2, 3", "arrow keys"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(keys))) << keys;
+    // The List window a first day needs to find, and where its moves and runs are kept.
+    for (const char *where : {"List, beside the scan tab's Go", "Records/<date>.csv", "Records/runs", "data folder"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(where))) << where;
 }
 
 TEST_F(MainWindowTest, MessageBarShowsNarrowTextsInTheirColour)
