@@ -180,6 +180,7 @@ void TForm_Main::FormCreate()
     QDir().mkpath(m_programFolder);
     m_portList.clear();
     m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));
+    showTabRowNotices();
     m_session = std::make_unique<InstrumentSession>(PortLocator(m_options.serialDir));
     createFlows();
     m_calibrationFileDialog = std::make_unique<CalibrationFileDialog>(m_options.calibrationFile, this);

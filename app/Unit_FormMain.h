@@ -166,6 +166,7 @@ private:
     void finishClosing();
     // The port's and the record's notices beside the message bar.
     void showNotices();
+    void showTabRowNotices();
     // A record that could not be written, told on the error output and beside the message bar.
     void showRecordNotice(const std::optional<QString> &notice);
 
@@ -185,6 +186,7 @@ private:
     std::unique_ptr<RunRecordFile> m_runRecord;
     QString m_portNotice;
     QString m_recordNotice;
+    QString m_remotePortNotice;
     int m_alphaBlendValue = 255;
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;
