@@ -146,12 +146,19 @@ class DocumentedScriptsTest(unittest.TestCase):
                         [os.path.join(venv, "bin", "pip"), "install", "--no-build-isolation", "--quiet", "./python"]):
             done = self.run_in(home, command, self.checkout)
             self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        script = ("from zevurer_oviv import write_hdf5_cube\n"
-                  "write_hdf5_cube('cube.h5', [[[0]]], [])\n")
-        done = self.run_in(home, [os.path.join(venv, "bin", "python"), "-c", script], home)
-        self.assertNotEqual(done.returncode, 0)
-        self.assertIn("the system has (/usr/lib/python3/dist-packages) but this virtual environment", done.stderr)
-        self.assertIn("python3 -m venv --system-site-packages", done.stderr)
+        cases = [
+            ("a cube writer", "from zevurer_oviv import write_hdf5_cube\nwrite_hdf5_cube('cube.h5', [[[0]]], [])\n",
+             "writing an HDF5 cube needs NumPy"),
+            ("the PyMeasure instrument", "import zevurer_oviv.pymeasure\n", "zevurer_oviv.pymeasure needs PyMeasure"),
+        ]
+        for name, script, what in cases:
+            with self.subTest(name):
+                done = self.run_in(home, [os.path.join(venv, "bin", "python"), "-c", script], home)
+                self.assertNotEqual(done.returncode, 0)
+                self.assertIn(what + ", which the system has (/usr/lib/python3/dist-packages) but this virtual "
+                              "environment", done.stderr)
+                self.assertIn("python3 -m venv --system-site-packages", done.stderr)
+                self.assertIn("ImportError", done.stderr)
 
 
 if __name__ == "__main__":
