@@ -1,8 +1,9 @@
 // The whole window from the keyboard. Tab walks every control in reading order: the opacity
-// slide, minimise and close in the title, the three tabs, then the shown panel (its "Remote"
-// marker, its buttons and fields) and, in debug mode, the message bar. Ctrl+Tab and
+// slide, minimise and close in the title, the tab row, then the shown panel (its "Remote"
+// marker, its buttons and fields) and, in debug mode, the message bar. The tab row is one stop,
+// the selected tab, as in a tab bar: the panel's first control is one Tab after it. Ctrl+Tab and
 // Ctrl+Shift+Tab (or Ctrl+PgDown and Ctrl+PgUp) step through the tabs and Ctrl+1, 2 and 3 choose
-// one, under the same rule as a click; on a focused tab the arrow keys do the same, on the
+// one, under the same rule as a click; on the focused tab the arrow keys do the same, on the
 // opacity slide they move the knob.
 #include "app/Unit_FormMain.h"
 
@@ -36,6 +37,8 @@ void TForm_Main::buildKeyboard()
         order << Image_Tab_On[i] << Image_Tab_Off[i];
     for (QWidget *picture : order)
         static_cast<ClickablePicture *>(picture)->setFocusable(true);
+    for (ClickablePicture *unselected : Image_Tab_Off)
+        unselected->setFocusable(false);
     Image_Message_Base->setFocusable(true);
     skin::setTabChain(order + m_controlSet->ReadingOrder() + m_controlScan->ReadingOrder() +
                       QList<QWidget *>{Image_Message_Base});
@@ -104,14 +107,10 @@ bool TForm_Main::knobKey(int key)
     }
 }
 
-// The focus follows the arrow to the tab it chose; while busy neither moves.
 bool TForm_Main::tabKey(int index, int key)
 {
     if (key != Qt::Key_Left && key != Qt::Key_Right)
         return false;
-    const int target = (index + (key == Qt::Key_Left ? -1 : 1) + kTabCount) % kTabCount;
-    Image_TabClick(target);
-    if (m_tabIndex == target)
-        Image_Tab_On[target]->setFocus(Qt::TabFocusReason);
+    Image_TabClick((index + (key == Qt::Key_Left ? -1 : 1) + kTabCount) % kTabCount);
     return true;
 }

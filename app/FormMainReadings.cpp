@@ -6,8 +6,10 @@
 #include "calibration/CalibrationFileNames.h"
 #include "common/DeviceMessages.h"
 #include "common/PanelFlow.h"
+#include "scan/BandListRun.h"
 
 #include <QDateTime>
+#include <QDir>
 
 #include <cstdio>
 
@@ -41,6 +43,11 @@ InstrumentIdentity TForm_Main::Identity() const
     return m_session->ModelAndSerial();
 }
 
+QString TForm_Main::RunRecordPath() const
+{
+    return m_runRecord ? QDir::toNativeSeparators(m_runRecord->latestFilePath()) : QString();
+}
+
 void TForm_Main::RecordMove(const MoveRecordEntry &entry)
 {
     if (!m_moveRecord)
@@ -48,7 +55,8 @@ void TForm_Main::RecordMove(const MoveRecordEntry &entry)
     const InstrumentInformation &information = m_session->Information();
     const moverecord::MoveContext context{
         information.model, information.serial,
-        m_session->CalibrationValid() ? calibration::keptFileName(information.model, information.serial) : QString()};
+        m_session->CalibrationValid() ? calibration::keptFileName(information.model, information.serial) : QString(),
+        entry.action == MoveAction::RunStart ? std::optional<int>(m_bandList->SettleMs()) : std::nullopt};
     const QDateTime now = QDateTime::currentDateTime();
     showRecordNotice(m_moveRecord->append(now, moverecord::fields(now, entry, context)));
     if (m_runRecord)

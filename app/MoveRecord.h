@@ -22,6 +22,8 @@ struct MoveContext {
     QString model;
     QString serial;
     QString calibrationFile;
+    // The settle time a timed run adds to every dwell, told with the run's start; none for a scan.
+    std::optional<int> runSettleMs;
 };
 
 // Spreadsheet programs take a file as UTF-8 only when it begins with this mark.

@@ -27,7 +27,8 @@ QStringList header()
     return {QStringLiteral("index"),     QStringLiteral("cwl_nm"),    QStringLiteral("fwhm_nm"),
             QStringLiteral("sw_nm"),     QStringLiteral("lw_nm"),     QStringLiteral("position1"),
             QStringLiteral("position2"), QStringLiteral("position3"), QStringLiteral("sent_ms"),
-            QStringLiteral("confirmed_ms"), QStringLiteral("left_ms"), QStringLiteral("outcome")};
+            QStringLiteral("confirmed_ms"), QStringLiteral("left_ms"), QStringLiteral("outcome"),
+            QStringLiteral("calibration_file"), QStringLiteral("settle_ms")};
 }
 
 QString fileStem(const QDateTime &start, const QString &model, const QString &serial)
@@ -100,6 +101,9 @@ void RunRecordFile::begin(const QDateTime &start, const moverecord::MoveContext 
         fail(path, m_file.errorString());
         return;
     }
+    m_latestPath = path;
+    m_calibrationFile = context.calibrationFile;
+    m_settleMs = context.runSettleMs ? QString::number(*context.runSettleMs) : QString();
     write(moverecord::csvLine(runrecord::header()));
 }
 
@@ -147,7 +151,8 @@ void RunRecordFile::writeRow(const MoveRecordEntry &step, std::optional<std::int
         row << (step.sentPositions ? QString::number((*step.sentPositions)[i]) : QString());
     row << moverecord::wallclockMs(step.sentAtUs) << moverecord::wallclockMs(step.confirmedAtUs)
         << moverecord::wallclockMs(leftAtUs)
-        << (step.errorCode.isEmpty() ? QStringLiteral("OK") : QString::fromLatin1(step.errorCode));
+        << (step.errorCode.isEmpty() ? QStringLiteral("OK") : QString::fromLatin1(step.errorCode))
+        << m_calibrationFile << m_settleMs;
     write(moverecord::csvLine(row));
 }
 

@@ -21,7 +21,8 @@
 namespace runrecord {
 
 // index, cwl_nm, fwhm_nm, sw_nm, lw_nm, position1 to position3, sent_ms, confirmed_ms, left_ms,
-// outcome.
+// outcome, calibration_file, settle_ms. Columns are only ever added at the end, and the last two
+// repeat on every row what the run started with, so a row read alone still tells its provenance.
 QStringList header();
 
 // "<yyyyMMdd-HHmmss-zzz>_<model>_<serial>" of the run's local start time.
@@ -49,6 +50,8 @@ public:
 
     // The open run's file, empty when none is open.
     QString openFilePath() const { return m_file.isOpen() ? m_file.fileName() : QString(); }
+    // The run's file being written, or the one written last; empty before the first.
+    const QString &latestFilePath() const { return m_latestPath; }
 
 private:
     void begin(const QDateTime &start, const moverecord::MoveContext &context);
@@ -60,6 +63,9 @@ private:
 
     QString m_folder;
     QFile m_file;
+    QString m_latestPath;
+    QString m_calibrationFile;
+    QString m_settleMs;
     std::optional<MoveRecordEntry> m_pending;
     QList<BandValues> m_confirmed;
     bool m_failed = false;

@@ -180,6 +180,7 @@ void TForm_Main::FormCreate()
     QDir().mkpath(m_programFolder);
     m_portList.clear();
     m_setup = std::make_unique<TSetup_VudaDoruzada>(m_programFolder, QString::fromLatin1(settingskeys::kFileName));
+    showTabRowNotices();
     m_session = std::make_unique<InstrumentSession>(PortLocator(m_options.serialDir));
     createFlows();
     m_calibrationFileDialog = std::make_unique<CalibrationFileDialog>(m_options.calibrationFile, this);
@@ -346,11 +347,14 @@ bool TForm_Main::closeButtonAllows()
     return !m_session->IsBusy() && !m_closing;
 }
 
+// However the operator chose the tab, the focus goes to it, as a tab bar keeps it: hidden with
+// the panel it was in, it would fall to the opacity knob, whose arrow keys dim the window.
 void TForm_Main::Image_TabClick(int index)
 {
     if (m_session->IsBusy())
         return;
     SelectTab(index);
+    Image_Tab_On[index]->setFocus(Qt::TabFocusReason);
 }
 
 TForm_CalData *TForm_Main::CalibrationViewer() const

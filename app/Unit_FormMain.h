@@ -64,6 +64,7 @@ public:
     ProgramCondition Condition() const override;
     std::optional<CalibrationGrid> TableGrid() const override;
     InstrumentIdentity Identity() const override;
+    QString RunRecordPath() const override;
 
     // Named actions.
     void Action_RefreshPortList();
@@ -165,6 +166,7 @@ private:
     void finishClosing();
     // The port's and the record's notices beside the message bar.
     void showNotices();
+    void showTabRowNotices();
     // A record that could not be written, told on the error output and beside the message bar.
     void showRecordNotice(const std::optional<QString> &notice);
 
@@ -184,6 +186,7 @@ private:
     std::unique_ptr<RunRecordFile> m_runRecord;
     QString m_portNotice;
     QString m_recordNotice;
+    QString m_remotePortNotice;
     int m_alphaBlendValue = 255;
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;

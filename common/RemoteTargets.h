@@ -5,6 +5,8 @@
 #include "common/NarrowText.h"
 #include "common/ProgramCondition.h"
 
+#include <QString>
+
 #include <functional>
 #include <optional>
 
@@ -61,6 +63,9 @@ public:
     // The loaded table's grid; nothing while no table is loaded.
     virtual std::optional<CalibrationGrid> TableGrid() const = 0;
     virtual InstrumentIdentity Identity() const = 0;
+    // The run record being written, or the one written last; empty before the first run or scan
+    // and when no records are kept.
+    virtual QString RunRecordPath() const = 0;
 };
 
 // Both flows show who has the instrument.

@@ -146,13 +146,16 @@ install(DIRECTORY ${files}/python/ DESTINATION ${python_path} COMPONENT python)
 install(FILES ${CMAKE_SOURCE_DIR}/python/README.md ${here}/copyright ${files}/changelog.gz
     DESTINATION ${docdir}/python3-zevurer-oviv COMPONENT python)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/lab_session.py ${CMAKE_SOURCE_DIR}/examples/read_record.py
-    DESTINATION ${docdir}/python3-zevurer-oviv/examples COMPONENT python)
+    ${CMAKE_SOURCE_DIR}/examples/image_cube.py DESTINATION ${docdir}/python3-zevurer-oviv/examples COMPONENT python)
 list(APPEND CPACK_COMPONENTS_ALL python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-zevurer-oviv)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3 (>= 3.9)")
-set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS zevurer-oviv)
+# The cube writers need NumPy with spectral or h5py, the PyMeasure instrument PyMeasure and a VISA
+# backend; the rest of the package needs none of them.
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS
+    "zevurer-oviv, python3-numpy, python3-h5py, python3-spectral, python3-pymeasure, python3-pyvisa-py")
 set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
     "${here}/python3-zevurer-oviv/postinst;${here}/python3-zevurer-oviv/prerm")
 set(CPACK_DEBIAN_PYTHON_DESCRIPTION
@@ -161,7 +164,9 @@ The Python package zevurer_oviv lets lab scripts drive a tunable optical
 band-pass filter through the TCP remote-control port of a running Zevurer-Oviv
 program: set a band and read it back, run and follow scans, learn the bands the
 calibration table allows, and read the program's record of moves. It needs
-nothing beyond Python's standard library.")
+nothing beyond Python's standard library. Its optional parts pair camera frames
+with a run and write them as ENVI or HDF5 image cubes (with NumPy and spectral
+or h5py), and drive the filter from PyMeasure procedures.")
 
 # The Tango package, when there is a device server to put in it.
 if(tango_programs)

@@ -166,4 +166,11 @@ Text runProgressReply(const ListProgress &progress)
                    decimals(progress.cwl, 1), decimals(progress.fwhm, 1), decimals(progress.secondsLeft, 1)});
 }
 
+Text runRecordReply(const QString &path)
+{
+    if (path.isEmpty())
+        return kNoRunRecord;
+    return Text(kRunRecordReply) + kReplyFieldSeparator + narrowtext::fromDisplay(path);
+}
+
 }

@@ -51,4 +51,8 @@ narrowtext::Text settleReply(int settleMs);
 // "GETP RUN,<k>,<N>,<CWL>,<FWHM>,<seconds left>".
 narrowtext::Text runProgressReply(const ListProgress &progress);
 
+// "GETR OK,<path>" or, for no path, "GETR NONE". The path stands as it is after the first comma,
+// commas of its own included.
+narrowtext::Text runRecordReply(const QString &path);
+
 }

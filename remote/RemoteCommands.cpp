@@ -80,6 +80,8 @@ void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
         storeKeepingError(conditionReply(m_mainWindow.Condition()));
     else if (command == kGetConfirmedBand)
         readConfirmedBand();
+    else if (command == kGetRunRecord)
+        storeKeepingError(runRecordReply(m_mainWindow.RunRecordPath()));
     else
         storeUnknownCommand();
 }

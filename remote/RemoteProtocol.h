@@ -64,6 +64,9 @@ inline constexpr int kSettleSetFields = 2;
 // meet, and the band by the positions the instrument confirmed last.
 inline constexpr char kGetCondition[] = "GETS";
 inline constexpr char kGetConfirmedBand[] = "GETL";
+// The record of the run or scan being written, or written last, so that a script pairs its
+// camera's frames with it without searching the program's data folder.
+inline constexpr char kGetRunRecord[] = "GETR";
 
 // Replies.
 inline constexpr char kVersionReply[] = "Zevurer-Oviv v1.0";
@@ -97,6 +100,8 @@ inline constexpr char kConditionNoTable[] = "GETS NOTABLE";
 inline constexpr char kConditionReady[] = "GETS READY";
 inline constexpr char kConditionMoving[] = "GETS MOVING";
 inline constexpr char kConditionScanning[] = "GETS SCAN";
+inline constexpr char kRunRecordReply[] = "GETR OK";
+inline constexpr char kNoRunRecord[] = "GETR NONE";
 inline constexpr char kReplyFieldSeparator = ',';
 inline constexpr char kGridValueSeparator = ':';
 // Identification in the IEEE 488.2 order: maker, model, serial number, program version.

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "settings/SettingsKeys.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -30,7 +31,8 @@ TSetup_VudaDoruzada::TSetup_VudaDoruzada(const QString &folder, const QString &f
 }
 
 // A file written by hand without the Type line is not read, and its values are replaced at
-// exit: whoever wrote it learns so from the error output, since nothing else would tell.
+// exit: whoever wrote it learns so from the error output and, for a program started from the
+// menu, with no error output in sight, from the window.
 void TSetup_VudaDoruzada::noteForeignFile()
 {
     const IniFile *ini = iniFile();
@@ -46,6 +48,9 @@ void TSetup_VudaDoruzada::noteForeignFile()
                                          "program writes its eight keys (Type=%3 among them) over the file's values, "
                                          "keeping its other lines.")
                               .arg(path, why, fileType);
+    m_foreignFileWindowNotice = QStringLiteral("Settings file %1 is not the program's (no Type=%2 in [%3]): its keys "
+                                               "will be written over at exit.")
+                                    .arg(QDir::toNativeSeparators(path), fileType, section);
     std::fprintf(stderr, "%s\n", qPrintable(m_foreignFileNotice));
 }
 

@@ -19,6 +19,8 @@ public:
     // Why the file found at construction is not used and what happens to it at exit; empty
     // when the file is the program's own, new, or empty.
     const QString &foreignFileNotice() const { return m_foreignFileNotice; }
+    // The same in the few words the window has room for: the file, and that its keys go at exit.
+    const QString &foreignFileWindowNotice() const { return m_foreignFileWindowNotice; }
 
     const QString folder;
     const QString fileName;
@@ -36,4 +38,5 @@ private:
 
     QString m_saveError;
     QString m_foreignFileNotice;
+    QString m_foreignFileWindowNotice;
 };

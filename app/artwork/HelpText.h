@@ -26,13 +26,14 @@ inline constexpr Section kColumn1[] = {
 
 inline constexpr Section kColumn2[] = {
     {"Set band",
-     "CWL/FWHM: type the centre wavelength and the bandwidth.\n"
-     "SW/LW: type the two edges of the band.\n"
-     "All in nm; a click empties a field. Go moves the filter to the band, Reset homes the "
-     "motors."},
+     "CWL/FWHM: the centre wavelength and the bandwidth; SW/LW: the band's two edges; all in nm. "
+     "A click empties a field. Go moves the filter there, Reset homes the motors."},
     {"Scan",
      "START, END, STEP and FWHM in nm, Time delay in seconds per step. Go starts the scan and "
-     "stops it again. Reset homes the motors."},
+     "stops it again."},
+    {"List window",
+     "List, beside the scan tab's Go: bands for imaging (CWL, FWHM, dwell), typed or from a CSV "
+     "file, stepped or run timed."},
     {"Position view", "The table's range and the band set now."},
 };
 
@@ -51,15 +52,16 @@ inline constexpr Section kColumn3[] = {
 
 inline constexpr Section kColumn4[] = {
     {"Remote control",
-     "Lab software drives the filter over TCP port 5050 (PortNum in VudaDoruzada.ini, or "
-     "--port), one client at a time, one command per line ended by a carriage return: VER, "
-     "STATE, RESET, SETC,cwl,fwhm, SETR,sw,lw, SCAN,start,end,fwhm,step,delay, STOP, ECODE, "
-     "ETEXT, ECLEAR; read back with GETB, GETP, GETG, *IDN?. While a client is connected the "
-     "panels show \"Remote\" and lock the buttons."},
+     "TCP port 5050 (PortNum, or --port), one client at a time, a command per line ended by CR: "
+     "VER, STATE, RESET, SETC,cwl,fwhm, SETR,sw,lw, SCAN,start,end,fwhm,step,delay, STOP, ECODE, "
+     "ETEXT, ECLEAR, GETB, GETP, GETG, *IDN?. The panels then show \"Remote\"."},
+    {"Records",
+     "Moves: Records/<date>.csv; runs and scans: Records/runs; in the data folder (--help "
+     "names it)."},
     {"Window",
      "Drag the title to move the window; OPACITY lets the desktop show through. DebugMode=1 in "
-     "VudaDoruzada.ini (keep its Type line) logs the serial traffic in the Log folder; a double "
-     "click on the message bar then shows the calibration table."},
+     "VudaDoruzada.ini logs the serial traffic in Log; a double click on the message bar then "
+     "shows the table."},
 };
 
 }

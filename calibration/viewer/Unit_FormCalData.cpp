@@ -44,6 +44,8 @@ QString viewerStyle()
                           "QFrame#Panel_Info { background: %2; border: 1px solid %3; border-radius: 6px; }"
                           "QLineEdit { background: %4; color: %5; border: 1px solid %3; border-radius: 4px; }"
                           "QTableWidget { background: %6; border: 1px solid %3; }"
+                          // The strips of the headers beyond the last column and below the last row.
+                          "QHeaderView { background: %6; }"
                           "QHeaderView::section, QTableCornerButton::section { background: %7; color: %1;"
                           " border: 1px solid %3; }"
                           "QScrollBar { background: %6; }"

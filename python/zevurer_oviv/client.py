@@ -5,7 +5,7 @@ import time
 from typing import Callable, Iterable, Iterator, List, Optional, Tuple, Union
 
 from .replies import (Band, Grid, Identity, ListEntry, Progress, ProtocolError, RunProgress,
-                      ScanOutcome, StepResult, parse_band, parse_grid, parse_identity, parse_list,
+                      ScanOutcome, StepResult, is_refusal, parse_band, parse_grid, parse_identity, parse_list,
                       parse_progress, parse_run_progress, parse_step)
 
 DEFAULT_PORT = 5050
@@ -111,8 +111,7 @@ class Filter:
         """Sends a command; on a failure reads the stored code and text at once, before any
         other request can replace them, and raises Refused."""
         reply = self.request(line)
-        # A list word names the entry after its reply word: 'LADC FAIL,4'.
-        if reply.split(",")[0].endswith("FAIL") or reply.startswith("UNKNOWN"):
+        if is_refusal(reply):
             raise Refused(reply, self.request("ECODE"), self.request("ETEXT"))
         return reply
 
@@ -255,6 +254,17 @@ class Filter:
             if band is None:
                 return
             yield band
+
+    def run_record_path(self) -> Optional[str]:
+        """The program's record of the timed run or scan being written, or written last
+        (Records/runs/<start>_<model>_<serial>.csv, a path on the program's PC); None before the
+        first run or scan, and when the program keeps no records."""
+        reply = self.request("GETR")
+        if reply == "GETR NONE":
+            return None
+        if not reply.startswith("GETR OK,"):
+            raise ProtocolError(f"unexpected run record reply {reply!r}")
+        return reply[len("GETR OK,"):]
 
     def settle(self) -> int:
         """The settle time (ms) a timed run adds to every dwell."""

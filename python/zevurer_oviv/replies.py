@@ -66,6 +66,35 @@ class Grid:
                 return abs(steps - round(steps)) < 1e-6
         return False
 
+    def refusal(self, cwl: float, fwhm: float) -> Optional[str]:
+        """Why the program would refuse this band (SETC), as the table's grid tells; None when the
+        grid allows it. The values are taken as the program takes them, rounded to 0.1 nm."""
+        return self._refusal(round_to_tenth(cwl), round_to_tenth(fwhm))
+
+    def refusal_of_edges(self, sw: float, lw: float) -> Optional[str]:
+        """The same for a band given by its edges (SETR): its CWL is their middle, its FWHM their
+        distance, each to 0.01 nm as the program forms them."""
+        sw, lw = round_to_tenth(sw), round_to_tenth(lw)
+        return self._refusal(round((lw + sw) * 50) / 100, round((lw - sw) * 100) / 100)
+
+    def _refusal(self, cwl: float, fwhm: float) -> Optional[str]:
+        column = next((column for column in self.columns if column.fwhm == fwhm), None)
+        if column is None:
+            allowed = ", ".join(f"{value:g}" for value in self.fwhms())
+            return f"FWHM {fwhm:g} nm is none of the table's FWHMs ({allowed} nm)"
+        if not column.lowest_cwl <= cwl <= column.highest_cwl:
+            return (f"CWL {cwl:.1f} nm is outside {column.lowest_cwl:.1f} to {column.highest_cwl:.1f} nm, "
+                    f"the table's range at FWHM {fwhm:g} nm")
+        if not self.allows(cwl, fwhm):
+            return (f"CWL {cwl:g} nm is off the table's grid: {column.lowest_cwl:.1f} nm on in steps of "
+                    f"{self.cwl_step:g} nm")
+        return None
+
+
+def round_to_tenth(value: float) -> float:
+    """A value as the program reads a typed one: to one decimal, halves to even."""
+    return round(float(value) * 10) / 10
+
 
 @dataclass(frozen=True)
 class Identity:
@@ -121,6 +150,12 @@ class ScanOutcome:
     result: str
     code: str
     text: str
+
+
+def is_refusal(reply: str) -> bool:
+    """Whether the program refused the command or could not carry it out; ECODE and ETEXT then
+    tell why. A list word names the entry after its reply word: 'LADC FAIL,4'."""
+    return reply.split(",")[0].endswith("FAIL") or reply.startswith("UNKNOWN")
 
 
 def _fields(reply: str, word: str) -> List[str]:

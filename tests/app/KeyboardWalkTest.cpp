@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace apptest;
@@ -112,12 +113,10 @@ protected:
     std::unique_ptr<TForm_Main> window;
 };
 
+// The tab row is one stop, the selected tab, as in a tab bar.
 QStringList tabs(int selected)
 {
-    QStringList names;
-    for (int i = 0; i < 3; ++i)
-        names << QStringLiteral("Image_Tab%1_%2").arg(i + 1).arg(i == selected ? "On" : "Off");
-    return names;
+    return {QStringLiteral("Image_Tab%1_On").arg(selected + 1)};
 }
 
 }
@@ -162,10 +161,40 @@ TEST_F(KeyboardWalkTest, TabWalksTheWholeWindowInReadingOrderOnEveryTab)
     EXPECT_EQ(window->TabIndex(), 2);
     EXPECT_EQ(walk(), kTitleRow + tabs(2)) << "the help screen has no control";
 
-    part(nullptr, "Image_Tab1_Off")->setFocus(Qt::TabFocusReason);
-    press(Qt::Key_Space);
+    QTest::mouseClick(part(nullptr, "Image_Tab1_Off"), Qt::LeftButton);
     EXPECT_EQ(window->TabIndex(), 0);
-    EXPECT_EQ(focused(), "Image_Tab1_On") << "the focus stays on the tab, now selected";
+    EXPECT_EQ(focused(), "Image_Tab1_On") << "the focus goes to the tab, now selected";
+}
+
+// However the tab is chosen, and wherever the focus was, it goes to the chosen tab, and the shown
+// panel's first control is one Tab away: never the opacity knob, whose arrow keys dim the window.
+TEST_F(KeyboardWalkTest, AfterATabIsChosenTheFocusIsOnItAndThePanelOneTabAway)
+{
+    open();
+    const struct {
+        const char *how;
+        std::function<void()> choose;
+        int tab;
+        QString next;
+    } cases[] = {
+        {"a click", [this] { QTest::mouseClick(part(nullptr, "Image_Tab2_Off"), Qt::LeftButton); }, 1, "scan:Edit1"},
+        {"Ctrl+Tab", [] { press(Qt::Key_Tab, Qt::ControlModifier); }, 1, "scan:Edit1"},
+        {"Ctrl+Shift+Tab", [] { press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); }, 2,
+         "Image_Slide_Button"},
+        {"Ctrl+1", [] { press(Qt::Key_1, Qt::ControlModifier); }, 0, "set:Image_Button1_On"},
+        {"Ctrl+2", [] { press(Qt::Key_2, Qt::ControlModifier); }, 1, "scan:Edit1"},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.how);
+        window->SelectTab(0);
+        part("TForm_ControlSet", "Edit1")->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(focused(), "set:Edit1");
+        step.choose();
+        ASSERT_EQ(window->TabIndex(), step.tab);
+        EXPECT_EQ(focused(), QStringLiteral("Image_Tab%1_On").arg(step.tab + 1));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focused(), step.next);
+    }
 }
 
 TEST_F(KeyboardWalkTest, TabKeysSwitchTabsRoundTheRowFromAnywhere)

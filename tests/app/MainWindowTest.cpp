@@ -213,6 +213,9 @@ TEST(HelpTextTest, NamesEveryRemoteWordAndTheKeys)
         EXPECT_TRUE(text.contains(QString::fromLatin1(word))) << word;
     for (const char *keys : {"Shift+Tab", "Space", "Enter", "Ctrl+Tab", "Ctrl+Shift+Tab", "Ctrl+1, 2, 3", "arrow keys"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(keys))) << keys;
+    // The List window a first day needs to find, and where its moves and runs are kept.
+    for (const char *where : {"List, beside the scan tab's Go", "Records/<date>.csv", "Records/runs", "data folder"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(where))) << where;
 }
 
 TEST_F(MainWindowTest, MessageBarShowsNarrowTextsInTheirColour)
@@ -336,6 +339,43 @@ TEST_F(MainWindowTest, MessageBarDoubleClickOpensOneViewerOnlyInDebugMode)
     EXPECT_EQ(window->CalibrationViewer(), nullptr);
     QTest::mouseDClick(part("Image_Message_Base"), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_NE(window->CalibrationViewer(), nullptr);
+}
+
+// A program started from the menu has no error output in sight: the window itself says that the
+// hand-written file is not used and that its keys go at exit, beside a port notice when both are due.
+TEST_F(MainWindowTest, ASettingsFileThatIsNotTheProgramsIsNamedBesideTheTabs)
+{
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));
+    const quint16 free = freePort();
+    ASSERT_NE(free, 0);
+    const QString file = QDir::toNativeSeparators(QDir(data.path()).filePath("VudaDoruzada.ini"));
+    const QString foreign = QStringLiteral("Settings file %1 is not the program's (no Type=Zevurer-Oviv v1 in [Info]): "
+                                           "its keys will be written over at exit.")
+                                .arg(file);
+    const struct {
+        const char *name;
+        QByteArray settings;
+        std::optional<quint16> commandLinePort;
+        QString notice;
+    } cases[] = {
+        {"the program's own", settingsWith("COM1", "Razir FM Ver1.0"), free, QString()},
+        {"written by hand", "[ComPort]\r\nPortName=COM3\r\n", free, foreign},
+        {"written by hand, and the port taken", "[ComPort]\r\nPortName=COM3\r\n", holder.serverPort(),
+         foreign + u'\n' + QStringLiteral("Remote control is off: TCP port %1 ").arg(holder.serverPort())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(data.path(), c.settings);
+        options.remotePort = c.commandLinePort;
+        open();
+        const QString shown = static_cast<QLabel *>(part("Label_RemoteNotice"))->text().remove(QChar(0x2060));
+        if (c.notice.isEmpty())
+            EXPECT_EQ(shown, QString());
+        else
+            EXPECT_TRUE(shown.startsWith(c.notice)) << shown.toStdString();
+        window.reset();
+    }
 }
 
 TEST_F(MainWindowTest, RemotePortThatCannotBeOpenedIsNamedBesideTheTabs)

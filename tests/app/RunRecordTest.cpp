@@ -11,6 +11,9 @@ namespace {
 
 const moverecord::MoveContext kContext{QStringLiteral("F410"), QStringLiteral("VD2401150007"),
                                        QStringLiteral("F410_VD2401150007.csv")};
+// A timed run's start also tells its settle time.
+const moverecord::MoveContext kRunStartContext{QStringLiteral("F410"), QStringLiteral("VD2401150007"),
+                                               QStringLiteral("F410_VD2401150007.csv"), 50};
 
 QDateTime startTime()
 {
@@ -63,25 +66,31 @@ TEST(RunRecordNames, HeaderFragmentNamesEachBandsCentreAndWidth)
 // Each row is written once its band was left: the next move went out, or the run ended.
 TEST_F(RunRecordTest, RowPerBandWithItsTimesAndTheHeaderOfTheConfirmedBands)
 {
-    EXPECT_FALSE(record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunStart), startTime(), kContext));
+    EXPECT_TRUE(record.latestFilePath().isEmpty());
+    EXPECT_FALSE(
+        record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunStart), startTime(), kRunStartContext));
     record.take(step(MoveAction::RunStep, 1, 500.0, 10.0, 1772355845000500, 1772355845010700), startTime(), kContext);
     record.take(step(MoveAction::RunStep, 2, 600.0, 20.0, 1772355845110000, 1772355845125000), startTime(), kContext);
     record.take(step(MoveAction::RunStep, 3, 650.0, 20.0, 1772355845225000, std::nullopt), startTime(), kContext);
     const QString path = record.openFilePath();
     EXPECT_TRUE(path.endsWith("/20260301-090405-067_F410_VD2401150007.csv")) << path.toStdString();
+    EXPECT_EQ(record.latestFilePath(), path);
     MoveRecordEntry end = MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunEnd);
     end.errorCode = "ERRDV05";
     EXPECT_FALSE(record.take(end, startTime(), kContext));
     EXPECT_TRUE(record.openFilePath().isEmpty());
+    EXPECT_EQ(record.latestFilePath(), path);
 
     const QList<QByteArray> lines = contentOf(path).split('\n');
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], "index,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,sent_ms,confirmed_ms,left_ms,"
-                        "outcome\r");
-    EXPECT_EQ(lines[1], "1,500.0,10.0,495.00,505.00,10,20,30,1772355845000,1772355845010,1772355845110,OK\r");
-    EXPECT_EQ(lines[2], "2,600.0,20.0,590.00,610.00,20,40,60,1772355845110,1772355845125,1772355845225,OK\r");
+                        "outcome,calibration_file,settle_ms\r");
+    EXPECT_EQ(lines[1], "1,500.0,10.0,495.00,505.00,10,20,30,1772355845000,1772355845010,1772355845110,OK,"
+                        "F410_VD2401150007.csv,50\r");
+    EXPECT_EQ(lines[2], "2,600.0,20.0,590.00,610.00,20,40,60,1772355845110,1772355845125,1772355845225,OK,"
+                        "F410_VD2401150007.csv,50\r");
     EXPECT_TRUE(lines[3].startsWith("3,650.0,20.0,640.00,660.00,30,60,90,1772355845225,,")) << lines[3].toStdString();
-    EXPECT_TRUE(lines[3].endsWith(",ERRDV05\r"));
+    EXPECT_TRUE(lines[3].endsWith(",ERRDV05,F410_VD2401150007.csv,50\r"));
     EXPECT_EQ(contentOf(path.chopped(4) + ".hdr"),
               "wavelength units = nm\nwavelength = {500.0, 600.0}\nfwhm = {10.0, 20.0}\n");
 }
@@ -97,6 +106,9 @@ TEST_F(RunRecordTest, ScansAreRecordedTooAndEachRunHasAFileOfItsOwn)
                                     "20260301-090405-067_F410_VD2401150007-2.hdr",
                                     "20260301-090405-067_F410_VD2401150007.csv",
                                     "20260301-090405-067_F410_VD2401150007.hdr"}));
+    EXPECT_TRUE(record.latestFilePath().endsWith("/20260301-090405-067_F410_VD2401150007-2.csv"));
+    // A scan has no settle time.
+    EXPECT_TRUE(contentOf(record.latestFilePath()).endsWith(",OK,F410_VD2401150007.csv,\r\n"));
 }
 
 TEST_F(RunRecordTest, MovesOutsideARunWriteNothing)

@@ -1,10 +1,12 @@
 #include "calibration/CalibrationTable.h"
 #include "calibration/viewer/Unit_FormCalData.h"
+#include "skin/Palette.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
 #include <QLocale>
 #include <QPointer>
@@ -136,4 +138,23 @@ TEST_F(FormCalDataTest, EveryCellsTextShowsWholeInTheProgramsLookAndAWideTableSc
     EXPECT_EQ(viewer.palette().color(QPalette::Window), QColor(22, 22, 22));
     const QImage shown = grid->viewport()->grab().toImage();
     EXPECT_LT(qGray(shown.pixel(shown.width() / 2, 5)), 80) << "a cell in the light grey of the plain style";
+}
+
+// The header rows beyond the last column and below the last row are the headers' own ground: in
+// the dark of the cells, never the platform's white.
+TEST_F(FormCalDataTest, HeaderStripsBeyondTheCellsAreInTheProgramsLook)
+{
+    fillThreeByTwo();
+    TForm_CalData viewer(nullptr, *table, "F123", "SN0000000001");
+    viewer.resize(800, 400);
+    const auto *grid = viewer.findChild<QTableWidget *>(QStringLiteral("StringGrid_CalData"));
+    ASSERT_NE(grid, nullptr);
+    viewer.grab();
+
+    const QImage across = grid->horizontalHeader()->grab().toImage();
+    const QImage down = grid->verticalHeader()->grab().toImage();
+    ASSERT_GT(across.width(), grid->horizontalHeader()->length() + 8);
+    ASSERT_GT(down.height(), grid->verticalHeader()->length() + 8);
+    EXPECT_EQ(across.pixelColor(across.width() - 4, across.height() / 2), skin::kWell);
+    EXPECT_EQ(down.pixelColor(down.width() / 2, down.height() - 4), skin::kWell);
 }

@@ -283,14 +283,19 @@ class PythonPackage(unittest.TestCase):
         self.assertEqual(self.fields["Section"], "python")
         self.assertRegex(self.fields["Depends"], r"(^|, )python3 \(>= 3\.9\)")
 
+    def test_suggests_what_its_optional_parts_need(self):
+        suggested = set(self.fields["Suggests"].split(", "))
+        self.assertLessEqual({"python3-numpy", "python3-h5py", "python3-spectral", "python3-pymeasure"}, suggested)
+
     def test_holds_the_package_in_debians_python_path_with_its_metadata_and_examples(self):
         files = listing(self.deb)
         package = f"/{PYTHON_PATH}/zevurer_oviv"
-        expected = {f"{package}/{name}" for name in ("__init__.py", "client.py", "record.py", "replies.py", "py.typed")}
+        expected = {f"{package}/{name}" for name in ("__init__.py", "client.py", "record.py", "replies.py", "py.typed",
+                                                     "run_record.py", "cubes.py", "optional.py", "pymeasure.py")}
         expected |= {f"/{PYTHON_PATH}/zevurer_oviv-{options.version}.dist-info/METADATA"}
         expected |= {f"/usr/share/doc/{PYTHON_PACKAGE}/{name}"
                      for name in ("README.md", "copyright", "changelog.gz", "examples/lab_session.py",
-                                  "examples/read_record.py")}
+                                  "examples/read_record.py", "examples/image_cube.py")}
         self.assertEqual(expected - files, set())
         self.assertEqual({f for f in files if "__pycache__" in f or f.endswith(".pyc")}, set())
 

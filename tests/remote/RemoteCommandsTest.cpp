@@ -270,6 +270,17 @@ INSTANTIATE_TEST_SUITE_P(
                         d.mainWindow.confirmedBand.errorText = "Device not ready. Please connect Zevurer-Oviv.";
                     },
                     {"GETL FAIL", "NONE", "Device not ready. Please connect Zevurer-Oviv."}, {}},
+        CommandCase{"NoRunRecordYet", {"GETR"}, noArrangement, keepingEarlierError("GETR NONE"), {}},
+        CommandCase{"RunRecord", {"GETR"},
+                    [](RemoteDoubles &d) {
+                        d.mainWindow.runRecordPath = "/home/lab/Records/runs/20270103-101500-250_F410_VD2401150007.csv";
+                    },
+                    keepingEarlierError("GETR OK,/home/lab/Records/runs/20270103-101500-250_F410_VD2401150007.csv"), {}},
+        // A folder may hold a comma; the path is all that follows the reply word's comma.
+        CommandCase{"RunRecordInAFolderWithAComma", {"GETR"},
+                    [](RemoteDoubles &d) { d.mainWindow.runRecordPath = "C:\\Lab, room 2\\Records\\runs\\a.csv"; },
+                    keepingEarlierError("GETR OK,C:\\Lab, room 2\\Records\\runs\\a.csv"), {}},
+        CommandCase{"RunRecordTakesNoArguments", {"GETR", "1", "2"}, noArrangement, kUnknownCommand, {}},
         CommandCase{"ConditionIsCaseSensitive", {"gets"}, noArrangement, kUnknownCommand, {}},
         CommandCase{"ConditionTakesNoArguments", {"GETS", "1", "2"}, noArrangement, kUnknownCommand, {}}),
     [](const auto &info) { return std::string(info.param.name); });

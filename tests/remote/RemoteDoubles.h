@@ -30,6 +30,7 @@ public:
     ProgramCondition condition = ProgramCondition::Ready;
     std::optional<CalibrationGrid> grid;
     InstrumentIdentity identity;
+    QString runRecordPath;
     // Runs inside ReadBand, before the band is told.
     std::function<void()> whileReadingBand;
 
@@ -41,6 +42,7 @@ public:
     ProgramCondition Condition() const override { return condition; }
     std::optional<CalibrationGrid> TableGrid() const override { return grid; }
     InstrumentIdentity Identity() const override { return identity; }
+    QString RunRecordPath() const override { return runRecordPath; }
 
 private:
     CallLog &m_log;

@@ -34,6 +34,7 @@ public:
     ProgramCondition Condition() const override { return m_session.Condition(); }
     std::optional<CalibrationGrid> TableGrid() const override { return m_session.Grid(); }
     InstrumentIdentity Identity() const override { return m_session.ModelAndSerial(); }
+    QString RunRecordPath() const override { return {}; }
 
 private:
     InstrumentSession &m_session;

@@ -136,8 +136,14 @@ TEST_F(SetupTest, AForeignFileIsToldWhyItIsNotUsedAndWhatHappensAtExit)
         TSetup_VudaDoruzada setup(folder(), "VudaDoruzada.ini");
         if (!c.why) {
             EXPECT_EQ(setup.foreignFileNotice(), QString()) << c.name;
+            EXPECT_EQ(setup.foreignFileWindowNotice(), QString()) << c.name;
             continue;
         }
+        EXPECT_EQ(setup.foreignFileWindowNotice(),
+                  QStringLiteral("Settings file %1 is not the program's (no Type=Zevurer-Oviv v1 in [Info]): its keys "
+                                 "will be written over at exit.")
+                      .arg(QDir::toNativeSeparators(path())))
+            << c.name;
         EXPECT_EQ(setup.foreignFileNotice(),
                   QStringLiteral("Settings file %1 not used: %2. The built-in settings apply; at exit the program "
                                  "writes its eight keys (Type=Zevurer-Oviv v1 among them) over the file's values, "

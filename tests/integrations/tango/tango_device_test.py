@@ -14,6 +14,7 @@ port) come from a Tango file database, and clients reach it by its endpoint with
 Environment: ZO_TANGO_SERVER names the device server; the rest as for tests/app/program_session.py."""
 
 import os
+import re
 import signal
 import socket
 import subprocess
@@ -512,6 +513,18 @@ class FilterSessionTest(unittest.TestCase):
         self.assertEqual(refusal(lambda: filt.write_attribute("cwl", 701.0))[0], "API_WAttrOutsideLimit")
         self.assertEqual(refusal(lambda: filt.write_attribute("fwhm", 5.0))[0], "API_WAttrOutsideLimit")
         self.assertEqual((filt.cwl, filt.fwhm), (600.0, 20.0))
+
+    def test_the_manual_names_every_command_and_attribute_the_device_has(self):
+        manual = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "packaging",
+                              "ZevurerOvivFilter.1")
+        with open(manual, encoding="utf-8") as page:
+            text = page.read()
+        commands = [command.cmd_name for command in self.filter.command_list_query()]
+        named = commands + list(self.filter.get_attribute_list())
+        self.assertIn("StepList", named)
+        # Init is Tango's own command, on every device.
+        missing = [name for name in named if name != "Init" and not re.search(rf"\b{name}\b", text)]
+        self.assertEqual(missing, [])
 
     def test_two_clients_read_at_once(self):
         self.filter.SetBand([600.0, 20])
