@@ -247,12 +247,17 @@ def first_sent_after(exchange, received_line):
     return next(at_us / 1e6 for at_us, seen in exchange if seen.startswith("TX ") and at_us / 1e6 >= received)
 
 
-class FilterSessionTest(unittest.TestCase):
-    """One program, one instrument, one device server for the whole session."""
+class SharedProgramTest(unittest.TestCase):
+    """One program, one instrument and one device server for the whole class, the first band set
+    once the device is ON."""
+
+    @classmethod
+    def start_programs(cls):
+        return ProgramSession()
 
     @classmethod
     def setUpClass(cls):
-        cls.programs = ProgramSession()
+        cls.programs = cls.start_programs()
         try:
             cls.programs.release_client()
             cls.server = DeviceServer(cls.programs.folders.name, cls.programs.port)
@@ -272,6 +277,10 @@ class FilterSessionTest(unittest.TestCase):
         cls.server_exit = server.end() if server else None
         cls.programs.end()
         cls.program_exit = cls.programs.exit_code
+
+
+class FilterSessionTest(SharedProgramTest):
+    """One program, one instrument, one device server for the whole session."""
 
     def wait_for_state(self, state):
         wait_for(lambda: self.filter.state() == state, f"State {state}")
@@ -555,7 +564,7 @@ class FilterSessionTest(unittest.TestCase):
         self.assertEqual(self.filter.state(), tango.DevState.ON)
 
 
-class FilterReadersTest(unittest.TestCase):
+class FilterReadersTest(SharedProgramTest):
     """Readers while a command waits for its outcome: a home of 5 s, twice the device's wait, and
     a command handed over as the program stops. The command lets the device serve its readers
     meanwhile: each read answers within the bound and tells MOVING from the moment the command
@@ -565,27 +574,8 @@ class FilterReadersTest(unittest.TestCase):
     HOME_MS = 5000
 
     @classmethod
-    def setUpClass(cls):
-        cls.programs = ProgramSession(instrument_options=["--home-ms", str(cls.HOME_MS)], ready=cls.band_once_idle)
-        try:
-            cls.programs.release_client()
-            cls.server = DeviceServer(cls.programs.folders.name, cls.programs.port)
-            cls.filter = cls.server.proxy(tango.DevSource.DEV)
-            set_a_band_at_the_first_on(cls.filter, cls.programs, 500.0)
-        except Exception:
-            cls.end_programs()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.end_programs()
-
-    @classmethod
-    def end_programs(cls):
-        server = getattr(cls, "server", None)
-        cls.server_exit = server.end() if server else None
-        cls.programs.end()
-        cls.program_exit = cls.programs.exit_code
+    def start_programs(cls):
+        return ProgramSession(instrument_options=["--home-ms", str(cls.HOME_MS)], ready=cls.band_once_idle)
 
     @staticmethod
     def band_once_idle(client):
