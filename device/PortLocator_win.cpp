@@ -26,16 +26,19 @@ QString permissionProblem(const QString &)
     return {};
 }
 
-// Opened as the link opens it, without sharing, so a port that another program holds is busy.
+// Opened as the link opens it, without sharing, so a port that another program holds is busy;
+// a device of that name that has no line settings to read is no serial port.
 bool canOpen(const QString &devicePath)
 {
     const std::wstring name = serialport::systemName(devicePath).toStdWString();
-    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OVERLAPPED, nullptr);
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    const bool serial = GetCommState(handle, &dcb);
     CloseHandle(handle);
-    return true;
+    return serial;
 }
 
 }

@@ -18,8 +18,10 @@ namespace {
 // The driver's queues in both directions, as the instrument's replies never come near them.
 constexpr DWORD kQueueBytes = 1024;
 // A read hands over at once whatever has arrived, or returns empty after this long, so the
-// reader sees a request to stop within that time even where cancelling is not supported.
-constexpr DWORD kReadPollMs = 100;
+// reader sees a request to stop within that time. The handle is synchronous, as Wine completes
+// no overlapped read of a serial port; Windows then holds a write back while a read is pending,
+// for at most this long.
+constexpr DWORD kReadPollMs = 20;
 // A write that the driver has not taken within this long has failed.
 constexpr DWORD kWriteDeadlineMs = 2000;
 
@@ -72,21 +74,6 @@ bool configure(HANDLE handle, qint32 baudRate)
     return SetCommTimeouts(handle, &timeouts);
 }
 
-class Event {
-public:
-    Event() : m_handle(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~Event()
-    {
-        if (m_handle)
-            CloseHandle(m_handle);
-    }
-    Event(const Event &) = delete;
-    Event &operator=(const Event &) = delete;
-    HANDLE handle() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 }
 
@@ -106,7 +93,6 @@ public:
     ~Port()
     {
         m_stopping = true;
-        CancelIoEx(m_handle, nullptr);
         if (m_reader.joinable())
             m_reader.join();
         CloseHandle(m_handle);
@@ -127,34 +113,24 @@ public:
 
     bool write(QByteArrayView bytes)
     {
-        OVERLAPPED overlapped{};
-        overlapped.hEvent = m_writeDone.handle();
         DWORD written = 0;
-        if (!WriteFile(m_handle, bytes.data(), DWORD(bytes.size()), &written, &overlapped)) {
-            if (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(m_handle, &overlapped, &written, TRUE))
-                return false;
-        }
-        return written == DWORD(bytes.size());
+        return WriteFile(m_handle, bytes.data(), DWORD(bytes.size()), &written, nullptr)
+            && written == DWORD(bytes.size());
     }
 
 private:
     void readUntilStopped(SerialLink *link)
     {
-        Event readDone;
         char buffer[kQueueBytes];
         while (!m_stopping) {
-            const quint64 generation = m_generation;
-            OVERLAPPED overlapped{};
-            overlapped.hEvent = readDone.handle();
             DWORD count = 0;
-            if (!ReadFile(m_handle, buffer, sizeof buffer, &count, &overlapped)) {
-                const bool waited = GetLastError() == ERROR_IO_PENDING
-                    && GetOverlappedResult(m_handle, &overlapped, &count, TRUE);
-                if (!waited) {
-                    if (!m_stopping)
-                        hand(link, [link, generation] { link->onLost(generation); });
-                    return;
-                }
+            const bool read = ReadFile(m_handle, buffer, sizeof buffer, &count, nullptr);
+            // Marked once the read is back: a reply that came while a purge ran belongs after it.
+            const quint64 generation = m_generation;
+            if (!read) {
+                if (!m_stopping)
+                    hand(link, [link, generation] { link->onLost(generation); });
+                return;
             }
             DWORD flags = 0;
             if (!ClearCommError(m_handle, &flags, nullptr)) {
@@ -181,7 +157,6 @@ private:
     const quint64 m_firstGeneration;
     std::atomic<quint64> m_generation;
     std::atomic<bool> m_stopping = false;
-    Event m_writeDone;
     std::thread m_reader;
 };
 
@@ -199,8 +174,7 @@ bool SerialLink::open(const QString &devicePath, qint32 baudRate)
 {
     close();
     const std::wstring name = serialport::systemName(devicePath).toStdWString();
-    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_OVERLAPPED, nullptr);
+    const HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     if (!configure(handle, baudRate)) {
