@@ -40,7 +40,8 @@ def free_port():
 
 def wine_environment(**extra):
     environment = dict(os.environ)
-    environment.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    # Wine reads the command line in the locale's encoding.
+    environment.update(WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=", LC_ALL="C.UTF-8")
     environment.update(extra)
     return environment
 
@@ -96,7 +97,8 @@ class Instrument:
             stderr=subprocess.STDOUT, text=True)
         self.device = self.process.stdout.readline().strip()
         if not self.device.startswith("/dev/"):
-            self.stop()
+            self.process.kill()
+            self.process.wait()
             raise RuntimeError("the simulated instrument printed no device: " + self.device)
         self._reader = threading.Thread(target=self._collect, daemon=True)
         self._reader.start()
@@ -121,6 +123,8 @@ class Instrument:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        self._reader.join(timeout=10)
+        self.process.stdout.close()
 
 
 def connect(port, program, seconds=ANSWER_SECONDS):

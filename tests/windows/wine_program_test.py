@@ -6,6 +6,7 @@ ends the program the normal way.
 Environment, besides wine.py's: ZO_WINDOWS_PROGRAM the program (.exe, beside its libraries),
 ZO_SCREENSHOT where to save a picture of the window (optional)."""
 
+import glob
 import os
 import shutil
 import subprocess
@@ -29,9 +30,14 @@ class WindowsProgramTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="zo-wine-program-")
-        cls.data = os.path.join(cls.work, "data")
+        # A name outside every ANSI code page, which only the UTF-16 command line carries.
+        cls.data = os.path.join(cls.work, "data\u03a9")
         cls.instrument = wine.Instrument(["--home-ms", "500"])
         cls.program = None
+        # With the communication log on, which shows what the serial layer reported.
+        os.makedirs(cls.data)
+        with open(os.path.join(cls.data, "VudaDoruzada.ini"), "wb") as settings:
+            settings.write(b"[Info]\r\nType=Zevurer-Oviv v1\r\n[Device]\r\nDebugMode=1\r\n")
         try:
             wine.map_ports(cls.instrument.device)
             cls.port = wine.free_port()
@@ -93,7 +99,22 @@ class WindowsProgramTest(unittest.TestCase):
         self.assertTrue(self.client.request("STEP").startswith("STEP OK,1,600.0,20.0,"))
         self.assertIn(move_command(600.0, 20), self.instrument.commands[heard:])
 
-    def test_5_closing_the_window_writes_the_settings_with_windows_line_ends(self):
+    def test_5_an_instrument_that_goes_away_is_reported_as_an_input_output_error(self):
+        self.instrument.stop()
+        deadline = time.monotonic() + CONNECT_SECONDS
+        while b"+ IO Error" not in self._communication_log():
+            if time.monotonic() > deadline:
+                raise AssertionError("the lost port was never reported:\n" + self._communication_log().decode())
+            time.sleep(0.5)
+
+    def _communication_log(self):
+        text = b""
+        for path in glob.glob(os.path.join(self.data, "Log", "*")):
+            with open(path, "rb") as log:
+                text += log.read()
+        return text
+
+    def test_6_closing_the_window_writes_the_settings_with_windows_line_ends(self):
         screenshot = os.environ.get("ZO_SCREENSHOT")
         if screenshot:
             subprocess.run(["convert", "x:root", screenshot], check=True, timeout=60)
