@@ -1,5 +1,6 @@
 #include "app/AppOptions.h"
 #include "app/AppTexts.h"
+#include "app/ConsoleText.h"
 #include "app/GuardedApplication.h"
 #include "app/ProgramArguments.h"
 #ifdef Q_OS_UNIX
@@ -16,6 +17,7 @@ namespace {
 
 int printAndLeave(const QString &text, FILE *stream, int code)
 {
+    reachStartingConsole();
     std::fputs(qPrintable(text), stream);
     return code;
 }
