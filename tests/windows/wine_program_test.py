@@ -126,5 +126,33 @@ class WindowsProgramTest(unittest.TestCase):
         self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), "a line ends without its carriage return")
 
 
+
+class WindowsPortableCopyTest(unittest.TestCase):
+    """A copy of the program in a folder it may write to keeps its data beside itself."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="zo-wine-portable-")
+        self.folder = os.path.join(self.work, "Zevurer-Oviv")
+        shutil.copytree(os.path.dirname(PROGRAM), self.folder)
+        wine.map_ports("")
+        self.program = None
+
+    def tearDown(self):
+        if self.program is not None and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        wine.stop_wine()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def test_settings_are_written_beside_the_program(self):
+        port = wine.free_port()
+        with open(os.path.join(self.work, "program.log"), "w") as log:
+            self.program = wine.start([os.path.join(self.folder, os.path.basename(PROGRAM)),
+                                       "--listen", "127.0.0.1", "--port", str(port), "--no-record"], log)
+            wine.connect(port, self.program).close()
+            wine.close_windows(os.path.basename(PROGRAM), self.program)
+        self.assertTrue(os.path.isfile(os.path.join(self.folder, "VudaDoruzada.ini")))
+
+
 if __name__ == "__main__":
     unittest.main(verbosity=2)
