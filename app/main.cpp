@@ -1,11 +1,14 @@
 #include "app/AppOptions.h"
 #include "app/AppTexts.h"
+#include "app/ConsoleText.h"
 #include "app/GuardedApplication.h"
+#include "app/ProgramArguments.h"
 #ifdef Q_OS_UNIX
 #include "app/ShutdownSignals.h"
 #endif
 #include "app/artwork/ProductMark.h"
 #include "app/Unit_FormMain.h"
+#include "common/BundledFonts.h"
 
 #include <cstdio>
 #include <exception>
@@ -14,6 +17,7 @@ namespace {
 
 int printAndLeave(const QString &text, FILE *stream, int code)
 {
+    reachStartingConsole();
     std::fputs(qPrintable(text), stream);
     return code;
 }
@@ -22,10 +26,7 @@ int printAndLeave(const QString &text, FILE *stream, int code)
 
 int main(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const CommandLine commandLine = parseCommandLine(arguments);
+    const CommandLine commandLine = parseCommandLine(programArguments(argc, argv));
     switch (commandLine.outcome) {
     case CommandLine::Outcome::ShowHelp:
     case CommandLine::Outcome::ShowVersion:
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("zevurer-oviv"));
     QApplication::setApplicationVersion(QString::fromLatin1(apptext::kVersion));
     QApplication::setApplicationDisplayName(QString::fromLatin1(apptext::kCaption));
+    loadBundledFonts();
     QApplication::setWindowIcon(artwork::productWindowIcon());
     // Lets the desktop match the window to the menu entry, whose icon it then shows.
     QGuiApplication::setDesktopFileName(QStringLiteral(ZO_APP_ID));

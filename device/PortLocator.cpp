@@ -4,7 +4,6 @@
 #include "device/DeviceProtocol.h"
 
 #include <QDir>
-#include <QSerialPort>
 
 #include <cstdio>
 
@@ -49,13 +48,10 @@ bool PortLocator::isAvailable(const QString &portName)
     const auto path = devicePath(portName);
     if (!path || !portsystem::deviceExists(*path))
         return false;
-    QSerialPort probe;
-    probe.setPortName(*path);
-    if (!probe.open(QIODevice::ReadWrite)) {
+    if (!portsystem::canOpen(*path)) {
         explainOpenFailure(*path);
         return false;
     }
-    probe.close();
     return true;
 }
 

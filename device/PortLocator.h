@@ -62,6 +62,10 @@ std::optional<QString> devicePathForNumber(int number, const QString &portName);
 // Whether a device is there to be opened at all.
 bool deviceExists(const QString &devicePath);
 
+// Whether the device opens for reading and writing right now, with the locking of a real open;
+// it is closed again at once.
+bool canOpen(const QString &devicePath);
+
 // A sentence telling why this user may not open an existing device and what helps; empty
 // when nothing stands in the way.
 QString permissionProblem(const QString &devicePath);

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSerialPort>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -74,6 +75,16 @@ QString permissionProblem(const QString &devicePath)
     return QStringLiteral("Cannot open %1: permission denied. Add your user to the group \"%2\" that owns it "
                           "(sudo usermod -aG %2 $USER), then log in again.")
         .arg(devicePath, owner->group);
+}
+
+bool canOpen(const QString &devicePath)
+{
+    QSerialPort probe;
+    probe.setPortName(devicePath);
+    if (!probe.open(QIODevice::ReadWrite))
+        return false;
+    probe.close();
+    return true;
 }
 
 }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QFlags>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
+
+#ifdef Q_OS_WIN
+#include <memory>
+#else
+#include <QSerialPort>
+#endif
 
 namespace device {
 
@@ -52,11 +58,24 @@ signals:
     void errorsOccurred(device::LineErrors errors);
 
 private:
+#ifdef Q_OS_WIN
+    // The port's handle and its reader thread (SerialLink_win.cpp).
+    class Port;
+    void onChunk(quint64 generation, const QByteArray &bytes);
+    void onLineErrors(quint64 generation, device::LineErrors errors);
+    void onLost(quint64 generation);
+    void release();
+
+    std::unique_ptr<Port> m_port;
+    QByteArray m_received;
+    quint64 m_generation = 0;
+#else
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void release();
 
     QSerialPort m_port;
+#endif
     bool m_quiet = true;
 };
 

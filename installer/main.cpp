@@ -2,6 +2,7 @@
 #include "installer/MessageBoxMessages.h"
 #include "installer/PackageStarter.h"
 #include "installer/Unit_FormMain.h"
+#include "common/BundledFonts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,6 +12,7 @@
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
+    loadBundledFonts();
     try {
         const auto starter = installer::makeSystemPackageStarter();
         installer::MessageBoxMessages messages;

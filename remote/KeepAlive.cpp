@@ -1,13 +1,8 @@
 #include "remote/KeepAlive.h"
 
-#ifdef Q_OS_WIN
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
-#endif
 
 namespace remote {
 
@@ -15,11 +10,7 @@ namespace {
 
 bool setOption(qintptr descriptor, int level, int name, int value)
 {
-#ifdef Q_OS_WIN
-    return ::setsockopt(SOCKET(descriptor), level, name, reinterpret_cast<const char *>(&value), sizeof value) == 0;
-#else
     return ::setsockopt(int(descriptor), level, name, &value, sizeof value) == 0;
-#endif
 }
 
 }
