@@ -81,6 +81,16 @@ void TForm_Main::MoveToSetting(double cwl, double fwhm, MoveDone done)
     });
 }
 
+int TForm_Main::SettleMs() const
+{
+    return m_session->SettleMs();
+}
+
+void TForm_Main::SetSettleMs(int milliseconds)
+{
+    m_session->SetSettleMs(milliseconds);
+}
+
 void TForm_Main::SetBkenMode(bool on, CommandDone done)
 {
     m_session->SetBkenMode(on, refreshedAfter(std::move(done)));

@@ -16,6 +16,7 @@
 #include "scan/BandListRun.h"
 #include "scan/ScanConstants.h"
 #include "scan/ScanFlow.h"
+#include "scan/SequenceEngine.h"
 #include "scan/ui/Unit_FormBandList.h"
 #include "scan/ui/Unit_FormControlScan.h"
 #include "settings/SettingsKeys.h"
@@ -206,11 +207,14 @@ void TForm_Main::FormCreate()
 void TForm_Main::createFlows()
 {
     const CalibrationTable &table = m_session->Calibration();
+    m_session->SetSettleMs(m_options.settleMs);
+    m_sequence = std::make_unique<SequenceEngine>(*this);
+    m_sequence->setObjectName(QStringLiteral("SequenceEngine"));
     m_setFlow = std::make_unique<SetFlow>(*this, table);
-    m_scanFlow = std::make_unique<ScanFlow>(*this, table);
-    m_bandList = std::make_unique<BandListRun>(*this, table);
+    m_scanFlow = std::make_unique<ScanFlow>(*this, table, *m_sequence);
+    m_bandList = std::make_unique<BandListRun>(*this, table, *m_sequence);
     m_bandList->setObjectName(QStringLiteral("BandListRun"));
-    m_session->SetScanRunningQuery([this] { return m_scanFlow->ScanRunning() || m_bandList->isRunning(); });
+    m_session->SetScanRunningQuery([this] { return m_sequence->isRunning(); });
 }
 
 void TForm_Main::dockPanels()
@@ -230,7 +234,7 @@ void TForm_Main::dockPanels()
 
 void TForm_Main::createRemoteServer()
 {
-    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setFlow, *m_scanFlow, m_bandList.get());
+    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setFlow, *m_scanFlow, *m_sequence, m_bandList.get());
     connect(m_remoteServer.get(), &RemoteServer::listenFailed, this, &TForm_Main::reportRemotePortFailure);
     m_remoteServer->setPort(remotePort());
     m_remoteServer->setListenAddress(m_options.listenAddress);

@@ -32,6 +32,10 @@ public:
     virtual void HomeDevice(CommandDone done) = 0;
     virtual void MoveToSetting(double cwl, double fwhm, MoveDone done) = 0;
     virtual void SetBkenMode(bool on, CommandDone done) = 0;
+    // How long the filter is left to settle after every confirmed move before the move is
+    // answered or held, in milliseconds.
+    virtual int SettleMs() const = 0;
+    virtual void SetSettleMs(int milliseconds) = 0;
     // Appends the move to the record; a record that cannot be written never fails the caller.
     virtual void RecordMove(const MoveRecordEntry &entry) = 0;
 

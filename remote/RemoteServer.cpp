@@ -10,12 +10,12 @@
 #include <utility>
 
 RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setFlow, RemoteScanTarget &scanFlow,
-                           RemoteListTarget *list, QObject *parent)
+                           RemoteSequenceTarget &sequence, RemoteListTarget *list, QObject *parent)
     : QObject(parent)
     , m_setFlow(setFlow)
     , m_scanFlow(scanFlow)
-    , m_list(list)
-    , m_commands(mainWindow, m_replies, setFlow, scanFlow, list)
+    , m_sequence(sequence)
+    , m_commands(mainWindow, m_replies, setFlow, scanFlow, sequence, list)
 {
     connect(&ServerSocket, &QTcpServer::newConnection, this, &RemoteServer::acceptPendingConnections);
     takeEndsOutsideRequests();
@@ -28,9 +28,7 @@ void RemoteServer::takeEndsOutsideRequests()
         if (self)
             self->m_replies.SetRemoteReply(reply);
     };
-    m_scanFlow.TellScanEndsTo(store);
-    if (m_list)
-        m_list->TellRunEndsTo(store);
+    m_sequence.TellEndsTo(store);
 }
 
 // The flows may already be gone here, so the connection is closed without telling them.
@@ -184,19 +182,12 @@ void RemoteServer::endRemoteMode()
     m_requestInProgress = false;
     m_arrivalWaiting = false;
     m_servedClientLeft = false;
-    const QPointer<RemoteServer> self(this);
-    if (m_list && m_list->ListRunning()) {
-        m_list->StopList([self](bool) {
-            if (self)
-                self->leaveRemoteMode();
-        });
-        return;
-    }
-    if (!m_scanFlow.ScanRunning()) {
+    if (!m_sequence.Running()) {
         leaveRemoteMode();
         return;
     }
-    m_scanFlow.Action_RemoteControl_Stop([self](const RemoteOutcome &outcome) {
+    const QPointer<RemoteServer> self(this);
+    m_sequence.Action_RemoteControl_Stop([self](const RemoteOutcome &outcome) {
         if (!self)
             return;
         if (outcome)

@@ -87,6 +87,10 @@ public:
     void HomeDevice(CommandDone done);
     void MoveToSetting(double cwl, double fwhm, MoveDone done);
     void SetBkenMode(bool on, CommandDone done);
+    // How long the filter is left to settle after every confirmed move, in milliseconds; the
+    // moves' callers wait it, the session only keeps it.
+    int SettleMs() const { return m_settleMs; }
+    void SetSettleMs(int milliseconds) { m_settleMs = milliseconds; }
 
     // A command has been sent and its reply is not in yet, or one is waiting for the line.
     bool IsCommandInFlight() const;
@@ -150,4 +154,5 @@ private:
     bool m_connecting = false;
     QString m_portName;
     std::function<bool()> m_scanRunning;
+    int m_settleMs = 0;
 };

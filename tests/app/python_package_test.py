@@ -150,7 +150,8 @@ class PackageAgainstProgramTest(unittest.TestCase):
         self.assertTrue(seen, "no progress was reported")
         self.assertEqual({p.entries for p in seen}, {3})
         self.assertEqual([p.entry for p in seen], sorted(p.entry for p in seen))
-        self.assertEqual(filt.current_entry().index, 3)
+        # A run that went past its last entry leaves none current, as a step past it does.
+        self.assertIsNone(filt.current_entry())
         self.assertIsNone(filt.run_progress())
 
         runs = sorted(glob.glob(os.path.join(self.session.data_dir, "Records", "runs", "*.csv")))

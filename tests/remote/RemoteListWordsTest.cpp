@@ -1,5 +1,6 @@
 #include "remote/RemoteCommands.h"
 #include "scan/BandListRun.h"
+#include "scan/SequenceEngine.h"
 #include "tests/remote/RemoteDoubles.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
@@ -27,11 +28,21 @@ protected:
     }
     RemoteReply stored() const { return doubles.replies.StoredRemoteReply(); }
 
+    // A scan holds the engine until its end is reported, which no supervision does here.
+    void startAScan()
+    {
+        sequence::Sequence scan;
+        scan.kind = SequenceProgress::Kind::Scan;
+        scan.report = sequence::Report::BySupervision;
+        engine.start(scan);
+    }
+
     RemoteDoubles doubles;
     scantest::LoadedTable loaded;
     testsupport::FakeMainServices services;
-    BandListRun run{services, *loaded.table};
-    remote::RemoteCommands commands{doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, &run};
+    SequenceEngine engine{services};
+    BandListRun run{services, *loaded.table, engine};
+    remote::RemoteCommands commands{doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, engine, &run};
 };
 
 }
@@ -96,7 +107,7 @@ TEST_F(RemoteListWordsTest, WrongFieldCountsAreUnknownCommands)
 TEST(RemoteListWordsWithoutAList, AreUnknownCommands)
 {
     RemoteDoubles doubles;
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
     commands.execute({"LCLR"}, [] {});
     EXPECT_EQ(doubles.replies.StoredRemoteReply().reply, "UNKNOWN COMMAND");
 }
@@ -119,7 +130,7 @@ TEST_F(RemoteListWordsTest, StepAnswersTheEntryTheInstrumentConfirmedThenTheEnd)
 TEST_F(RemoteListWordsTest, StepAndRunAreRefusedWhileAScanRuns)
 {
     ask({"LADC", "510", "5"});
-    doubles.scanFlow.running = true;
+    startAScan();
     EXPECT_EQ(ask({"STEP"}), "STEP FAIL");
     EXPECT_EQ(stored(), (RemoteReply{"STEP FAIL", "NONE", "Now Scanning."}));
     EXPECT_EQ(ask({"RUN"}), "RUN FAIL");

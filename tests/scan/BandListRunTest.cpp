@@ -3,6 +3,7 @@
 #include "scan/BandListConstants.h"
 #include "scan/BandListRules.h"
 #include "scan/BandListRun.h"
+#include "scan/SequenceEngine.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
 #include "tests/support/WaitUntil.h"
@@ -29,7 +30,7 @@ protected:
     BandListRunTest()
     {
         QLocale::setDefault(QLocale::c());
-        run.TellRunEndsTo(services.endTaker());
+        engine.TellEndsTo(services.endTaker());
     }
 
     void addEntries(std::initializer_list<std::pair<const char *, const char *>> bands, const char *dwell = "0")
@@ -67,7 +68,8 @@ protected:
 
     scantest::LoadedTable loaded;
     FakeMainServices services;
-    BandListRun run{services, *loaded.table};
+    SequenceEngine engine{services};
+    BandListRun run{services, *loaded.table, engine};
 };
 
 }
@@ -108,10 +110,16 @@ TEST_F(BandListRunTest, EntryReachedCarriesThePositionsTheInstrumentReported)
     };
     EXPECT_EQ(stepOnce()->reached.positions, (MotorPositionTriple{5101, 49, 7}));
     EXPECT_EQ(run.CurrentListEntry()->positions, (MotorPositionTriple{5101, 49, 7}));
+    std::optional<ListPosition> reachedInRun;
+    QObject::connect(&run, &BandListRun::entryReached, [&](int index) {
+        if (index == 2)
+            reachedInRun = run.CurrentListEntry();
+    });
     startRun();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
-    EXPECT_EQ(run.CurrentListEntry()->index, 2);
-    EXPECT_EQ(run.CurrentListEntry()->positions, (MotorPositionTriple{5201, 49, 7}));
+    ASSERT_TRUE(reachedInRun);
+    EXPECT_EQ(reachedInRun->index, 2);
+    EXPECT_EQ(reachedInRun->positions, (MotorPositionTriple{5201, 49, 7}));
 }
 
 TEST_F(BandListRunTest, StepIsToldOnlyOnceTheInstrumentConfirmed)
@@ -334,7 +342,7 @@ TEST_F(BandListRunTest, DwellOfNothingHoldsUntilAStepIsAsked)
     testsupport::processEventsFor(200);
     EXPECT_EQ(services.moves.size(), 1);
     EXPECT_TRUE(run.isRunning());
-    EXPECT_EQ(run.RunProgress().entry, 1);
+    EXPECT_EQ(run.RunProgress().step, 1);
 
     const std::optional<ListStepOutcome> second = stepOnce();
     ASSERT_TRUE(second);
@@ -359,7 +367,7 @@ TEST_F(BandListRunTest, StepAskedDuringARunsMoveFollowsOnceThatMoveIsConfirmed)
     services.answerNext();
     ASSERT_TRUE(told);
     EXPECT_EQ(told->reached.index, 2);
-    EXPECT_EQ(run.RunProgress().entry, 2);
+    EXPECT_EQ(run.RunProgress().step, 2);
 }
 
 TEST_F(BandListRunTest, StopDuringAHoldEndsTheRunAtOnce)
@@ -443,15 +451,15 @@ TEST_F(BandListRunTest, ProgressCountsTheHoldsLeftButNotThoseUntilAStep)
     services.holdAnswers = true;
     EXPECT_FALSE(run.RunProgress().running);
     startRun();
-    const ListProgress starting = run.RunProgress();
+    const SequenceProgress starting = run.RunProgress();
     EXPECT_TRUE(starting.running);
-    EXPECT_EQ(starting.entry, 0);
-    EXPECT_EQ(starting.entryCount, 3);
+    EXPECT_EQ(starting.step, 0);
+    EXPECT_EQ(starting.stepCount, 3);
     EXPECT_DOUBLE_EQ(starting.secondsLeft, 5.2);
     ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
     services.answerNext();
-    const ListProgress holding = run.RunProgress();
-    EXPECT_EQ(holding.entry, 1);
+    const SequenceProgress holding = run.RunProgress();
+    EXPECT_EQ(holding.step, 1);
     EXPECT_EQ(holding.cwl, 510.0);
     EXPECT_NEAR(holding.secondsLeft, 5.2, 0.05);
     run.stop({});

@@ -1,5 +1,6 @@
 #include "common/StatusColors.h"
 #include "scan/BandListRun.h"
+#include "scan/SequenceEngine.h"
 #include "scan/ui/Unit_FormBandList.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
@@ -59,7 +60,8 @@ protected:
     QTemporaryDir folder;
     scantest::LoadedTable loaded;
     FakeMainServices services;
-    BandListRun run{services, *loaded.table};
+    SequenceEngine engine{services};
+    BandListRun run{services, *loaded.table, engine};
     TForm_BandList window{run};
 };
 
@@ -160,8 +162,8 @@ TEST_F(BandListWindowTest, OperatorIsRefusedWhileARemoteClientHasTheInstrument)
 
 TEST_F(BandListWindowTest, ListAClientBuiltIsShownAndExportedAsRows)
 {
-    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "512", "5", "1.5").accepted);
-    ASSERT_TRUE(run.AddListEntry(InputMode::SwLw, "540", "560", "").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"512", u"5", u"1.5").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::SwLw, u"540", u"560", u"").accepted);
     ASSERT_EQ(table().rowCount(), 2);
     EXPECT_EQ(cell(1, TForm_BandList::ColumnCwl), "550.0");
     EXPECT_EQ(cell(1, TForm_BandList::ColumnFwhm), "20.0");
@@ -187,9 +189,9 @@ TEST_F(BandListWindowTest, RowTheTableNoLongerHoldsIsMarkedWhenSteppedTo)
 // The refusal names the add that was left out, not the row now holding that number.
 TEST_F(BandListWindowTest, ListMissingAClientsRefusedEntryIsNotSteppedAndNoGoodRowIsMarked)
 {
-    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "510", "5", "").accepted);
-    ASSERT_FALSE(run.AddListEntry(InputMode::CwlFwhm, "510.2", "5", "").accepted);
-    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "520", "5", "").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"510", u"5", u"").accepted);
+    ASSERT_FALSE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"510.2", u"5", u"").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"520", u"5", u"").accepted);
     ASSERT_EQ(table().rowCount(), 2);
     click("Button_Step");
     EXPECT_TRUE(services.moves.isEmpty());

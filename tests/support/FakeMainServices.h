@@ -38,6 +38,7 @@ public:
     bool homeSucceeds = true;
     bool busy = false;
     bool holdAnswers = false;
+    int settleMs = 0;
     QString productLabel = QStringLiteral("TF-1000 [500.0 - 600.5 nm]");
     // Whether the instrument confirms a move; asked only while it is open.
     std::function<bool(double cwl, double fwhm)> moveAnswer = [](double, double) { return true; };
@@ -85,6 +86,8 @@ public:
     void HomeDevice(CommandDone done) override;
     void MoveToSetting(double cwl, double fwhm, MoveDone done) override;
     void SetBkenMode(bool on, CommandDone done) override;
+    int SettleMs() const override { return settleMs; }
+    void SetSettleMs(int milliseconds) override { settleMs = milliseconds; }
     void RecordMove(const MoveRecordEntry &entry) override;
     void Action_DeviceClose() override;
     void Action_UpdateUI() override;

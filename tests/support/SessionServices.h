@@ -35,6 +35,8 @@ public:
         m_session.MoveToSetting(cwl, fwhm, std::move(done));
     }
     void SetBkenMode(bool on, CommandDone done) override { m_session.SetBkenMode(on, std::move(done)); }
+    int SettleMs() const override { return m_session.SettleMs(); }
+    void SetSettleMs(int milliseconds) override { m_session.SetSettleMs(milliseconds); }
     void RecordMove(const MoveRecordEntry &entry) override { records.append(entry); }
     void Action_DeviceClose() override { m_session.Close(); }
     void Action_UpdateUI() override {}
