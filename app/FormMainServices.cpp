@@ -25,9 +25,9 @@ bool TForm_Main::IsDeviceBusy() const
     return m_session->IsBusy();
 }
 
-bool TForm_Main::TryBeginDeviceOperation()
+bool TForm_Main::TryBeginDeviceOperation(InstrumentHolder holder)
 {
-    return m_session->TryBeginDeviceOperation();
+    return m_session->TryBeginDeviceOperation(holder);
 }
 
 bool TForm_Main::EndDeviceOperation()

@@ -214,7 +214,6 @@ void TForm_Main::createFlows()
     m_scanFlow = std::make_unique<ScanFlow>(*this, table, *m_sequence);
     m_bandList = std::make_unique<BandListRun>(*this, table, *m_sequence);
     m_bandList->setObjectName(QStringLiteral("BandListRun"));
-    m_session->SetScanRunningQuery([this] { return m_sequence->isRunning(); });
 }
 
 void TForm_Main::dockPanels()
@@ -338,12 +337,12 @@ void TForm_Main::Image_Title_Button2Click()
 
 bool TForm_Main::closeButtonAllows()
 {
-    // A scan holds the instrument until it ends; the operator is told why the window stays.
-    if (m_scanFlow->ScanRunning()) {
+    // A scan or a run holds the instrument until it ends; the operator is told why the window stays.
+    if (m_session->Holder() == InstrumentHolder::Scan) {
         ShowStatusMessage(apptext::kStopScanFirst, statuscolor::kProgress);
         return false;
     }
-    if (m_bandList->isRunning()) {
+    if (m_session->Holder() == InstrumentHolder::ListRun) {
         ShowStatusMessage(apptext::kStopRunFirst, statuscolor::kProgress);
         return false;
     }

@@ -49,7 +49,7 @@ public:
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
     bool IsDeviceOpen() const override;
     bool IsDeviceBusy() const override;
-    bool TryBeginDeviceOperation() override;
+    bool TryBeginDeviceOperation(InstrumentHolder holder = InstrumentHolder::Flow) override;
     bool EndDeviceOperation() override;
     void RefreshDevicePosition(CommandDone done) override;
     bool IsRemoteControlActive() const override;

@@ -292,7 +292,7 @@ void BandListRun::run(MoveSource source, ListStepTold told)
         refuse(told, refused->index + 1, refused->failure);
         return;
     }
-    if (m_stepping || !m_services.TryBeginDeviceOperation()) {
+    if (m_stepping || !m_services.TryBeginDeviceOperation(InstrumentHolder::ListRun)) {
         refuse(told, 0, notice(devicetext::kDeviceBusy));
         return;
     }

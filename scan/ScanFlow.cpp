@@ -102,7 +102,7 @@ void ScanFlow::runScan(Origin origin, panelflow::Finished finished)
 // BKEN goes off before the inputs are checked, whatever the instrument answers.
 void ScanFlow::startScan(Origin origin, panelflow::Finished finished)
 {
-    if (!m_services.TryBeginDeviceOperation()) {
+    if (!m_services.TryBeginDeviceOperation(InstrumentHolder::Scan)) {
         finished(std::nullopt);
         return;
     }

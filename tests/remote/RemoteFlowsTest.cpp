@@ -53,11 +53,9 @@ protected:
         setFlow = std::make_unique<SetFlow>(*services, m_session->Calibration());
         sequence = std::make_unique<SequenceEngine>(*services);
         scanFlow = std::make_unique<ScanFlow>(*services, m_session->Calibration(), *sequence);
-        m_session->SetScanRunningQuery([this] { return scanFlow->ScanRunning(); });
         sequence->TellEndsTo([this](const RemoteReply &reply) { replies.SetRemoteReply(reply); });
         commands = std::make_unique<remote::RemoteCommands>(*window, replies, *setFlow, *scanFlow, *sequence);
     }
-    void TearDown() override { m_session->SetScanRunningQuery({}); }
 
     // The reply once the request is over.
     RemoteReply ask(const QList<QByteArray> &fields)

@@ -129,6 +129,7 @@ TEST_F(BandListRunTest, StepIsToldOnlyOnceTheInstrumentConfirmed)
     std::optional<ListStepOutcome> told = stepOnce();
     EXPECT_FALSE(told);
     EXPECT_TRUE(services.busy);
+    EXPECT_EQ(services.lastHolder, InstrumentHolder::Flow);
     EXPECT_EQ(run.activeEntry(), 1);
     ASSERT_TRUE(services.answerNext());
     EXPECT_FALSE(services.busy);
@@ -307,6 +308,7 @@ TEST_F(BandListRunTest, RunHoldsEachEntryItsDwellPlusSettleThenSucceeds)
     EXPECT_EQ(started->kind, Kind::Started);
     EXPECT_TRUE(run.isRunning());
     EXPECT_TRUE(services.busy);
+    EXPECT_EQ(services.lastHolder, InstrumentHolder::ListRun);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }, 10000));
 
     ASSERT_EQ(services.moves.size(), 3);

@@ -40,6 +40,7 @@ TEST_F(ScanRunTest, AscendingScanVisitsEachCwlOneDwellApartThenSucceeds)
     startScan("500.0", "502.0", "5", "1.0", "0.5");
     EXPECT_TRUE(flow->ScanRunning());
     EXPECT_TRUE(services.busy);
+    EXPECT_EQ(services.lastHolder, InstrumentHolder::Scan);
     EXPECT_TRUE(isShown("Image_Button4_On"));
     EXPECT_EQ(services.lastMessage().text, Text("Scanning..."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kScanning);

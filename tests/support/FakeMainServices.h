@@ -37,6 +37,8 @@ public:
     bool refreshSucceeds = true;
     bool homeSucceeds = true;
     bool busy = false;
+    // Who took the instrument last.
+    InstrumentHolder lastHolder = InstrumentHolder::Nobody;
     bool holdAnswers = false;
     int settleMs = 0;
     QString productLabel = QStringLiteral("TF-1000 [500.0 - 600.5 nm]");
@@ -78,7 +80,7 @@ public:
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
     bool IsDeviceOpen() const override;
     bool IsDeviceBusy() const override;
-    bool TryBeginDeviceOperation() override;
+    bool TryBeginDeviceOperation(InstrumentHolder holder = InstrumentHolder::Flow) override;
     bool EndDeviceOperation() override;
     void RefreshDevicePosition(CommandDone done) override;
     bool IsRemoteControlActive() const override;

@@ -24,7 +24,10 @@ public:
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override { messages.append({text, colour}); }
     bool IsDeviceOpen() const override { return m_session.IsDeviceOpen(); }
     bool IsDeviceBusy() const override { return m_session.IsBusy(); }
-    bool TryBeginDeviceOperation() override { return m_session.TryBeginDeviceOperation(); }
+    bool TryBeginDeviceOperation(InstrumentHolder holder = InstrumentHolder::Flow) override
+    {
+        return m_session.TryBeginDeviceOperation(holder);
+    }
     bool EndDeviceOperation() override { return m_session.EndDeviceOperation(); }
     void RefreshDevicePosition(CommandDone done) override { m_session.RefreshDevicePosition(std::move(done)); }
     bool IsRemoteControlActive() const override { return remoteActive; }
