@@ -192,6 +192,8 @@ void TForm_Main::FormCreate()
         const QString records = m_programFolder + QString::fromLatin1(apptext::kRecordsFolder);
         m_moveRecord = std::make_unique<MoveRecordFile>(records);
         m_runRecord = std::make_unique<RunRecordFile>(QDir(records).filePath(QString::fromLatin1(apptext::kRunRecordsFolder)));
+        connect(m_session.get(), &InstrumentSession::moveWritten, this,
+                [this](std::int64_t atUs) { showRecordNotice(m_runRecord->bandLeft(atUs)); });
     }
 
     dockPanels();

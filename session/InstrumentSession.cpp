@@ -248,9 +248,11 @@ void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
     const BandValues band = bandOfCell(cell->cwl, cell->fwhm);
     const auto writtenAtUs = std::make_shared<std::optional<std::int64_t>>();
     runCommand(
-        [positions, writtenAtUs](TDevice_VudaDoruzada &device, const CommandDone &told) {
-            device.Go(positions[0], positions[1], positions[2], told,
-                      [writtenAtUs](std::int64_t atUs) { *writtenAtUs = atUs; });
+        [this, positions, writtenAtUs](TDevice_VudaDoruzada &device, const CommandDone &told) {
+            device.Go(positions[0], positions[1], positions[2], told, [this, writtenAtUs](std::int64_t atUs) {
+                *writtenAtUs = atUs;
+                emit moveWritten(atUs);
+            });
         },
         [this, band, positions, writtenAtUs, done = std::move(done)](bool confirmed) {
             MoveResult result;

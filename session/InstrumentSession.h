@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -136,6 +137,9 @@ signals:
     // The instrument came or went, its connection steps ended, its information or table changed,
     // or it confirmed where it is.
     void stateChanged();
+    // A GO line went to the instrument at this time (microseconds of the wall clock): whatever
+    // band it stood at is being left.
+    void moveWritten(std::int64_t atUs);
 
 private:
     template <typename Command>

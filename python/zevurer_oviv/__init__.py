@@ -9,12 +9,12 @@
 
 from .client import DEFAULT_PORT, Filter, Refused, RunFailed, ScanFailed
 from .record import Move, read_record, read_records
-from .run_record import RunRecord, RunRow, read_run_record
+from .run_record import NotARunRecord, RunRecord, RunRow, read_run_record
 from .replies import (Band, Grid, GridColumn, Identity, ListEntry, Progress, ProtocolError, RunProgress,
                       ScanOutcome, StepResult)
 from .cubes import write_envi_cube, write_hdf5_cube
 
-__all__ = ["DEFAULT_PORT", "Band", "Filter", "Grid", "GridColumn", "Identity", "ListEntry", "Move", "Progress",
+__all__ = ["DEFAULT_PORT", "Band", "Filter", "Grid", "GridColumn", "Identity", "ListEntry", "Move", "NotARunRecord", "Progress",
            "ProtocolError", "Refused", "RunFailed", "RunProgress", "RunRecord", "RunRow", "ScanFailed",
            "ScanOutcome", "StepResult", "read_record", "read_records", "read_run_record", "write_envi_cube",
            "write_hdf5_cube"]

@@ -12,6 +12,15 @@ Positions = Tuple[int, int, int]
 _FRAGMENT_LINE = re.compile(r"^\s*(?P<key>[^=]+?)\s*=\s*(?P<value>.*?)\s*$")
 
 
+class NotARunRecord(ValueError):
+    """The file is no run's record: empty, without the record's header, or without a single band
+    (the program leaves no such file, but a copy cut short or a full disk may)."""
+
+
+_COLUMNS = ["index", "cwl_nm", "fwhm_nm", "sw_nm", "lw_nm", "position1", "position2", "position3", "sent_ms",
+            "confirmed_ms", "left_ms", "outcome"]
+
+
 @dataclass(frozen=True)
 class RunRow:
     """One band of a run or a scan: its number in the list (or the scan's step), the band, the
@@ -80,16 +89,22 @@ def _numbers(braced: str) -> List[float]:
 
 
 def read_run_record(path: str) -> RunRecord:
-    """Reads Records/runs/<start>_<model>_<serial>.csv and the .hdr fragment beside it."""
+    """Reads Records/runs/<start>_<model>_<serial>.csv and the .hdr fragment beside it; raises
+    NotARunRecord for a file that holds no run."""
     rows = []
     with open(path, newline="", encoding="utf-8") as file:
-        for row in csv.DictReader(file):
+        reader = csv.DictReader(file)
+        if reader.fieldnames is None or list(reader.fieldnames)[:len(_COLUMNS)] != _COLUMNS:
+            raise NotARunRecord(f"{path} does not begin with a run record's header")
+        for row in reader:
             positions = None
             if row["position1"]:
                 positions = (int(row["position1"]), int(row["position2"]), int(row["position3"]))
             rows.append(RunRow(int(row["index"]), _float(row["cwl_nm"]), _float(row["fwhm_nm"]),
                                _float(row["sw_nm"]), _float(row["lw_nm"]), positions, _integer(row["sent_ms"]),
                                _integer(row["confirmed_ms"]), _integer(row["left_ms"]), row["outcome"]))
+    if not rows:
+        raise NotARunRecord(f"{path} holds no band")
     stem = os.path.splitext(os.path.basename(path))[0]
     started, model, serial = (stem.split("_", 2) + ["", ""])[:3]
     fragment = _fragment(os.path.splitext(path)[0] + ".hdr")

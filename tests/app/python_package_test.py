@@ -42,8 +42,8 @@ if __name__ == "__main__" and INSIDE_VENV not in os.environ:
     sys.exit(run_inside_fresh_venv())
 
 import zevurer_oviv  # noqa: E402
-from zevurer_oviv import (Band, Filter, GridColumn, Identity, ListEntry, Refused, read_record,  # noqa: E402
-                          read_records, read_run_record)
+from zevurer_oviv import (Band, Filter, GridColumn, Identity, ListEntry, NotARunRecord, Refused,  # noqa: E402
+                          read_record, read_records, read_run_record)
 
 from program_session import ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main  # noqa: E402
 
@@ -330,6 +330,27 @@ class RecordReaderTest(unittest.TestCase):
         self.assertEqual(rows[1]["utc_offset"], "+01:00")
         moves = read_record(path)
         self.assertEqual((moves[1].positions, moves[1].outcome, moves[1].ok), (None, "ERRSE03", False))
+
+    def test_the_settled_time_is_read_where_the_file_has_it(self):
+        newest = (self.LATER.replace("utc_offset\r\n", "utc_offset,sent_ms,confirmed_ms,settled_ms\r\n")
+                  .replace(",+01:00\r\n", ",+01:00,1000,1010,1060\r\n", 1)
+                  .replace(",+01:00\r\n", ",+01:00,,,\r\n"))
+        moves = read_record(self.write("day.csv", newest, True))
+        self.assertEqual([(m.sent_ms, m.confirmed_ms, m.settled_ms) for m in moves],
+                         [(1000, 1010, 1060), (None, None, None)])
+        older = read_record(self.write("older.csv", self.LATER, True))
+        self.assertEqual([m.settled_ms for m in older], [None, None])
+
+    def test_a_run_record_without_a_band_is_no_run(self):
+        header = ("index,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,sent_ms,confirmed_ms,left_ms,"
+                  "outcome\r\n")
+        row = "1,500.0,10.0,495.00,505.00,10,20,30,1000,1010,1110,OK\r\n"
+        for name, text in (("empty", ""), ("header alone", header), ("other columns", "time,source\r\n1,2\r\n")):
+            with self.subTest(file=name):
+                with self.assertRaises(NotARunRecord):
+                    read_run_record(self.write("20260301-090405-067_F410_VD2401150007.csv", text, False))
+        record = read_run_record(self.write("20260301-090405-067_F410_VD2401150007.csv", header + row, False))
+        self.assertEqual([(r.index, r.cwl, r.left_ms) for r in record.rows], [(1, 500.0, 1110)])
 
     def test_a_folder_of_both_forms_reads_in_time_order(self):
         self.write("2026-12-15.csv", self.FIRST_RELEASE, False)

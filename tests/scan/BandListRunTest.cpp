@@ -466,3 +466,51 @@ TEST_F(BandListRunTest, ProgressCountsTheHoldsLeftButNotThoseUntilAStep)
     EXPECT_NEAR(holding.secondsLeft, 5.2, 0.05);
     run.stop({});
 }
+
+// A step asked for in the instant between the run's start and its first move is told that move:
+// entry 1 is reached and held like any other, never skipped.
+TEST_F(BandListRunTest, StepDuringTheRunsStartIsToldTheMoveToTheFirstEntry)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "600");
+    ASSERT_EQ(startRun()->kind, Kind::Started);
+    std::optional<ListStepOutcome> told = stepOnce();
+    EXPECT_FALSE(told) << "told only once the first move was confirmed";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return told.has_value(); }));
+    EXPECT_EQ(told->kind, Kind::Moved);
+    EXPECT_EQ(told->reached.index, 1);
+    EXPECT_EQ(services.moves.size(), 1);
+    EXPECT_TRUE(run.isRunning());
+    EXPECT_EQ(run.RunProgress().step, 1);
+    run.stop({});
+}
+
+// Every move of a list, a step's and a run's, is answered or held only once the settle time
+// after the instrument's confirmation has passed, and the record says when that was.
+TEST_F(BandListRunTest, StepAndRunMovesWaitTheSettleTimeAfterTheirConfirmation)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.02");
+    ASSERT_TRUE(run.setSettle(u"150").passed);
+    std::optional<ListStepOutcome> told = stepOnce();
+    EXPECT_FALSE(told) << "the answer waits the settle time";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return told.has_value(); }));
+    EXPECT_EQ(told->kind, Kind::Moved);
+    const MoveRecordEntry &stepped = services.records.last();
+    ASSERT_TRUE(stepped.confirmedAtUs && stepped.settledAtUs);
+    EXPECT_GE(*stepped.settledAtUs - *stepped.confirmedAtUs, 150000);
+
+    ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.02");
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }, 10000));
+    int runSteps = 0;
+    for (const MoveRecordEntry &entry : services.records) {
+        if (entry.action != MoveAction::RunStep)
+            continue;
+        ++runSteps;
+        ASSERT_TRUE(entry.confirmedAtUs && entry.settledAtUs);
+        EXPECT_GE(*entry.settledAtUs - *entry.confirmedAtUs, 150000) << *entry.index;
+    }
+    EXPECT_EQ(runSteps, 2);
+    EXPECT_GE(services.moves[services.moves.size() - 1].atMs - services.moves[services.moves.size() - 2].atMs, 170)
+        << "held its dwell and settle time from the confirmation";
+}
