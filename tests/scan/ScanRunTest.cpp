@@ -472,3 +472,24 @@ TEST_F(ScanRunTest, ScanEndsOnlyOnceTheMoveInFlightIsAnswered)
         services.moveAnswer = [](double, double) { return true; };
     }
 }
+
+// The settle time is added to the dwell of every step, and each step's move is answered once it
+// has passed after the instrument's confirmation.
+TEST_F(ScanRunTest, SettleTimeIsAddedToEveryStepsDwell)
+{
+    services.settleMs = 150;
+    startScan("500.0", "501.0", "5", "1.0", "0.2");
+    ASSERT_TRUE(waitForScanEnd());
+    ASSERT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+    EXPECT_GE(services.moves[1].atMs - services.moves[0].atMs, 350);
+    int steps = 0;
+    for (const MoveRecordEntry &entry : services.records) {
+        if (entry.action != MoveAction::ScanStep)
+            continue;
+        ++steps;
+        ASSERT_TRUE(entry.confirmedAtUs && entry.settledAtUs);
+        EXPECT_GE(*entry.settledAtUs - *entry.confirmedAtUs, 150000);
+    }
+    EXPECT_EQ(steps, 2);
+    expectEndedWith(kSucceeded, "Scan successful.", statuscolor::kSuccess);
+}
