@@ -2,8 +2,8 @@
 
 #include "common/DeviceMessages.h"
 #include "common/MainServices.h"
-#include "common/StatusColors.h"
 #include "common/PanelFlow.h"
+#include "common/StatusColors.h"
 #include "scan/BandListConstants.h"
 #include "scan/SequenceEngine.h"
 

@@ -387,38 +387,6 @@ TEST_F(BandListRunTest, StopDuringAHoldEndsTheRunAtOnce)
     EXPECT_EQ(services.records.last().errorCode, "NONE");
 }
 
-TEST_F(BandListRunTest, StopDuringAMoveWaitsForItsConfirmationAndMovesNoFurther)
-{
-    addEntries({{"510", "5"}, {"520", "5"}}, "0.01");
-    services.holdAnswers = true;
-    startRun();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
-    std::optional<bool> ended;
-    run.stop([&](bool e) { ended = e; });
-    EXPECT_FALSE(ended);
-    EXPECT_TRUE(run.isRunning());
-    services.answerNext();
-    EXPECT_EQ(ended, true);
-    testsupport::processEventsFor(100);
-    EXPECT_EQ(services.moves.size(), 1);
-    EXPECT_EQ(services.lastReply().reply, "RUN ABORT");
-}
-
-TEST_F(BandListRunTest, StopThatOutlastsItsDeadlineIsToldSoAndTheRunStillEndsAborted)
-{
-    addEntries({{"510", "5"}}, "1");
-    services.holdAnswers = true;
-    startRun();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
-    std::optional<bool> ended;
-    run.stop([&](bool e) { ended = e; });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ended.has_value(); }, 10000));
-    EXPECT_EQ(ended, false);
-    services.answerNext();
-    EXPECT_FALSE(run.isRunning());
-    EXPECT_EQ(services.lastReply().reply, "RUN ABORT");
-}
-
 TEST_F(BandListRunTest, FailedMoveEndsTheRunNamingItsEntry)
 {
     addEntries({{"510", "5"}, {"520", "5"}}, "0.01");

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgressCase{"StartEqualsEnd", scanOf(512.5, 512.5, 1, 0.5), 1, 100, 1, 512.5, 0.4},
         // A tenth of a nanometre a step, 3001 steps: rounding at every step keeps the grid.
         ProgressCase{"TenthSteps", scanOf(400, 700, 0.1, 0.1), 2001, 0, 3001, 600.0, 100.1},
-        // The dwell counts in whole milliseconds, as the scan thread truncates it.
+        // The dwell counts in whole milliseconds, truncated.
         ProgressCase{"DwellTruncatedToMilliseconds", scanOf(500, 501, 1, 0.0015), 0, 0, 2, 500.0, 0.002}),
     [](const auto &info) { return std::string(info.param.name); });
 

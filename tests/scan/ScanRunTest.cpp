@@ -267,11 +267,11 @@ TEST_F(ScanRunTest, LostInstrumentIsClosedBeforeAnyScanStarts)
     EXPECT_TRUE(services.replies.empty());
 }
 
-TEST_F(ScanRunTest, ClosingMidScanWhileAHandOffWaitsNeitherBlocksNorStepsAgain)
+TEST_F(ScanRunTest, ClosingMidScanWhileAStepIsDueNeitherBlocksNorStepsAgain)
 {
     startScan("500.0", "600.0", "5", "0.5", "0.1");
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
-    // Not serving events for a while leaves the worker waiting in its hand-off.
+    // Not serving events for a while leaves the next step's timer due.
     QThread::msleep(300);
     flow->FormClose();
     EXPECT_FALSE(engine->isRunning()) << "the scan's steps end with the panel";
@@ -286,14 +286,14 @@ TEST_F(ScanRunTest, ClosingMidScanWhileAHandOffWaitsNeitherBlocksNorStepsAgain)
 // window closed during a slow move does.
 TEST_F(ScanRunTest, FreeingTheFlowFromInsideAStepNeitherBlocksNorStepsAgain)
 {
-    QPointer<SequenceEngine> thread = engine.get();
+    QPointer<SequenceEngine> steps = engine.get();
     services.moveAnswer = [this](double cwl, double) {
         if (cwl == 501.0)
             freeFlow();
         return true;
     };
     startScan("500.0", "510.0", "5", "1.0", "0.1");
-    ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return steps.isNull(); }, 20000));
     testsupport::processEventsFor(300);
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
 }
