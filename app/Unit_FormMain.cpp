@@ -93,6 +93,7 @@ TForm_Main::~TForm_Main()
     delete m_controlSet;
     m_scanFlow.reset();
     m_setFlow.reset();
+    m_sequence.reset();
     m_session.reset();
     m_setup.reset();
     m_portList.clear();
