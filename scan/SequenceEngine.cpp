@@ -207,12 +207,13 @@ void SequenceEngine::stepOn(ListStepTold told)
         advance();
         return;
     case Phase::Starting:
-        if (!m_stepWaiting) {
+    case Phase::Moving:
+        // Until the first step is reached the sequence is starting: a step asked for then is
+        // told that first step, which is then held like any other.
+        if (m_index == 0 && !m_stepWaiting) {
             m_stepWaiting = std::move(told);
             return;
         }
-        [[fallthrough]];
-    case Phase::Moving:
         if (m_stepAsked)
             busy(told);
         else

@@ -50,8 +50,9 @@ public:
     // during a move waits for its confirmation.
     void stop(std::function<void(bool ended)> told);
     // Ends the current hold and tells the move to the next step once the instrument confirmed
-    // it; asked during a move, or before the first, it is told the move under way or the first.
-    // Past the last step the sequence ends as succeeded, and the step is told so.
+    // it; asked before the first step was reached, it is told the first; asked during a later
+    // move, it moves on once that move was confirmed. Past the last step the sequence ends as
+    // succeeded, and the step is told so.
     void stepOn(ListStepTold told);
     // Reports the pending end: the reply to the end sink, the record, the message bar, then the
     // instrument given back and whoever waits told.

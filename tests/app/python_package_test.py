@@ -112,6 +112,18 @@ class PackageAgainstProgramTest(unittest.TestCase):
         cls.filt.close()
         cls.session.end()
 
+    def test_a_run_a_camera_steps_through_to_its_end_is_told_successful(self):
+        filt = self.filt
+        self.assertEqual(filt.load_list([(500, 10), (510, 20)]), 2)
+        self.assertIsNone(filt.run_list(wait=False))
+        # The first step goes out right after RUN OK, before the run's first move: it is told
+        # that move, so the camera takes a frame at every band.
+        stepped = [band.index for band in filt.steps()]
+        self.assertEqual(stepped, [1, 2])
+        outcome = filt.wait_for_run(poll_interval=0.02, timeout=ANSWER_SECONDS)
+        self.assertEqual((outcome.result, outcome.code, outcome.text), ("SUCCESS", "NONE", "Run successful."))
+        self.assertIsNone(filt.current_entry())
+
     def test_a_camera_loop_steps_each_band_once_confirmed_and_a_timed_run_reports_progress(self):
         filt = self.filt
         self.assertEqual(filt.load_list([(500, 10, 0.1), (510, 20, 0.1), (600, 30, 0.1)]), 3)

@@ -355,21 +355,32 @@ TEST_F(BandListRunTest, DwellOfNothingHoldsUntilAStepIsAsked)
     EXPECT_EQ(services.lastReply().reply, "RUN SUCCESS");
 }
 
-TEST_F(BandListRunTest, StepAskedDuringARunsMoveFollowsOnceThatMoveIsConfirmed)
+// Past the first entry, a step asked for while the run moves on by itself waits for that move and
+// then moves on from it; one step waits at a time.
+TEST_F(BandListRunTest, StepAskedDuringALaterMoveFollowsOnceThatMoveIsConfirmed)
 {
-    addEntries({{"510", "5"}, {"520", "5"}, {"530", "5"}}, "600");
+    addEntries({{"510", "5"}}, "0.01");
+    addEntries({{"520", "5"}, {"530", "5"}}, "600");
     services.holdAnswers = true;
     startRun();
     ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
-    std::optional<ListStepOutcome> told = stepOnce();
-    EXPECT_EQ(stepOnce()->failure.text, QByteArray("Device busy.")) << "one step waits at a time";
+    services.answerNext();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+    ASSERT_EQ(services.moves.size(), 2);
+    std::optional<ListStepOutcome> told;
+    std::optional<ListStepOutcome> refused;
+    run.step(MoveSource::Remote, [&](const ListStepOutcome &outcome) { told = outcome; });
+    run.step(MoveSource::Remote, [&](const ListStepOutcome &outcome) { refused = outcome; });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->failure.text, QByteArray("Device busy.")) << "one step waits at a time";
     services.answerNext();
     EXPECT_FALSE(told);
-    ASSERT_EQ(services.moves.size(), 2);
+    ASSERT_EQ(services.moves.size(), 3);
     services.answerNext();
     ASSERT_TRUE(told);
-    EXPECT_EQ(told->reached.index, 2);
-    EXPECT_EQ(run.RunProgress().step, 2);
+    EXPECT_EQ(told->reached.index, 3);
+    EXPECT_EQ(run.RunProgress().step, 3);
+    run.stop({});
 }
 
 TEST_F(BandListRunTest, StopDuringAHoldEndsTheRunAtOnce)
@@ -435,21 +446,31 @@ TEST_F(BandListRunTest, ProgressCountsTheHoldsLeftButNotThoseUntilAStep)
     run.stop({});
 }
 
-// A step asked for in the instant between the run's start and its first move is told that move:
-// entry 1 is reached and held like any other, never skipped.
+// A step asked for while the run starts, before its first move or while that move is under way,
+// is told that move: entry 1 is reached and held like any other, never skipped.
 TEST_F(BandListRunTest, StepDuringTheRunsStartIsToldTheMoveToTheFirstEntry)
 {
-    addEntries({{"510", "5"}, {"520", "5"}}, "600");
-    ASSERT_EQ(startRun()->kind, Kind::Started);
-    std::optional<ListStepOutcome> told = stepOnce();
-    EXPECT_FALSE(told) << "told only once the first move was confirmed";
-    ASSERT_TRUE(testsupport::waitUntil([&] { return told.has_value(); }));
-    EXPECT_EQ(told->kind, Kind::Moved);
-    EXPECT_EQ(told->reached.index, 1);
-    EXPECT_EQ(services.moves.size(), 1);
-    EXPECT_TRUE(run.isRunning());
-    EXPECT_EQ(run.RunProgress().step, 1);
-    run.stop({});
+    for (const bool duringTheFirstMove : {false, true}) {
+        SCOPED_TRACE(duringTheFirstMove);
+        services.moves.clear();
+        ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+        addEntries({{"510", "5"}, {"520", "5"}}, "600");
+        services.holdAnswers = duringTheFirstMove;
+        ASSERT_EQ(startRun()->kind, Kind::Started);
+        if (duringTheFirstMove)
+            ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+        std::optional<ListStepOutcome> told = stepOnce();
+        EXPECT_FALSE(told) << "told only once the first move was confirmed";
+        services.answerNext();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return told.has_value(); }));
+        EXPECT_EQ(told->kind, Kind::Moved);
+        EXPECT_EQ(told->reached.index, 1);
+        EXPECT_EQ(services.moves.size(), 1);
+        EXPECT_TRUE(run.isRunning());
+        EXPECT_EQ(run.RunProgress().step, 1);
+        services.holdAnswers = false;
+        run.stop({});
+    }
 }
 
 // Every move of a list, a step's and a run's, is answered or held only once the settle time
