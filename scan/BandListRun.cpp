@@ -22,10 +22,6 @@ void tell(const ListStepTold &told, const ListStepOutcome &outcome)
         told(outcome);
 }
 
-}
-
-namespace {
-
 const sequence::EndWords kRunEndWords{bandlisttext::kReplyRunSuccess, bandlisttext::kRunSuccessful,
                                       bandlisttext::kReplyRunAbort,   bandlisttext::kRunAborted,
                                       bandlisttext::kReplyRunFail,    true};
