@@ -2,6 +2,7 @@
 
 #include "app/AppTexts.h"
 #include "app/DataFolder.h"
+#include "scan/BandListConstants.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -23,6 +24,15 @@ std::optional<quint16> remotePortOf(const QString &text)
     if (!number || value < 1 || value > 65535)
         return std::nullopt;
     return quint16(value);
+}
+
+std::optional<int> settleOf(const QString &text)
+{
+    bool number = false;
+    const uint value = text.toUInt(&number);
+    if (!number || value > uint(bandlist::kMaxSettleMs))
+        return std::nullopt;
+    return int(value);
 }
 
 }
@@ -66,7 +76,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
         QStringLiteral("no-record"),
         QStringLiteral("Keep no record of the moves (by default each move is appended to Records/<yyyy-mm-dd>.csv "
                        "in the data folder)."));
-    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, listen, port, noRecord});
+    const QCommandLineOption settle(
+        QStringLiteral("settle"),
+        QStringLiteral("Leave the filter MS milliseconds (0 to %1) to settle after every move before the move is "
+                       "answered or its band held. Default: 0.")
+            .arg(bandlist::kMaxSettleMs),
+        QStringLiteral("MS"));
+    parser.addOptions({help, version, dataDir, serialDir, calibrationFile, listen, port, noRecord, settle});
 
     CommandLine result;
     if (!parser.parse(arguments)) {
@@ -107,7 +123,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
         if (!result.options.remotePort) {
             result.outcome = CommandLine::Outcome::Error;
             result.text = QStringLiteral("Not a TCP port from 1 to 65535: %1").arg(parser.value(port));
+            return result;
         }
+    }
+    if (parser.isSet(settle)) {
+        const std::optional<int> settleMs = settleOf(parser.value(settle));
+        if (!settleMs) {
+            result.outcome = CommandLine::Outcome::Error;
+            result.text = QStringLiteral("Not a settle time from 0 to %1 ms: %2")
+                              .arg(bandlist::kMaxSettleMs)
+                              .arg(parser.value(settle));
+            return result;
+        }
+        result.options.settleMs = *settleMs;
     }
     return result;
 }

@@ -19,6 +19,9 @@ struct AppOptions {
     std::optional<quint16> remotePort;
     // Append every move to the day's file in Records/.
     bool recordMoves = true;
+    // The settle time after every move at start, in milliseconds; the list window and the
+    // remote SETTLE word change it later.
+    int settleMs = 0;
 };
 
 struct CommandLine {

@@ -49,8 +49,7 @@ void TForm_Main::Timer_AutoOpenTimer()
 // so the search for it starts again at once instead of when the next command fails.
 bool TForm_Main::lostWhileIdle() const
 {
-    return m_session->IsLineLost() && !m_session->IsBusy() && !m_session->IsCommandInFlight() &&
-           !m_session->IsScanRunning();
+    return m_session->IsLineLost() && !m_session->IsBusy() && !m_session->IsCommandInFlight();
 }
 
 void TForm_Main::Action_RefreshPortList()

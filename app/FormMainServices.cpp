@@ -25,9 +25,9 @@ bool TForm_Main::IsDeviceBusy() const
     return m_session->IsBusy();
 }
 
-bool TForm_Main::TryBeginDeviceOperation()
+bool TForm_Main::TryBeginDeviceOperation(InstrumentHolder holder)
 {
-    return m_session->TryBeginDeviceOperation();
+    return m_session->TryBeginDeviceOperation(holder);
 }
 
 bool TForm_Main::EndDeviceOperation()
@@ -79,6 +79,16 @@ void TForm_Main::MoveToSetting(double cwl, double fwhm, MoveDone done)
             Action_UpdateUI();
         done(result);
     });
+}
+
+int TForm_Main::SettleMs() const
+{
+    return m_session->SettleMs();
+}
+
+void TForm_Main::SetSettleMs(int milliseconds)
+{
+    m_session->SetSettleMs(milliseconds);
 }
 
 void TForm_Main::SetBkenMode(bool on, CommandDone done)

@@ -88,7 +88,8 @@ QStringList header()
             QStringLiteral("lw_nm"),     QStringLiteral("position1"), QStringLiteral("position2"),
             QStringLiteral("position3"), QStringLiteral("model"),     QStringLiteral("serial"),
             QStringLiteral("calibration_file"), QStringLiteral("outcome"), QStringLiteral("message"),
-            QStringLiteral("utc_offset"), QStringLiteral("sent_ms"),   QStringLiteral("confirmed_ms")};
+            QStringLiteral("utc_offset"), QStringLiteral("sent_ms"),   QStringLiteral("confirmed_ms"),
+            QStringLiteral("settled_ms")};
 }
 
 QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const MoveContext &context)
@@ -106,7 +107,7 @@ QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const Mo
     row << (entry.errorCode.isEmpty() ? QStringLiteral("OK") : narrowtext::toDisplay(entry.errorCode));
     row << narrowtext::toDisplay(entry.message);
     row << utcOffset(time);
-    row << wallclockMs(entry.sentAtUs) << wallclockMs(entry.confirmedAtUs);
+    row << wallclockMs(entry.sentAtUs) << wallclockMs(entry.confirmedAtUs) << wallclockMs(entry.settledAtUs);
     return row;
 }
 

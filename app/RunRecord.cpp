@@ -51,7 +51,7 @@ RunRecordFile::RunRecordFile(QString folder)
 
 RunRecordFile::~RunRecordFile()
 {
-    if (m_file.isOpen())
+    if (!m_stem.isEmpty())
         finish(wallclock::nowUs());
 }
 
@@ -62,7 +62,9 @@ std::optional<QString> RunRecordFile::take(const MoveRecordEntry &entry, const Q
     switch (entry.action) {
     case MoveAction::ScanStart:
     case MoveAction::RunStart:
-        begin(now, context);
+        // A start the rules refused begins nothing.
+        if (entry.errorCode.isEmpty())
+            begin(now, context);
         break;
     case MoveAction::ScanStep:
     case MoveAction::RunStep:
@@ -80,36 +82,51 @@ std::optional<QString> RunRecordFile::take(const MoveRecordEntry &entry, const Q
     return m_notice;
 }
 
+std::optional<QString> RunRecordFile::bandLeft(std::int64_t atUs)
+{
+    m_notice.reset();
+    if (m_pending)
+        writeRow(*std::exchange(m_pending, std::nullopt), atUs);
+    return m_notice;
+}
+
 // A run whose end never came (the program lost track of it) is closed before the next begins.
 void RunRecordFile::begin(const QDateTime &start, const moverecord::MoveContext &context)
 {
-    if (m_file.isOpen())
+    if (!m_stem.isEmpty())
         finish(wallclock::nowUs());
     m_failed = false;
+    m_rowWritten = false;
     m_pending.reset();
     m_confirmed.clear();
-    if (!QDir().mkpath(m_folder)) {
+    m_stem = runrecord::fileStem(start, context.model, context.serial);
+    m_calibrationFile = context.calibrationFile;
+    m_settleMs = context.runSettleMs ? QString::number(*context.runSettleMs) : QString();
+    if (!QDir().mkpath(m_folder))
         fail(m_folder, QStringLiteral("the folder cannot be made"));
-        return;
-    }
-    const QString stem = runrecord::fileStem(start, context.model, context.serial);
-    QString path = QDir(m_folder).filePath(stem + QStringLiteral(".csv"));
+}
+
+// The file of the run is made with its first row, under a name no other run has taken.
+bool RunRecordFile::openFile()
+{
+    if (m_file.isOpen())
+        return true;
+    if (m_failed)
+        return false;
+    QString path = QDir(m_folder).filePath(m_stem + QStringLiteral(".csv"));
     for (int copy = 2; QFile::exists(path); ++copy)
-        path = QDir(m_folder).filePath(stem + QStringLiteral("-%1.csv").arg(copy));
+        path = QDir(m_folder).filePath(m_stem + QStringLiteral("-%1.csv").arg(copy));
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         fail(path, m_file.errorString());
-        return;
+        return false;
     }
-    m_latestPath = path;
-    m_calibrationFile = context.calibrationFile;
-    m_settleMs = context.runSettleMs ? QString::number(*context.runSettleMs) : QString();
-    write(moverecord::csvLine(runrecord::header()));
+    return true;
 }
 
 void RunRecordFile::addStep(const MoveRecordEntry &entry)
 {
-    if (!m_file.isOpen())
+    if (m_stem.isEmpty())
         return;
     if (m_pending)
         writeRow(*m_pending, entry.sentAtUs ? entry.sentAtUs : std::optional<std::int64_t>(wallclock::nowUs()));
@@ -118,24 +135,33 @@ void RunRecordFile::addStep(const MoveRecordEntry &entry)
         m_confirmed.append(*entry.band);
 }
 
+// A run that left no row leaves no file, and no header fragment either.
 void RunRecordFile::finish(std::int64_t endedAtUs)
 {
-    if (m_pending && m_file.isOpen())
+    if (m_pending)
         writeRow(*m_pending, endedAtUs);
     m_pending.reset();
+    m_stem.clear();
+    const bool written = m_rowWritten;
+    m_rowWritten = false;
+    m_failed = false;
     if (!m_file.isOpen()) {
-        m_failed = false;
+        m_confirmed.clear();
         return;
     }
     const QString csvPath = m_file.fileName();
     m_file.close();
+    if (!written) {
+        QFile::remove(csvPath);
+        m_confirmed.clear();
+        return;
+    }
     const QString headerPath = csvPath.left(csvPath.size() - int(qstrlen(".csv"))) + QStringLiteral(".hdr");
     QSaveFile header(headerPath);
     if (!header.open(QIODevice::WriteOnly) || header.write(runrecord::enviFragment(m_confirmed)) < 0 ||
         !header.commit())
         fail(headerPath, header.errorString());
     m_confirmed.clear();
-    m_failed = false;
 }
 
 void RunRecordFile::writeRow(const MoveRecordEntry &step, std::optional<std::int64_t> leftAtUs)
@@ -153,15 +179,28 @@ void RunRecordFile::writeRow(const MoveRecordEntry &step, std::optional<std::int
         << moverecord::wallclockMs(leftAtUs)
         << (step.errorCode.isEmpty() ? QStringLiteral("OK") : QString::fromLatin1(step.errorCode))
         << m_calibrationFile << m_settleMs;
-    write(moverecord::csvLine(row));
+    if (!openFile())
+        return;
+    // The header goes with the first row in one write, so the file never holds the header alone.
+    const QByteArray line = moverecord::csvLine(row);
+    if (m_rowWritten) {
+        write(line);
+    } else if (write(moverecord::csvLine(runrecord::header()) + line)) {
+        m_rowWritten = true;
+        m_latestPath = m_file.fileName();
+    }
 }
 
+// A file whose first row could not be written holds nothing worth reading and is taken away.
 bool RunRecordFile::write(const QByteArray &bytes)
 {
     if (m_file.write(bytes) == bytes.size() && m_file.flush())
         return true;
     fail(m_file.fileName(), m_file.errorString());
+    const QString path = m_file.fileName();
     m_file.close();
+    if (!m_rowWritten)
+        QFile::remove(path);
     return false;
 }
 

@@ -33,10 +33,13 @@ QByteArray enviFragment(const QList<BandValues> &bands);
 
 }
 
-// Follows the moves as the record of every move gets them: a scan's or a run's start opens a new
-// run file, each of its steps becomes a row once the band was left (the next move went out, or
-// the run ended), and its end closes the file and writes the header fragment of the bands the
-// instrument confirmed. Widget-free and never throwing: what cannot be written is told once per run.
+// Follows the moves as the record of every move gets them: a scan's or a run's start begins a new
+// run, each of its steps becomes a row as soon as its band was left (the next GO went out, or the
+// run ended), and its end closes the file and writes the header fragment of the bands the
+// instrument confirmed. The file is made with its first row, so a run that never left a band (a
+// scan the rules refused, a run stopped before its first move) leaves no file, and a file whose
+// first row could not be written (a full disk) is taken away again. Widget-free and never
+// throwing: what cannot be written is told once per run.
 class RunRecordFile {
 public:
     explicit RunRecordFile(QString folder);
@@ -48,6 +51,9 @@ public:
     std::optional<QString> take(const MoveRecordEntry &entry, const QDateTime &now,
                                 const moverecord::MoveContext &context);
 
+    // A GO went out at this time: the band of the step before it was left.
+    std::optional<QString> bandLeft(std::int64_t atUs);
+
     // The open run's file, empty when none is open.
     QString openFilePath() const { return m_file.isOpen() ? m_file.fileName() : QString(); }
     // The run's file being written, or the one written last; empty before the first.
@@ -55,6 +61,7 @@ public:
 
 private:
     void begin(const QDateTime &start, const moverecord::MoveContext &context);
+    bool openFile();
     void addStep(const MoveRecordEntry &entry);
     void finish(std::int64_t endedAtUs);
     void writeRow(const MoveRecordEntry &step, std::optional<std::int64_t> leftAtUs);
@@ -62,10 +69,13 @@ private:
     void fail(const QString &path, const QString &why);
 
     QString m_folder;
+    // The running run's file name without its folder; empty while no run runs.
+    QString m_stem;
     QFile m_file;
     QString m_latestPath;
     QString m_calibrationFile;
     QString m_settleMs;
+    bool m_rowWritten = false;
     std::optional<MoveRecordEntry> m_pending;
     QList<BandValues> m_confirmed;
     bool m_failed = false;

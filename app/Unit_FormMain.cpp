@@ -16,6 +16,7 @@
 #include "scan/BandListRun.h"
 #include "scan/ScanConstants.h"
 #include "scan/ScanFlow.h"
+#include "scan/SequenceEngine.h"
 #include "scan/ui/Unit_FormBandList.h"
 #include "scan/ui/Unit_FormControlScan.h"
 #include "settings/SettingsKeys.h"
@@ -92,6 +93,7 @@ TForm_Main::~TForm_Main()
     delete m_controlSet;
     m_scanFlow.reset();
     m_setFlow.reset();
+    m_sequence.reset();
     m_session.reset();
     m_setup.reset();
     m_portList.clear();
@@ -192,6 +194,8 @@ void TForm_Main::FormCreate()
         const QString records = m_programFolder + QString::fromLatin1(apptext::kRecordsFolder);
         m_moveRecord = std::make_unique<MoveRecordFile>(records);
         m_runRecord = std::make_unique<RunRecordFile>(QDir(records).filePath(QString::fromLatin1(apptext::kRunRecordsFolder)));
+        connect(m_session.get(), &InstrumentSession::moveWritten, this,
+                [this](std::int64_t atUs) { showRecordNotice(m_runRecord->bandLeft(atUs)); });
     }
 
     dockPanels();
@@ -207,11 +211,13 @@ void TForm_Main::FormCreate()
 void TForm_Main::createFlows()
 {
     const CalibrationTable &table = m_session->Calibration();
+    m_session->SetSettleMs(m_options.settleMs);
+    m_sequence = std::make_unique<SequenceEngine>(*this);
+    m_sequence->setObjectName(QStringLiteral("SequenceEngine"));
     m_setFlow = std::make_unique<SetFlow>(*this, table);
-    m_scanFlow = std::make_unique<ScanFlow>(*this, table);
-    m_bandList = std::make_unique<BandListRun>(*this, table);
+    m_scanFlow = std::make_unique<ScanFlow>(*this, table, *m_sequence);
+    m_bandList = std::make_unique<BandListRun>(*this, table, *m_sequence);
     m_bandList->setObjectName(QStringLiteral("BandListRun"));
-    m_session->SetScanRunningQuery([this] { return m_scanFlow->ScanRunning() || m_bandList->isRunning(); });
 }
 
 void TForm_Main::dockPanels()
@@ -231,7 +237,7 @@ void TForm_Main::dockPanels()
 
 void TForm_Main::createRemoteServer()
 {
-    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setFlow, *m_scanFlow, m_bandList.get());
+    m_remoteServer = std::make_unique<RemoteServer>(*this, *m_setFlow, *m_scanFlow, *m_sequence, m_bandList.get());
     connect(m_remoteServer.get(), &RemoteServer::listenFailed, this, &TForm_Main::reportRemotePortFailure);
     m_remoteServer->setPort(remotePort());
     m_remoteServer->setListenAddress(m_options.listenAddress);
@@ -335,12 +341,12 @@ void TForm_Main::Image_Title_Button2Click()
 
 bool TForm_Main::closeButtonAllows()
 {
-    // A scan holds the instrument until it ends; the operator is told why the window stays.
-    if (m_scanFlow->ScanRunning()) {
+    // A scan or a run holds the instrument until it ends; the operator is told why the window stays.
+    if (m_session->Holder() == InstrumentHolder::Scan) {
         ShowStatusMessage(apptext::kStopScanFirst, statuscolor::kProgress);
         return false;
     }
-    if (m_bandList->isRunning()) {
+    if (m_session->Holder() == InstrumentHolder::ListRun) {
         ShowStatusMessage(apptext::kStopRunFirst, statuscolor::kProgress);
         return false;
     }

@@ -24,6 +24,7 @@ class RunRecordFile;
 class RemoteServer;
 class RemoteTakeBack;
 class ScanFlow;
+class SequenceEngine;
 class SetFlow;
 class TSetup_VudaDoruzada;
 class TForm_ControlHelp;
@@ -48,7 +49,7 @@ public:
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
     bool IsDeviceOpen() const override;
     bool IsDeviceBusy() const override;
-    bool TryBeginDeviceOperation() override;
+    bool TryBeginDeviceOperation(InstrumentHolder holder = InstrumentHolder::Flow) override;
     bool EndDeviceOperation() override;
     void RefreshDevicePosition(CommandDone done) override;
     bool IsRemoteControlActive() const override;
@@ -56,6 +57,8 @@ public:
     void HomeDevice(CommandDone done) override;
     void MoveToSetting(double cwl, double fwhm, MoveDone done) override;
     void SetBkenMode(bool on, CommandDone done) override;
+    int SettleMs() const override;
+    void SetSettleMs(int milliseconds) override;
     void RecordMove(const MoveRecordEntry &entry) override;
 
     // What a lab script may read back: the session's word, but for closing a lost instrument.
@@ -191,6 +194,8 @@ private:
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;
     std::unique_ptr<InstrumentSession> m_session;
+    // What moves through a scan's or a run's bands; the scan flow and the list share it.
+    std::unique_ptr<SequenceEngine> m_sequence;
     std::unique_ptr<SetFlow> m_setFlow;
     std::unique_ptr<ScanFlow> m_scanFlow;
     // The list of bands that the list window and the remote words step through and run.

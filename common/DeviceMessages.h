@@ -26,4 +26,8 @@ inline constexpr char kResetFailedText[] = "Reset failure.";
 inline constexpr char kResetOkReply[] = "RESET OK";
 inline constexpr char kResetFailReply[] = "RESET FAIL";
 
+// A single move to a band that the instrument did not confirm: the Go flows' and a list step's.
+inline constexpr char kMoveFailedCode[] = "ERRDV04";
+inline constexpr char kMoveFailedText[] = "Failed to change wavelength and FWHM.";
+
 }

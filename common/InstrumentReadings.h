@@ -28,13 +28,19 @@ struct BandReading {
     narrowtext::Text errorText;
 };
 
-// A running scan: stepsDone counts the step being made or held, stepCount is the scan's whole
-// number of steps, cwl the CWL of that step (START before the first).
-struct ScanProgress {
+// How far the running scan or timed run has come, on one clock: `step` counts the step (a scan's
+// CWL or a list's entry, from 1) being made or held, 0 before the first; `stepCount` is the whole
+// number of steps; `cwl` and `fwhm` are that step's band (the first's before it); the seconds left
+// are the rest of the current hold and every later one, a band held until the next step is asked
+// for counting nothing.
+struct SequenceProgress {
+    enum class Kind { Scan, Run };
     bool running = false;
-    int stepsDone = 0;
+    Kind kind = Kind::Scan;
+    int step = 0;
     int stepCount = 0;
     double cwl = 0.0;
+    double fwhm = 0.0;
     double secondsLeft = 0.0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/InstrumentHolder.h"
 #include "common/MoveRecordEntry.h"
 #include "common/MoveResult.h"
 #include "common/NarrowText.h"
@@ -22,9 +23,11 @@ public:
     virtual void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) = 0;
 
     virtual bool IsDeviceOpen() const = 0;
-    // A flow (a set, a reset, a scan, the connection steps) holds the instrument.
+    // Someone (a flow, a scan, a run, the connection steps) holds the instrument.
     virtual bool IsDeviceBusy() const = 0;
-    virtual bool TryBeginDeviceOperation() = 0;
+    // Takes the open instrument for the holder; false when none is open or someone holds it.
+    virtual bool TryBeginDeviceOperation(InstrumentHolder holder = InstrumentHolder::Flow) = 0;
+    // Gives back what a flow, a scan or a run took.
     virtual bool EndDeviceOperation() = 0;
     virtual void RefreshDevicePosition(CommandDone done) = 0;
     virtual bool IsRemoteControlActive() const = 0;
@@ -32,6 +35,10 @@ public:
     virtual void HomeDevice(CommandDone done) = 0;
     virtual void MoveToSetting(double cwl, double fwhm, MoveDone done) = 0;
     virtual void SetBkenMode(bool on, CommandDone done) = 0;
+    // How long the filter is left to settle after every confirmed move before the move is
+    // answered or held, in milliseconds.
+    virtual int SettleMs() const = 0;
+    virtual void SetSettleMs(int milliseconds) = 0;
     // Appends the move to the record; a record that cannot be written never fails the caller.
     virtual void RecordMove(const MoveRecordEntry &entry) = 0;
 

@@ -29,17 +29,20 @@ struct MoveRecordEntry {
     narrowtext::Text message;
     // A step's number in its scan or run, or an entry's number in its list, from 1.
     std::optional<int> index;
-    // When the GO line was written and when the instrument's confirmation was judged, in
-    // microseconds of the wall clock; none where that did not happen.
+    // When the GO line was written, when the instrument's confirmation was judged and when the
+    // settle time after it had passed and the move was answered, in microseconds of the wall
+    // clock; none where that did not happen.
     std::optional<std::int64_t> sentAtUs;
     std::optional<std::int64_t> confirmedAtUs;
+    std::optional<std::int64_t> settledAtUs;
 
-    // Takes what went out for the move and when, and when it was confirmed.
+    // Takes what went out for the move and when, and when it was confirmed and settled.
     void takeMove(const MoveResult &result)
     {
         sentPositions = result.sent;
         sentAtUs = result.sentAtUs;
         confirmedAtUs = result.confirmed ? result.answeredAtUs : std::nullopt;
+        settledAtUs = result.confirmed ? result.settledAtUs : std::nullopt;
     }
 
     // A move as the flow making it names it; its outcome is filled in once known.

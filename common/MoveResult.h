@@ -12,13 +12,15 @@ using MotorPositionTriple = std::array<std::int32_t, 3>;
 // line that went out for it (none when no line went out: no table, no such cell, no port).
 // When a line went out, also when it was written and when its reply was judged (or its time ran
 // out), in microseconds of the wall clock (common/WallClock.h), and with a confirmation the
-// positions the instrument reported reaching.
+// positions the instrument reported reaching. A confirmed move is told once the settle time after
+// it has passed, with when that was.
 struct MoveResult {
     bool confirmed = false;
     std::optional<MotorPositionTriple> sent;
     std::optional<std::int64_t> sentAtUs;
     std::optional<std::int64_t> answeredAtUs;
     std::optional<MotorPositionTriple> reached;
+    std::optional<std::int64_t> settledAtUs;
 };
 
 // What a caller of the instrument is told once its command has an outcome.

@@ -3,7 +3,12 @@
 #include "common/DeviceMessages.h"
 #include "common/MainServices.h"
 #include "common/StatusColors.h"
+#include "common/WallClock.h"
 
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -80,24 +85,91 @@ void runDeviceFlow(MainServices &services, DeviceFlow flow, Finished finished)
         finished);
 }
 
+namespace {
+
+// Counted from the instrument's confirmation, not from when this runs, and asked of the timer in
+// whole milliseconds rounded up, so the filter is never left less than its settle time.
+void settleThen(QObject *context, MoveResult result, int settleMs, std::function<void(MoveResult)> then)
+{
+    const std::int64_t now = wallclock::nowUs();
+    if (settleMs <= 0) {
+        result.settledAtUs = now;
+        then(std::move(result));
+        return;
+    }
+    const std::int64_t settleUs = std::int64_t(settleMs) * 1000;
+    const std::int64_t passedUs = std::clamp<std::int64_t>(now - result.answeredAtUs.value_or(now), 0, settleUs);
+    const QPointer<QObject> guard(context);
+    QTimer::singleShot(int((settleUs - passedUs + 999) / 1000), Qt::PreciseTimer, context,
+                       [guard, result = std::move(result), then = std::move(then)]() mutable {
+                           if (!guard)
+                               return;
+                           result.settledAtUs = wallclock::nowUs();
+                           then(std::move(result));
+                       });
+}
+
+}
+
+void moveToBand(MainServices &services, QObject *context, MoveRecordEntry move, int settleMs,
+                const CodedFailure &failure, MoveDone done)
+{
+    if (!move.band) {
+        done({});
+        return;
+    }
+    const QPointer<QObject> guard(context);
+    services.MoveToSetting(move.band->cwl, move.band->fwhm,
+                           [&services, guard, move = std::move(move), settleMs, failure,
+                            done = std::move(done)](const MoveResult &result) mutable {
+                               if (!guard)
+                                   return;
+                               if (!result.confirmed) {
+                                   move.takeMove(result);
+                                   move.errorCode = failure.code;
+                                   move.message = failure.text;
+                                   services.RecordMove(move);
+                                   done(result);
+                                   return;
+                               }
+                               settleThen(guard, result, settleMs,
+                                          [&services, move = std::move(move), done = std::move(done)](
+                                              const MoveResult &settled) mutable {
+                                              move.takeMove(settled);
+                                              services.RecordMove(move);
+                                              done(settled);
+                                          });
+                           });
+}
+
+RemoteOutcome tellFailure(MainServices &services, Origin origin, const char *failReply, const CodedFailure &failure)
+{
+    const RemoteOutcome reply = replyOf(origin, failReply, failure.code, failure.text);
+    services.ShowStatusMessage(failure.message(), statuscolor::kError);
+    return reply;
+}
+
+RemoteOutcome tellSuccess(MainServices &services, Origin origin, const char *okReply, const char *text)
+{
+    const RemoteOutcome reply = replyOf(origin, okReply, {}, {});
+    services.ShowStatusMessage(text, statuscolor::kSuccess);
+    return reply;
+}
+
 RemoteOutcome reportFailure(MainServices &services, MoveRecordEntry move, const char *failReply,
                             const CodedFailure &failure)
 {
     move.errorCode = failure.code;
     move.message = failure.text;
     services.RecordMove(move);
-    const RemoteOutcome reply = replyOf(move.source, failReply, failure.code, failure.text);
-    services.ShowStatusMessage(failure.message(), statuscolor::kError);
-    return reply;
+    return tellFailure(services, move.source, failReply, failure);
 }
 
 RemoteOutcome reportSuccess(MainServices &services, MoveRecordEntry move, const char *okReply, const char *text)
 {
     move.message = text;
     services.RecordMove(move);
-    const RemoteOutcome reply = replyOf(move.source, okReply, {}, {});
-    services.ShowStatusMessage(text, statuscolor::kSuccess);
-    return reply;
+    return tellSuccess(services, move.source, okReply, text);
 }
 
 namespace {

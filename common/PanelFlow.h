@@ -7,6 +7,7 @@
 #include <functional>
 
 class MainServices;
+class QObject;
 
 // The frame every device flow of the set and scan flows runs in, for the operator's buttons and
 // the remote actions alike: whether it may run, and how its outcome is recorded and told. A flow
@@ -59,6 +60,22 @@ struct DeviceFlow {
     std::function<void(Finished workDone)> work;
 };
 void runDeviceFlow(MainServices &services, DeviceFlow flow, Finished finished);
+
+// A move to a band, for the Go flows, a list's step and every step of a scan or a run: the
+// instrument is asked for the band; once it confirmed, the settle time counted from its
+// confirmation is waited on a single-shot timer (none for 0) and the move is answered then; a
+// failure is answered at once. Before the answer the move goes to the record with its outcome,
+// a failure with the code and text given; the caller fills in the rest of the entry, a
+// success's message included. An answer due after `context` went away is dropped.
+void moveToBand(MainServices &services, QObject *context, MoveRecordEntry move, int settleMs,
+                const CodedFailure &failure, MoveDone done);
+
+// A remote flow makes the failure reply with the failure's code and text, then the message bar
+// shows the coded message in red.
+RemoteOutcome tellFailure(MainServices &services, Origin origin, const char *failReply, const CodedFailure &failure);
+
+// A remote flow makes the success reply, then the message bar shows the text in lime.
+RemoteOutcome tellSuccess(MainServices &services, Origin origin, const char *okReply, const char *text);
 
 // A failed move: it goes to the record with the failure's code and text, a remote flow makes the
 // failure reply with them, then the message bar shows the coded message in red. The move names

@@ -6,7 +6,7 @@ ProgramCondition judgeProgramCondition(const ProgramFacts &facts)
         return ProgramCondition::NoInstrument;
     if (facts.connecting)
         return ProgramCondition::Connecting;
-    if (facts.scanRunning)
+    if (facts.sequenceHolding)
         return ProgramCondition::Scanning;
     if (facts.lineTaken)
         return ProgramCondition::Moving;

@@ -8,7 +8,7 @@ enum class ProgramCondition {
     NoTable,      // connected, but without a calibration table no band can be set
     Ready,        // a command sent now would move the filter
     Moving,       // a command waits for its turn or for the instrument's reply
-    Scanning,     // a scan holds the instrument
+    Scanning,     // a scan or a timed run of the list holds the instrument
 };
 
 // The facts the condition is judged from, each told by the part of the program that owns it.
@@ -18,7 +18,8 @@ struct ProgramFacts {
     bool tableLoaded = false;
     // A device operation holds the instrument, or a command awaits its reply.
     bool lineTaken = false;
-    bool scanRunning = false;
+    // A scan or a timed run of the list holds the instrument.
+    bool sequenceHolding = false;
 };
 
 // An instrument that is away or still being connected outranks the work on it; a scan outranks

@@ -4,11 +4,13 @@
 #include "common/CheckResult.h"
 #include "common/CodedFailure.h"
 #include "common/InputMode.h"
+#include "common/MoveRecordEntry.h"
 #include "common/MoveResult.h"
 #include "common/NarrowText.h"
 #include "common/RemoteTargets.h"
 
 #include <QList>
+#include <QStringView>
 
 #include <functional>
 #include <optional>
@@ -46,46 +48,29 @@ struct ListStepOutcome {
     CodedFailure failure;
 };
 
-// A running timed run: the entry being moved to or held, how many there are, its band, and the
-// holds left (the current one's rest and each later dwell with its settle time; a band held until
-// the next step is asked for counts nothing).
-struct ListProgress {
-    bool running = false;
-    int entry = 0;
-    int entryCount = 0;
-    double cwl = 0.0;
-    double fwhm = 0.0;
-    double secondsLeft = 0.0;
-};
-
 using ListStepTold = std::function<void(const ListStepOutcome &outcome)>;
 
+// The list as the operator's window and the remote words both use it; a run's progress, stop and
+// end are the sequence's (RemoteSequenceTarget).
 class RemoteListTarget {
 public:
     virtual ~RemoteListTarget() = default;
 
-    // A timed run has started and not ended.
-    virtual bool ListRunning() const = 0;
-    virtual ListProgress RunProgress() const = 0;
-
     // Refused while a run runs.
-    virtual ListEditOutcome ClearList() = 0;
+    virtual ListEditOutcome clear(MoveSource source) = 0;
     // The band texts as SETC (CwlFwhm) or SETR (SwLw) take them, the dwell in seconds.
-    virtual ListEditOutcome AddListEntry(InputMode mode, const narrowtext::Text &first, const narrowtext::Text &second,
-                                         const narrowtext::Text &dwellSeconds) = 0;
+    virtual ListEditOutcome add(MoveSource source, InputMode mode, QStringView first, QStringView second,
+                                QStringView dwellSeconds) = 0;
     virtual QList<BandListEntry> ListEntries() const = 0;
     virtual std::optional<ListPosition> CurrentListEntry() const = 0;
 
-    // Told once the instrument confirmed the move, or why there was none. During a run it ends
-    // the current hold and tells the move to the next entry.
-    virtual void StepList(ListStepTold told) = 0;
-    // Told at once whether the run started; its end goes to the sink of TellRunEndsTo.
-    virtual void RunList(ListStepTold told) = 0;
-    virtual void TellRunEndsTo(RemoteEndSink sink) = 0;
-    // Told once the run has ended (true) or after its deadline passed without an end (false).
-    virtual void StopList(std::function<void(bool ended)> told) = 0;
+    // Told once the instrument confirmed the move and it settled, or why there was none. During
+    // a run it ends the current hold and tells the move to the next entry.
+    virtual void step(MoveSource source, ListStepTold told) = 0;
+    // Told at once whether the run started; its end goes to the sequence's end sink.
+    virtual void run(MoveSource source, ListStepTold told) = 0;
 
+    // The settle time after every move, for the list window and the remote word alike.
     virtual int SettleMs() const = 0;
-    // Kept for the next runs; a run keeps the settle time it started with.
-    virtual CheckResult<int> SetSettle(const narrowtext::Text &milliseconds) = 0;
+    virtual CheckResult<int> setSettle(QStringView milliseconds) = 0;
 };

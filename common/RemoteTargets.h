@@ -99,13 +99,20 @@ public:
                                const narrowtext::Text &timeDelay) = 0;
     virtual void Action_RemoteControl_Reset(RemoteTold told) = 0;
     virtual void Action_RemoteControl_Scan(RemoteTold told) = 0;
-    // Told once the scan has ended or the stop deadline passed.
-    virtual void Action_RemoteControl_Stop(RemoteTold told) = 0;
-    // Where the outcome of each scan goes when it ends.
-    virtual void TellScanEndsTo(RemoteEndSink sink) = 0;
+};
 
-    // A scan has been started and its end not yet reported.
-    virtual bool ScanRunning() const = 0;
-    // How far the running scan has come; not running while ScanRunning() is false.
-    virtual ScanProgress Progress() const = 0;
+// The scan or the timed run of the list that holds the instrument, as the remote server sees it:
+// one engine moves through both.
+class RemoteSequenceTarget {
+public:
+    virtual ~RemoteSequenceTarget() = default;
+
+    // Which runs, a scan or a run, from its start until its end has been reported; none otherwise.
+    virtual std::optional<SequenceProgress::Kind> Running() const = 0;
+    // How far it has come; not running once its end is being told.
+    virtual SequenceProgress Progress() const = 0;
+    // Told once the scan or run has ended or the stop deadline passed.
+    virtual void Action_RemoteControl_Stop(RemoteTold told) = 0;
+    // Where the outcome of each scan and run goes when it ends.
+    virtual void TellEndsTo(RemoteEndSink sink) = 0;
 };

@@ -86,11 +86,14 @@ Text conditionReply(ProgramCondition condition)
     return kConditionScanning;
 }
 
-Text progressReply(const ScanProgress &progress)
+Text progressReply(const SequenceProgress &progress)
 {
     if (!progress.running)
         return kProgressIdle;
-    return joined({kProgressScanning, Text::number(progress.stepsDone), Text::number(progress.stepCount),
+    if (progress.kind == SequenceProgress::Kind::Run)
+        return joined({kProgressRunning, Text::number(progress.step), Text::number(progress.stepCount),
+                       decimals(progress.cwl, 1), decimals(progress.fwhm, 1), decimals(progress.secondsLeft, 1)});
+    return joined({kProgressScanning, Text::number(progress.step), Text::number(progress.stepCount),
                    decimals(progress.cwl, 1), decimals(progress.secondsLeft, 1)});
 }
 
@@ -158,12 +161,6 @@ Text numbered(const char *word, int index)
 Text settleReply(int settleMs)
 {
     return joined({kSettleReply, Text::number(settleMs)});
-}
-
-Text runProgressReply(const ListProgress &progress)
-{
-    return joined({kProgressRunning, Text::number(progress.entry), Text::number(progress.entryCount),
-                   decimals(progress.cwl, 1), decimals(progress.fwhm, 1), decimals(progress.secondsLeft, 1)});
 }
 
 Text runRecordReply(const QString &path)

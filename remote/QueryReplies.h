@@ -22,8 +22,9 @@ narrowtext::Text confirmedBandReply(const BandReading &band);
 // "GETS NONE", "GETS CONNECTING", "GETS NOTABLE", "GETS READY", "GETS MOVING" or "GETS SCAN".
 narrowtext::Text conditionReply(ProgramCondition condition);
 
-// "GETP IDLE" or "GETP SCAN,<k>,<N>,<CWL>,<seconds left>".
-narrowtext::Text progressReply(const ScanProgress &progress);
+// "GETP IDLE", "GETP SCAN,<k>,<N>,<CWL>,<seconds left>" while a scan runs, or
+// "GETP RUN,<k>,<N>,<CWL>,<FWHM>,<seconds left>" while a run of the list runs.
+narrowtext::Text progressReply(const SequenceProgress &progress);
 
 // "GETG OK,<CWL step>,<FWHM>:<lowest CWL>:<highest CWL>,..." in table order.
 narrowtext::Text gridReply(const CalibrationGrid &grid);
@@ -47,9 +48,6 @@ narrowtext::Text numbered(const char *word, int index);
 
 // "SETTLE OK,<milliseconds>".
 narrowtext::Text settleReply(int settleMs);
-
-// "GETP RUN,<k>,<N>,<CWL>,<FWHM>,<seconds left>".
-narrowtext::Text runProgressReply(const ListProgress &progress);
 
 // "GETR OK,<path>" or, for no path, "GETR NONE". The path stands as it is after the first comma,
 // commas of its own included.

@@ -9,11 +9,12 @@
 namespace remote {
 
 RemoteCommands::RemoteCommands(RemoteMainWindow &mainWindow, RemoteReplyStore &replies, RemoteSetTarget &setFlow,
-                               RemoteScanTarget &scanFlow, RemoteListTarget *list)
+                               RemoteScanTarget &scanFlow, RemoteSequenceTarget &sequence, RemoteListTarget *list)
     : m_mainWindow(mainWindow)
     , m_replies(replies)
     , m_setFlow(setFlow)
     , m_scanFlow(scanFlow)
+    , m_sequence(sequence)
     , m_list(list)
 {
 }
@@ -68,10 +69,8 @@ void RemoteCommands::executeWord(const QByteArray &command, RemoteDone &done)
         store(kClearedReply);
     else if (command == kGetBand)
         readBand(done);
-    else if (command == kGetProgress && m_list && m_list->ListRunning())
-        storeKeepingError(runProgressReply(m_list->RunProgress()));
     else if (command == kGetProgress)
-        storeKeepingError(progressReply(m_scanFlow.Progress()));
+        storeKeepingError(progressReply(m_sequence.Progress()));
     else if (command == kGetGrid)
         readGrid();
     else if (command == kIdentify)
@@ -141,19 +140,18 @@ void RemoteCommands::reset(RemoteDone &done)
     }
 }
 
+// A scan's stop is shown on its panel; a run's list has a window of its own.
 void RemoteCommands::stop(RemoteDone &done)
 {
-    if (m_list && m_list->ListRunning()) {
-        stopList(done);
-        return;
-    }
-    if (!m_scanFlow.ScanRunning()) {
+    const std::optional<SequenceProgress::Kind> running = m_sequence.Running();
+    if (!running) {
         store(kStopFail, devicetext::kNoErrorCode, kNoScanText);
         return;
     }
-    m_mainWindow.SelectTab(kScanTab);
+    if (*running == SequenceProgress::Kind::Scan)
+        m_mainWindow.SelectTab(kScanTab);
     handOver(done, [this](RemoteDone stopDone) {
-        m_scanFlow.Action_RemoteControl_Stop([this, stopDone = std::move(stopDone)](const RemoteOutcome &outcome) {
+        m_sequence.Action_RemoteControl_Stop([this, stopDone = std::move(stopDone)](const RemoteOutcome &outcome) {
             if (outcome)
                 m_replies.SetRemoteReply(*outcome);
             stopDone();
@@ -205,7 +203,12 @@ void RemoteCommands::readGrid()
 
 bool RemoteCommands::scanning() const
 {
-    return m_scanFlow.ScanRunning() || (m_list && m_list->ListRunning());
+    return m_sequence.Running().has_value();
+}
+
+bool RemoteCommands::scanRunning() const
+{
+    return m_sequence.Running() == SequenceProgress::Kind::Scan;
 }
 
 bool RemoteCommands::isListWord(const QList<QByteArray> &fields) const
@@ -247,7 +250,7 @@ void RemoteCommands::executeList(const QList<QByteArray> &fields, RemoteDone &do
 
 void RemoteCommands::clearList()
 {
-    const ListEditOutcome outcome = m_list->ClearList();
+    const ListEditOutcome outcome = m_list->clear(MoveSource::Remote);
     if (outcome.accepted)
         store(kListClearOk);
     else
@@ -257,8 +260,10 @@ void RemoteCommands::clearList()
 void RemoteCommands::addToList(const QList<QByteArray> &fields)
 {
     const bool cwlFwhm = fields.at(0) == kListAddCwl;
-    const ListEditOutcome outcome = m_list->AddListEntry(cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw, fields.at(1),
-                                                         fields.at(2), fields.value(3));
+    const ListEditOutcome outcome =
+        m_list->add(MoveSource::Remote, cwlFwhm ? InputMode::CwlFwhm : InputMode::SwLw,
+                    narrowtext::toDisplay(fields.at(1)), narrowtext::toDisplay(fields.at(2)),
+                    narrowtext::toDisplay(fields.value(3)));
     if (outcome.accepted)
         store(numbered(cwlFwhm ? kListAddCwlOk : kListAddEdgesOk, outcome.index));
     else
@@ -270,12 +275,12 @@ void RemoteCommands::addToList(const QList<QByteArray> &fields)
 // timed run does too, but a step then moves the run on to its next entry.
 void RemoteCommands::stepList(RemoteDone &done)
 {
-    if (m_scanFlow.ScanRunning()) {
+    if (scanRunning()) {
         store(kStepFail, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
     handOver(done, [this](RemoteDone stepDone) {
-        m_list->StepList([this, stepDone = std::move(stepDone)](const ListStepOutcome &outcome) {
+        m_list->step(MoveSource::Remote, [this, stepDone = std::move(stepDone)](const ListStepOutcome &outcome) {
             store(stepReply(outcome), outcome.failure.code, outcome.failure.text);
             stepDone();
         });
@@ -284,12 +289,12 @@ void RemoteCommands::stepList(RemoteDone &done)
 
 void RemoteCommands::runList(RemoteDone &done)
 {
-    if (m_scanFlow.ScanRunning()) {
+    if (scanRunning()) {
         store(kRunFail, devicetext::kNoErrorCode, kNowScanningText);
         return;
     }
     handOver(done, [this](RemoteDone runDone) {
-        m_list->RunList([this, runDone = std::move(runDone)](const ListStepOutcome &outcome) {
+        m_list->run(MoveSource::Remote, [this, runDone = std::move(runDone)](const ListStepOutcome &outcome) {
             if (outcome.kind == ListStepOutcome::Kind::Started)
                 store(kRunOk);
             else
@@ -299,23 +304,9 @@ void RemoteCommands::runList(RemoteDone &done)
     });
 }
 
-// As a scan's stop: answered once the run has ended, which waits for a move under way.
-void RemoteCommands::stopList(RemoteDone &done)
-{
-    handOver(done, [this](RemoteDone stopDone) {
-        m_list->StopList([this, stopDone = std::move(stopDone)](bool ended) {
-            if (ended)
-                store(kStopOk);
-            else
-                store(kStopFail, devicetext::kNoErrorCode, kCantStopText);
-            stopDone();
-        });
-    });
-}
-
 void RemoteCommands::setSettle(const QByteArray &milliseconds)
 {
-    const CheckResult<int> check = m_list->SetSettle(milliseconds);
+    const CheckResult<int> check = m_list->setSettle(narrowtext::toDisplay(milliseconds));
     if (check.passed)
         store(settleReply(check.value));
     else

@@ -22,7 +22,7 @@ class RemoteCommands {
 public:
     // Without a list, the list words are unknown commands.
     RemoteCommands(RemoteMainWindow &mainWindow, RemoteReplyStore &replies, RemoteSetTarget &setFlow,
-                   RemoteScanTarget &scanFlow, RemoteListTarget *list = nullptr);
+                   RemoteScanTarget &scanFlow, RemoteSequenceTarget &sequence, RemoteListTarget *list = nullptr);
 
     // Any exception on the way becomes the UNKNOWN ERROR reply.
     void execute(const QList<QByteArray> &fields, RemoteDone done);
@@ -45,10 +45,10 @@ private:
     void addToList(const QList<QByteArray> &fields);
     void stepList(RemoteDone &done);
     void runList(RemoteDone &done);
-    void stopList(RemoteDone &done);
     void setSettle(const QByteArray &milliseconds);
     // A scan runs, or a timed run of the list: both hold the instrument and refuse other moves.
     bool scanning() const;
+    bool scanRunning() const;
 
     void store(const narrowtext::Text &reply, const narrowtext::Text &errorCode = {},
                const narrowtext::Text &errorText = {});
@@ -64,6 +64,7 @@ private:
     RemoteReplyStore &m_replies;
     RemoteSetTarget &m_setFlow;
     RemoteScanTarget &m_scanFlow;
+    RemoteSequenceTarget &m_sequence;
     RemoteListTarget *m_list;
 };
 

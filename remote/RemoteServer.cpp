@@ -11,12 +11,12 @@
 #include <utility>
 
 RemoteServer::RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setFlow, RemoteScanTarget &scanFlow,
-                           RemoteListTarget *list, QObject *parent)
+                           RemoteSequenceTarget &sequence, RemoteListTarget *list, QObject *parent)
     : QObject(parent)
     , m_setFlow(setFlow)
     , m_scanFlow(scanFlow)
-    , m_list(list)
-    , m_commands(mainWindow, m_replies, setFlow, scanFlow, list)
+    , m_sequence(sequence)
+    , m_commands(mainWindow, m_replies, setFlow, scanFlow, sequence, list)
 {
     connect(&ServerSocket, &QTcpServer::newConnection, this, &RemoteServer::acceptPendingConnections);
     takeEndsOutsideRequests();
@@ -29,9 +29,7 @@ void RemoteServer::takeEndsOutsideRequests()
         if (self)
             self->m_replies.SetRemoteReply(reply);
     };
-    m_scanFlow.TellScanEndsTo(store);
-    if (m_list)
-        m_list->TellRunEndsTo(store);
+    m_sequence.TellEndsTo(store);
 }
 
 // The flows may already be gone here, so the connection is closed without telling them.
@@ -160,18 +158,11 @@ void RemoteServer::endRemoteMode()
 {
     const QPointer<RemoteServer> self(this);
     const QPointer<ServedClient> leaving(m_client);
-    if (m_list && m_list->ListRunning()) {
-        m_list->StopList([self, leaving](bool) {
-            if (self && leaving)
-                self->leaveRemoteMode(leaving);
-        });
-        return;
-    }
-    if (!m_scanFlow.ScanRunning()) {
+    if (!m_sequence.Running()) {
         leaveRemoteMode(leaving);
         return;
     }
-    m_scanFlow.Action_RemoteControl_Stop([self, leaving](const RemoteOutcome &outcome) {
+    m_sequence.Action_RemoteControl_Stop([self, leaving](const RemoteOutcome &outcome) {
         if (!self)
             return;
         if (outcome)

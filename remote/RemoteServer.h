@@ -24,7 +24,7 @@ class RemoteServer : public QObject {
 public:
     // Without a list, the list words are unknown commands.
     RemoteServer(RemoteMainWindow &mainWindow, RemoteSetTarget &setFlow, RemoteScanTarget &scanFlow,
-                 RemoteListTarget *list = nullptr, QObject *parent = nullptr);
+                 RemoteSequenceTarget &sequence, RemoteListTarget *list = nullptr, QObject *parent = nullptr);
     ~RemoteServer() override;
 
     // The port Action_RemoteServerStart listens on; 0 lets the system choose a free one.
@@ -77,7 +77,7 @@ private:
 
     RemoteSetTarget &m_setFlow;
     RemoteScanTarget &m_scanFlow;
-    RemoteListTarget *m_list;
+    RemoteSequenceTarget &m_sequence;
     RemoteReplyStore m_replies;
     remote::RemoteCommands m_commands;
 

@@ -12,9 +12,6 @@ inline constexpr qint32 kMaxDwellMs = 600000;
 // The settle time added to every dwell of a timed run, inclusive bounds.
 inline constexpr int kMaxSettleMs = 1000;
 
-// A remote stop of a run is answered once the run has ended, or after this long without an end.
-inline constexpr int kStopDeadlineMs = 3000;
-
 }
 
 namespace bandlisttext {

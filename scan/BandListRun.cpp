@@ -2,15 +2,11 @@
 
 #include "common/DeviceMessages.h"
 #include "common/MainServices.h"
+#include "common/PanelFlow.h"
 #include "common/StatusColors.h"
-#include "common/WallClock.h"
 #include "scan/BandListConstants.h"
-#include "scan/ScanConstants.h"
-#include "wavelength/SetTexts.h"
+#include "scan/SequenceEngine.h"
 
-#include <QPointer>
-
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,39 +22,48 @@ void tell(const ListStepTold &told, const ListStepOutcome &outcome)
         told(outcome);
 }
 
+const sequence::EndWords kRunEndWords{bandlisttext::kReplyRunSuccess, bandlisttext::kRunSuccessful,
+                                      bandlisttext::kReplyRunAbort,   bandlisttext::kRunAborted,
+                                      bandlisttext::kReplyRunFail,    true};
+
 }
 
-BandListRun::BandListRun(MainServices &services, const CalibrationTable &table, QObject *parent)
-    : QObject(parent), m_services(services), m_table(table)
+BandListRun::BandListRun(MainServices &services, const CalibrationTable &table, SequenceEngine &sequence,
+                         QObject *parent)
+    : QObject(parent), m_services(services), m_table(table), m_sequence(sequence)
 {
-    m_holdTimer.setSingleShot(true);
-    m_holdTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_holdTimer, &QTimer::timeout, this, &BandListRun::onHoldOver);
-    m_stopDeadline.setSingleShot(true);
-    m_stopDeadline.setInterval(bandlist::kStopDeadlineMs);
-    connect(&m_stopDeadline, &QTimer::timeout, this, [this] { tellStopWaiters(false); });
-}
-
-// Whoever waits goes away with the program; a run that is still going is not reported.
-BandListRun::~BandListRun()
-{
-    m_stepAsked = nullptr;
-    m_stepWaiting = nullptr;
-    m_stopWaiters.clear();
+    connect(&m_sequence, &SequenceEngine::stepBegun, this, [this](int index) {
+        if (isRunning())
+            emit entryBegun(index + 1);
+    });
+    connect(&m_sequence, &SequenceEngine::stepReached, this, [this](int index, const ListPosition &position) {
+        if (!isRunning())
+            return;
+        m_current = position;
+        emit entryReached(index + 1);
+    });
+    connect(&m_sequence, &SequenceEngine::ended, this,
+            [this](SequenceProgress::Kind kind, sequence::End end, const CodedFailure &told) {
+                if (kind == SequenceProgress::Kind::Run)
+                    afterRunEnd(end, told);
+            });
 }
 
 bool BandListRun::isRunning() const
 {
-    return m_phase == Phase::Starting || m_phase == Phase::Moving || m_phase == Phase::Holding;
+    return m_sequence.isRunning(SequenceProgress::Kind::Run);
 }
 
 int BandListRun::activeEntry() const
 {
-    if (m_phase == Phase::Stepping)
-        return m_stepIndex + 1;
-    if (m_phase == Phase::Moving || m_phase == Phase::Holding)
-        return m_runIndex + 1;
-    return 0;
+    if (m_stepping)
+        return *m_stepping + 1;
+    return isRunning() ? m_sequence.Progress().step : 0;
+}
+
+SequenceProgress BandListRun::RunProgress() const
+{
+    return isRunning() ? m_sequence.Progress() : SequenceProgress{};
 }
 
 // --- the list ------------------------------------------------------------------------------
@@ -69,7 +74,7 @@ std::optional<CodedFailure> BandListRun::refusalOfEdit(MoveSource source) const
         return notice(devicetext::kRemoteControlActive);
     if (isRunning())
         return notice(bandlisttext::kNowScanning);
-    if (m_phase == Phase::Stepping)
+    if (m_stepping)
         return notice(devicetext::kDeviceBusy);
     return std::nullopt;
 }
@@ -129,11 +134,17 @@ ListEditOutcome BandListRun::load(MoveSource source, const QList<BandListEntry> 
     return edited(m_list.size());
 }
 
+int BandListRun::SettleMs() const
+{
+    return m_services.SettleMs();
+}
+
+// The settle time follows every move, not only a run's; a run keeps the one it started with.
 CheckResult<int> BandListRun::setSettle(QStringView milliseconds)
 {
     const CheckResult<int> check = bandlist::checkSettle(milliseconds);
     if (check.passed)
-        m_settleMs = check.value;
+        m_services.SetSettleMs(check.value);
     else
         showFailure(check.failure);
     return check;
@@ -186,7 +197,7 @@ void BandListRun::step(MoveSource source, ListStepTold told)
         return;
     }
     if (isRunning()) {
-        joinRun(std::move(told));
+        m_sequence.stepOn(std::move(told));
         return;
     }
     stepAlone(source, std::move(told));
@@ -200,7 +211,7 @@ void BandListRun::stepAlone(MoveSource source, ListStepTold told)
         refuse(told, 0, {bandlisttext::kListEmptyCode, bandlisttext::kListEmpty});
         return;
     }
-    if (m_phase == Phase::Stepping) {
+    if (m_stepping) {
         refuse(told, 0, notice(devicetext::kDeviceBusy));
         return;
     }
@@ -214,12 +225,14 @@ void BandListRun::stepAlone(MoveSource source, ListStepTold told)
         return;
     }
     const int index = m_next;
-    const bandlist::EntryCheck check = bandlist::recheckEntry(m_list.at(index), m_table);
+    const BandListEntry &entry = m_list.at(index);
+    MoveRecordEntry move = MoveRecordEntry::asked(source, MoveAction::ListStep, entry.band);
+    move.index = index + 1;
+    const bandlist::EntryCheck check = bandlist::recheckEntry(entry, m_table);
     if (!check.passed) {
-        MoveRecordEntry refused = recordOf(source, MoveAction::ListStep, index, {});
-        refused.errorCode = check.failure.code;
-        refused.message = check.failure.text;
-        m_services.RecordMove(refused);
+        move.errorCode = check.failure.code;
+        move.message = check.failure.text;
+        m_services.RecordMove(move);
         refuse(told, index + 1, check.failure);
         return;
     }
@@ -227,32 +240,24 @@ void BandListRun::stepAlone(MoveSource source, ListStepTold told)
         refuse(told, 0, notice(devicetext::kDeviceBusy));
         return;
     }
-    m_phase = Phase::Stepping;
-    m_stepIndex = index;
+    m_stepping = index;
     emit entryBegun(index + 1);
-    const QPointer<BandListRun> self(this);
-    const BandValues &band = m_list.at(index).band;
-    m_services.MoveToSetting(band.cwl, band.fwhm, [self, source, index, told = std::move(told)](const MoveResult &result) {
-        if (self)
-            self->finishStep(source, index, result, told);
-    });
+    panelflow::moveToBand(m_services, this, std::move(move), m_services.SettleMs(),
+                          {devicetext::kMoveFailedCode, devicetext::kMoveFailedText},
+                          [this, index, told = std::move(told)](const MoveResult &result) {
+                              finishStep(index, result, told);
+                          });
 }
 
-void BandListRun::finishStep(MoveSource source, int index, const MoveResult &result, const ListStepTold &told)
+void BandListRun::finishStep(int index, const MoveResult &result, const ListStepTold &told)
 {
-    m_phase = Phase::Idle;
+    m_stepping.reset();
     m_services.EndDeviceOperation();
-    MoveRecordEntry record = recordOf(source, MoveAction::ListStep, index, result);
     if (!result.confirmed) {
-        const CodedFailure failure{wavelength::kGoFailedCode, wavelength::kGoFailedText};
-        record.errorCode = failure.code;
-        record.message = failure.text;
-        m_services.RecordMove(record);
-        refuse(told, index + 1, failure);
+        refuse(told, index + 1, {devicetext::kMoveFailedCode, devicetext::kMoveFailedText});
         return;
     }
-    m_services.RecordMove(record);
-    m_current = positionOf(index, result);
+    m_current = ListPosition{index + 1, m_list.at(index).band, *result.reached};
     m_next = index + 1;
     emit entryReached(index + 1);
     ListStepOutcome moved;
@@ -260,23 +265,6 @@ void BandListRun::finishStep(MoveSource source, int index, const MoveResult &res
     moved.index = index + 1;
     moved.reached = *m_current;
     tell(told, moved);
-}
-
-// A step asked for during a run ends the hold now, or once the move under way was confirmed,
-// and is told the move to the entry after it.
-void BandListRun::joinRun(ListStepTold told)
-{
-    if (m_phase == Phase::Holding) {
-        m_holdTimer.stop();
-        m_stepWaiting = std::move(told);
-        advanceRun();
-        return;
-    }
-    if (m_stepAsked) {
-        refuse(told, 0, notice(devicetext::kDeviceBusy));
-        return;
-    }
-    m_stepAsked = std::move(told);
 }
 
 // --- runs ----------------------------------------------------------------------------------
@@ -301,7 +289,7 @@ void BandListRun::run(MoveSource source, ListStepTold told)
         refuse(told, refused->index + 1, refused->failure);
         return;
     }
-    if (m_phase == Phase::Stepping || !m_services.TryBeginDeviceOperation()) {
+    if (m_stepping || !m_services.TryBeginDeviceOperation(InstrumentHolder::ListRun)) {
         refuse(told, 0, notice(devicetext::kDeviceBusy));
         return;
     }
@@ -314,268 +302,42 @@ void BandListRun::run(MoveSource source, ListStepTold told)
 // The first move follows as soon as events run again, after the start has been told.
 void BandListRun::startRun(MoveSource source)
 {
-    m_phase = Phase::Starting;
-    m_runSource = source;
-    m_runSettleMs = m_settleMs;
-    m_runIndex = 0;
     m_next = 0;
     m_current.reset();
-    m_stopRequested = false;
-    m_holdEndsAtUs.reset();
-    ++m_runSerial;
+    const int settleMs = m_services.SettleMs();
+    sequence::Sequence run;
+    run.kind = SequenceProgress::Kind::Run;
+    run.source = source;
+    for (const BandListEntry &entry : m_list.entries())
+        run.steps.append({entry.band, entry.dwellMs == 0 ? std::nullopt : std::optional<qint64>(entry.dwellMs + settleMs)});
+    run.holdFrom = sequence::HoldFrom::Confirmation;
+    run.settleMs = settleMs;
+    run.stepAction = MoveAction::RunStep;
+    run.endAction = MoveAction::RunEnd;
+    run.words = kRunEndWords;
+    run.report = sequence::Report::AtOnce;
+    m_sequence.start(std::move(run));
     MoveRecordEntry start = MoveRecordEntry::asked(source, MoveAction::RunStart, m_list.at(0).band);
     start.message = bandlisttext::kRunning;
     m_services.RecordMove(start);
     m_services.ShowStatusMessage(bandlisttext::kRunning, statuscolor::kScanning);
     emit runStateChanged(true);
-    m_holdTimer.start(0);
 }
 
-void BandListRun::onHoldOver()
+// The next step begins the list again; once the run went past its last entry no entry is current.
+void BandListRun::afterRunEnd(sequence::End end, const CodedFailure &told)
 {
-    if (m_phase == Phase::Starting)
-        moveRunEntry(0);
-    else if (m_phase == Phase::Holding)
-        advanceRun();
-}
-
-void BandListRun::moveRunEntry(int index)
-{
-    m_phase = Phase::Moving;
-    m_runIndex = index;
-    m_holdEndsAtUs.reset();
-    emit entryBegun(index + 1);
-    const QPointer<BandListRun> self(this);
-    const quint64 runSerial = m_runSerial;
-    const BandValues &band = m_list.at(index).band;
-    m_services.MoveToSetting(band.cwl, band.fwhm, [self, runSerial](const MoveResult &result) {
-        if (self)
-            self->finishRunMove(runSerial, result);
-    });
-}
-
-void BandListRun::finishRunMove(quint64 runSerial, const MoveResult &result)
-{
-    if (runSerial != m_runSerial || m_phase != Phase::Moving)
-        return;
-    MoveRecordEntry record = recordOf(m_runSource, MoveAction::RunStep, m_runIndex, result);
-    if (!result.confirmed) {
-        record.errorCode = scantext::kScanFailureCode;
-        record.message = scantext::kScanFailure;
-        m_services.RecordMove(record);
-        endRun(RunEnd::Failed);
-        return;
-    }
-    m_services.RecordMove(record);
-    m_current = positionOf(m_runIndex, result);
-    emit entryReached(m_runIndex + 1);
-    if (m_stepWaiting) {
-        ListStepOutcome moved;
-        moved.kind = ListStepOutcome::Kind::Moved;
-        moved.index = m_runIndex + 1;
-        moved.reached = *m_current;
-        std::exchange(m_stepWaiting, nullptr)(moved);
-        if (m_phase != Phase::Moving || runSerial != m_runSerial)
-            return;
-    }
-    if (m_stopRequested) {
-        endRun(RunEnd::Aborted);
-    } else if (m_stepAsked) {
-        m_stepWaiting = std::exchange(m_stepAsked, nullptr);
-        advanceRun();
-    } else {
-        hold(result.answeredAtUs);
-    }
-}
-
-// The hold is counted from the moment the instrument's confirmation was judged, not from when
-// this runs, and the timer is asked for whole milliseconds rounded up: a band is never held
-// shorter than its dwell and settle time. A clock that jumps meanwhile cuts the hold to at most
-// its length.
-void BandListRun::hold(std::optional<std::int64_t> confirmedAtUs)
-{
-    m_phase = Phase::Holding;
-    const qint64 holdMs = holdMsOf(m_runIndex);
-    if (m_list.at(m_runIndex).dwellMs == 0) {
-        m_holdEndsAtUs.reset();
-        return;
-    }
-    const std::int64_t now = wallclock::nowUs();
-    const std::int64_t holdUs = holdMs * 1000;
-    const std::int64_t endsAt = confirmedAtUs.value_or(now) + holdUs;
-    const std::int64_t leftUs = std::clamp<std::int64_t>(endsAt - now, 0, holdUs);
-    m_holdEndsAtUs = now + leftUs;
-    m_holdTimer.start(int((leftUs + 999) / 1000));
-}
-
-void BandListRun::advanceRun()
-{
-    if (m_runIndex + 1 >= m_list.size()) {
-        endRun(RunEnd::Succeeded);
-        return;
-    }
-    moveRunEntry(m_runIndex + 1);
+    m_next = 0;
+    if (end == sequence::End::Succeeded)
+        m_current.reset();
+    emit runEnded(end, told);
+    emit runStateChanged(false);
 }
 
 void BandListRun::stop(std::function<void(bool ended)> told)
 {
-    if (!isRunning()) {
-        if (told)
-            told(false);
-        return;
-    }
-    m_stopRequested = true;
-    if (told)
-        m_stopWaiters.append(std::move(told));
-    if (m_phase != Phase::Moving) {
-        endRun(RunEnd::Aborted);
-        return;
-    }
-    if (!m_stopDeadline.isActive())
-        m_stopDeadline.start();
-}
-
-// The state is settled before anyone is told: a caller told may already ask for the next step or run.
-void BandListRun::endRun(RunEnd end)
-{
-    const int entry = m_runIndex + 1;
-    m_phase = Phase::Idle;
-    m_holdTimer.stop();
-    m_stopDeadline.stop();
-    m_holdEndsAtUs.reset();
-    m_next = 0;
-    m_services.EndDeviceOperation();
-
-    CodedFailure failure;
-    MoveRecordEntry record = MoveRecordEntry::asked(m_runSource, MoveAction::RunEnd);
-    switch (end) {
-    case RunEnd::Succeeded:
-        failure = notice(bandlisttext::kRunSuccessful);
-        storeEnd({bandlisttext::kReplyRunSuccess, failure.code, failure.text});
-        m_services.ShowStatusMessage(failure.text, statuscolor::kSuccess);
-        break;
-    case RunEnd::Aborted:
-        failure = notice(bandlisttext::kRunAborted);
-        record.errorCode = failure.code;
-        storeEnd({bandlisttext::kReplyRunAbort, failure.code, failure.text});
-        m_services.ShowStatusMessage(failure.text, statuscolor::kProgress);
-        break;
-    case RunEnd::Failed:
-        failure = {scantext::kScanFailureCode, scantext::kScanFailure};
-        record.errorCode = failure.code;
-        storeEnd({narrowtext::Text(bandlisttext::kReplyRunFail) + ',' + narrowtext::Text::number(entry), failure.code,
-                  failure.text});
-        m_services.ShowStatusMessage(failure.message(), statuscolor::kError);
-        break;
-    }
-    record.message = failure.text;
-    m_services.RecordMove(record);
-    emit runEnded(end, failure);
-    emit runStateChanged(false);
-    tellStepWaiters(end, failure);
-    tellStopWaiters(true);
-}
-
-void BandListRun::tellStepWaiters(RunEnd end, const CodedFailure &failure)
-{
-    ListStepOutcome outcome;
-    if (end == RunEnd::Succeeded) {
-        outcome.kind = ListStepOutcome::Kind::End;
-    } else {
-        outcome.index = end == RunEnd::Failed ? m_runIndex + 1 : 0;
-        outcome.failure = failure;
-    }
-    for (ListStepTold *waiter : {&m_stepWaiting, &m_stepAsked})
-        if (*waiter)
-            std::exchange(*waiter, nullptr)(outcome);
-}
-
-void BandListRun::storeEnd(const RemoteReply &reply) const
-{
-    if (m_endSink)
-        m_endSink(reply);
-}
-
-void BandListRun::tellStopWaiters(bool ended)
-{
-    m_stopDeadline.stop();
-    const QList<std::function<void(bool)>> waiters = std::exchange(m_stopWaiters, {});
-    for (const std::function<void(bool)> &waiter : waiters)
-        waiter(ended);
-}
-
-// --- readings ------------------------------------------------------------------------------
-
-ListProgress BandListRun::RunProgress() const
-{
-    ListProgress progress;
-    if (!isRunning())
-        return progress;
-    progress.running = true;
-    progress.entryCount = m_list.size();
-    progress.entry = m_phase == Phase::Starting ? 0 : m_runIndex + 1;
-    progress.cwl = m_list.at(m_runIndex).band.cwl;
-    progress.fwhm = m_list.at(m_runIndex).band.fwhm;
-    qint64 leftMs = 0;
-    if (m_phase != Phase::Holding)
-        leftMs = holdMsOf(m_runIndex);
-    else if (m_holdEndsAtUs)
-        leftMs = std::max<std::int64_t>(0, (*m_holdEndsAtUs - wallclock::nowUs()) / 1000);
-    for (int i = m_runIndex + 1; i < m_list.size(); ++i)
-        leftMs += holdMsOf(i);
-    progress.secondsLeft = double(leftMs) / 1000.0;
-    return progress;
-}
-
-qint64 BandListRun::holdMsOf(int index) const
-{
-    const qint32 dwellMs = m_list.at(index).dwellMs;
-    return dwellMs == 0 ? 0 : qint64(dwellMs) + m_runSettleMs;
-}
-
-ListPosition BandListRun::positionOf(int index, const MoveResult &result) const
-{
-    return {index + 1, m_list.at(index).band, *result.reached};
-}
-
-MoveRecordEntry BandListRun::recordOf(MoveSource source, MoveAction action, int index, const MoveResult &result) const
-{
-    MoveRecordEntry entry = MoveRecordEntry::asked(source, action, m_list.at(index).band);
-    entry.index = index + 1;
-    entry.takeMove(result);
-    return entry;
-}
-
-// --- the remote words' view ----------------------------------------------------------------
-
-ListEditOutcome BandListRun::ClearList()
-{
-    return clear(MoveSource::Remote);
-}
-
-ListEditOutcome BandListRun::AddListEntry(InputMode mode, const narrowtext::Text &first, const narrowtext::Text &second,
-                                          const narrowtext::Text &dwellSeconds)
-{
-    return add(MoveSource::Remote, mode, narrowtext::toDisplay(first), narrowtext::toDisplay(second),
-               narrowtext::toDisplay(dwellSeconds));
-}
-
-void BandListRun::StepList(ListStepTold told)
-{
-    step(MoveSource::Remote, std::move(told));
-}
-
-void BandListRun::RunList(ListStepTold told)
-{
-    run(MoveSource::Remote, std::move(told));
-}
-
-void BandListRun::StopList(std::function<void(bool ended)> told)
-{
-    stop(std::move(told));
-}
-
-CheckResult<int> BandListRun::SetSettle(const narrowtext::Text &milliseconds)
-{
-    return setSettle(narrowtext::toDisplay(milliseconds));
+    if (isRunning())
+        m_sequence.stop(std::move(told));
+    else if (told)
+        told(false);
 }

@@ -3,69 +3,59 @@
 #include "common/MoveRecordEntry.h"
 #include "common/RemoteListTarget.h"
 #include "scan/BandList.h"
+#include "scan/Sequence.h"
 
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 
 class CalibrationTable;
 class MainServices;
+class SequenceEngine;
 
-// The list of bands and what moves through it, on the GUI thread and without widgets: a step
-// moves to the next entry with exactly one GO (the GO's own reply proves the instrument is there,
-// so no position query goes before it) and is told once the instrument confirmed; a timed run
-// holds each entry for its dwell plus a settle time counted from the instrument's confirmation,
-// one single-shot timer per hold. A run holds the busy flag from its start to its end, as a scan
-// does, so no other flow moves the instrument meanwhile; its end goes to the remote server as a
-// reply of its own and is shown in the message bar. The operator's list window and the remote
-// words share one instance.
+// The list of bands and the list's face on the sequence engine, on the GUI thread and without
+// widgets: a step outside a run moves to the next entry with exactly one GO through the move
+// frame (the GO's own reply proves the instrument is there, so no position query goes before it)
+// and is told once the instrument confirmed and the move settled; a timed run is a sequence of
+// the entries, each held for its dwell plus the settle time counted from the instrument's
+// confirmation, an entry of dwell 0 until the next step is asked for. A run holds the instrument
+// from its start to its end, as a scan does, so no other flow moves it meanwhile. The operator's
+// list window and the remote words share one instance.
 class BandListRun final : public QObject, public RemoteListTarget {
     Q_OBJECT
 public:
-    enum class RunEnd { Succeeded, Aborted, Failed };
-
-    BandListRun(MainServices &services, const CalibrationTable &table, QObject *parent = nullptr);
-    ~BandListRun() override;
+    BandListRun(MainServices &services, const CalibrationTable &table, SequenceEngine &sequence,
+                QObject *parent = nullptr);
 
     const BandList &list() const { return m_list; }
     const CalibrationTable &table() const { return m_table; }
+    // A timed run of the list has started and not ended.
     bool isRunning() const;
     // The entry (from 1) being moved to or held by a run or a step, 0 when none.
     int activeEntry() const;
+    // How far the running run has come; not running while none runs.
+    SequenceProgress RunProgress() const;
 
     // Edits refused while a run runs or a step's move is under way.
-    ListEditOutcome clear(MoveSource source);
+    ListEditOutcome clear(MoveSource source) override;
     // An entry the rules refuse (its band or its dwell) is left out, and the list then neither
     // steps nor runs, naming that entry, until it is cleared or loaded anew.
     ListEditOutcome add(MoveSource source, InputMode mode, QStringView first, QStringView second,
-                        QStringView dwellSeconds);
+                        QStringView dwellSeconds) override;
     // Entries the caller checked already, replacing the list.
     ListEditOutcome load(MoveSource source, const QList<BandListEntry> &entries);
-
-    void step(MoveSource source, ListStepTold told);
-    void run(MoveSource source, ListStepTold told);
-    void stop(std::function<void(bool ended)> told);
-
-    CheckResult<int> setSettle(QStringView milliseconds);
-
-    // The remote words' view.
-    bool ListRunning() const override { return isRunning(); }
-    ListProgress RunProgress() const override;
-    ListEditOutcome ClearList() override;
-    ListEditOutcome AddListEntry(InputMode mode, const narrowtext::Text &first, const narrowtext::Text &second,
-                                 const narrowtext::Text &dwellSeconds) override;
     QList<BandListEntry> ListEntries() const override { return m_list.entries(); }
     std::optional<ListPosition> CurrentListEntry() const override { return m_current; }
-    void StepList(ListStepTold told) override;
-    void RunList(ListStepTold told) override;
-    void TellRunEndsTo(RemoteEndSink sink) override { m_endSink = std::move(sink); }
-    void StopList(std::function<void(bool ended)> told) override;
-    int SettleMs() const override { return m_settleMs; }
-    CheckResult<int> SetSettle(const narrowtext::Text &milliseconds) override;
+
+    void step(MoveSource source, ListStepTold told) override;
+    void run(MoveSource source, ListStepTold told) override;
+    // Told once the run has ended (true) or after the stop deadline passed without an end (false).
+    void stop(std::function<void(bool ended)> told);
+
+    int SettleMs() const override;
+    CheckResult<int> setSettle(QStringView milliseconds) override;
 
 signals:
     void listChanged();
@@ -75,11 +65,9 @@ signals:
     void entryReached(int index);
     void runStateChanged(bool running);
     // How a run ended, with what the message bar shows of it, just before runStateChanged(false).
-    void runEnded(BandListRun::RunEnd end, const CodedFailure &failure);
+    void runEnded(sequence::End end, const CodedFailure &told);
 
 private:
-    enum class Phase { Idle, Stepping, Starting, Moving, Holding };
-
     std::optional<CodedFailure> refusalBeforeMove(MoveSource source) const;
     std::optional<CodedFailure> refusalOfEdit(MoveSource source) const;
     ListEditOutcome edited(int index);
@@ -88,51 +76,20 @@ private:
     void showFailure(const CodedFailure &failure) const;
 
     void stepAlone(MoveSource source, ListStepTold told);
-    void finishStep(MoveSource source, int index, const MoveResult &result, const ListStepTold &told);
-    void joinRun(ListStepTold told);
-
+    void finishStep(int index, const MoveResult &result, const ListStepTold &told);
     void startRun(MoveSource source);
-    void onHoldOver();
-    void moveRunEntry(int index);
-    void finishRunMove(quint64 runSerial, const MoveResult &result);
-    void hold(std::optional<std::int64_t> confirmedAtUs);
-    void advanceRun();
-    void endRun(RunEnd end);
-    void tellStepWaiters(RunEnd end, const CodedFailure &failure);
-    void tellStopWaiters(bool ended);
-    void storeEnd(const RemoteReply &reply) const;
-
-    // Of a move the instrument confirmed, which always says where it reported being.
-    ListPosition positionOf(int index, const MoveResult &result) const;
-    MoveRecordEntry recordOf(MoveSource source, MoveAction action, int index, const MoveResult &result) const;
-    qint64 holdMsOf(int index) const;
+    void afterRunEnd(sequence::End end, const CodedFailure &told);
 
     MainServices &m_services;
     const CalibrationTable &m_table;
+    SequenceEngine &m_sequence;
     BandList m_list;
     // The first add the rules refused since the list was last cleared or loaded. A script that
     // went on after it would move through a list it did not ask for.
     std::optional<BandList::Refusal> m_leftOut;
-    int m_settleMs = 0;
     // The entry (from 0) the next step outside a run moves to.
     int m_next = 0;
     std::optional<ListPosition> m_current;
-
-    Phase m_phase = Phase::Idle;
-    int m_stepIndex = 0;
-    MoveSource m_runSource = MoveSource::Operator;
-    int m_runSettleMs = 0;
-    int m_runIndex = 0;
-    bool m_stopRequested = false;
-    // Tells a run's move apart from the runs after it.
-    quint64 m_runSerial = 0;
-    // When the current hold ends on the wall clock; none while it lasts until a step is asked for.
-    std::optional<std::int64_t> m_holdEndsAtUs;
-    QTimer m_holdTimer;
-    QTimer m_stopDeadline;
-    // A step that asked to leave the band being moved to, and a step told by the move under way.
-    ListStepTold m_stepAsked;
-    ListStepTold m_stepWaiting;
-    QList<std::function<void(bool)>> m_stopWaiters;
-    RemoteEndSink m_endSink;
+    // A step outside a run is under way to this entry (from 0).
+    std::optional<int> m_stepping;
 };

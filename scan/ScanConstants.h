@@ -16,10 +16,8 @@ inline constexpr char kMaxTimeDelayText[] = "600.0";
 // The supervision's interval.
 inline constexpr int kSupervisionMs = 1000;
 
-// A remote stop is answered once the scan has ended, or after this many passes of this length
-// without an end.
-inline constexpr int kStopWaitPasses = 30;
-inline constexpr int kStopWaitPassMs = 100;
+// A remote stop of a scan or a run is answered once it has ended, or after this long without an end.
+inline constexpr int kStopDeadlineMs = 3000;
 
 // The position view shows this much beyond the calibrated CWL range on each side.
 inline constexpr double kViewMarginNm = 10.0;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The scan panel's scan state. The panel and its scan thread share one instance; everything
-// in it is read and written on the GUI thread only.
+// The scan panel's scan state, as the scan flow reads it from the sequence engine that runs the
+// scan's steps, on the GUI thread.
 struct ScanFlags {
     bool ScanRunning = false;   // started and its end not yet reported
     bool StopRequested = false; // no further steps; report the scan as aborted

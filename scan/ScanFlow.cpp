@@ -6,24 +6,27 @@
 #include "common/StatusColors.h"
 #include "scan/ScanConstants.h"
 #include "scan/ScanParameterRules.h"
-#include "scan/Unit_ThreadAutoScan.h"
+#include "scan/SequenceEngine.h"
 
 #include <utility>
 
 using narrowtext::Text;
 using panelflow::Origin;
 
-ScanFlow::ScanFlow(MainServices &services, const CalibrationTable &table, QObject *parent)
-    : FlowControls(kFieldCount, parent), m_services(services), m_table(table)
+ScanFlow::ScanFlow(MainServices &services, const CalibrationTable &table, SequenceEngine &sequence,
+                   QObject *parent)
+    : FlowControls(kFieldCount, parent), m_services(services), m_table(table), m_sequence(sequence)
 {
     Timer_CheckScan.setInterval(scan::kSupervisionMs);
     connect(&Timer_CheckScan, &QTimer::timeout, this, &ScanFlow::Timer_CheckScanTimer);
-    Timer_StopDeadline.setSingleShot(true);
-    Timer_StopDeadline.setInterval(scan::kStopWaitPasses * scan::kStopWaitPassMs);
-    connect(&Timer_StopDeadline, &QTimer::timeout, this, [this] { answerStopWaiter(false); });
-    m_thread = new TThread_AutoScan(m_flags, m_services, this);
-    m_thread->setObjectName(QStringLiteral("TThread_AutoScan"));
-    connect(m_thread, &TThread_AutoScan::stepBegun, this, &ScanFlow::progressChanged);
+    connect(&m_sequence, &SequenceEngine::stepBegun, this, [this] {
+        if (ScanRunning())
+            emit progressChanged();
+    });
+    connect(&m_sequence, &SequenceEngine::ended, this, [this](SequenceProgress::Kind kind) {
+        if (kind == SequenceProgress::Kind::Scan)
+            scanEnded();
+    });
     Timer_CheckScan.start();
 }
 
@@ -46,7 +49,7 @@ ScanInputTexts ScanFlow::inputTexts() const
 
 std::optional<ViewRange> ScanFlow::scanViewRange() const
 {
-    if (!m_flags->ScanRunning)
+    if (!ScanRunning())
         return std::nullopt;
     return ViewRange{m_ScanParameters.MinCwlForFwhm - scan::kViewMarginNm,
                      m_ScanParameters.MaxCwlForFwhm + scan::kViewMarginNm};
@@ -85,9 +88,9 @@ void ScanFlow::runScan(Origin origin, panelflow::Finished finished)
     panelflow::whenInstrumentAnswers(
         m_services, origin, {devicetext::kDeviceNotReady, scantext::kReplyScanFail},
         [this, origin, finished] {
-            if (m_flags->ScanRunning) {
+            if (ScanRunning()) {
                 if (origin == Origin::Operator)
-                    m_flags->StopRequested = true;
+                    m_sequence.stop({});
                 finished(std::nullopt);
                 return;
             }
@@ -99,7 +102,7 @@ void ScanFlow::runScan(Origin origin, panelflow::Finished finished)
 // BKEN goes off before the inputs are checked, whatever the instrument answers.
 void ScanFlow::startScan(Origin origin, panelflow::Finished finished)
 {
-    if (!m_services.TryBeginDeviceOperation()) {
+    if (!m_services.TryBeginDeviceOperation(InstrumentHolder::Scan)) {
         finished(std::nullopt);
         return;
     }

@@ -7,17 +7,14 @@
 #include "scan/ScanFlags.h"
 #include "scan/ScanParameters.h"
 
-#include <QList>
 #include <QObject>
-#include <QRgb>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 class CalibrationTable;
 class MainServices;
-class TThread_AutoScan;
+class SequenceEngine;
 
 // The CWL range the position view shows.
 struct ViewRange {
@@ -25,12 +22,13 @@ struct ViewRange {
     double high = 0.0;
 };
 
-// Scanning, without a widget: the five scan inputs as values, the scan state, the scan thread and
-// the supervision that reports a scan's end, the Reset and Go flows for the operator's buttons and
-// for the remote RESET, SCAN and STOP requests, and who has the instrument. The scan panel shows
-// what the flow holds and presses through it; a remote request fills the same inputs. The flow
-// reaches the instrument only through the main window's services; each remote action tells its
-// reply once it is over, and each scan's end goes to the sink the remote server gave.
+// Scanning, without a widget: the five scan inputs as values, the scan's face on the sequence
+// engine that moves through its steps (the scan flags, the start, the supervision that reports a
+// scan's end once a second), the Reset and Go flows for the operator's buttons and for the remote
+// RESET and SCAN requests, and who has the instrument. The scan panel shows what the flow holds
+// and presses through it; a remote request fills the same inputs. The flow reaches the
+// instrument only through the main window's services; each remote action tells its reply once
+// it is over, and the engine stores each scan's end and answers a remote STOP.
 // Go stays pressed while its scan runs.
 class ScanFlow final : public FlowControls, public RemoteScanTarget {
     Q_OBJECT
@@ -38,10 +36,15 @@ public:
     // START, END, FWHM, STEP (nm) and the dwell TimeDelay (s), in this order.
     static constexpr int kFieldCount = 5;
 
-    ScanFlow(MainServices &services, const CalibrationTable &table, QObject *parent = nullptr);
+    ScanFlow(MainServices &services, const CalibrationTable &table, SequenceEngine &sequence,
+             QObject *parent = nullptr);
     ~ScanFlow() override;
 
-    const ScanFlags &scanFlags() const { return *m_flags; }
+    ScanFlags scanFlags() const;
+    // A scan has been started and its end not yet reported.
+    bool ScanRunning() const;
+    // How far the running scan has come; not running while no scan runs.
+    SequenceProgress Progress() const;
     // While a scan runs, its steps are shown on the range of its FWHM; none otherwise.
     std::optional<ViewRange> scanViewRange() const;
 
@@ -49,7 +52,7 @@ public:
     void pressReset();
     void pressGo();
 
-    // Stops the supervision and the scan thread for good; a running scan is not reported.
+    // Stops the supervision and the scan's steps for good; a running scan is not reported.
     // Freeing the flow runs it too.
     void FormClose();
 
@@ -57,11 +60,6 @@ public:
                        const narrowtext::Text &step, const narrowtext::Text &timeDelay) override;
     void Action_RemoteControl_Reset(RemoteTold told) override;
     void Action_RemoteControl_Scan(RemoteTold told) override;
-    // Told once the scan ended, or after three seconds without an end; the reply says which.
-    void Action_RemoteControl_Stop(RemoteTold told) override;
-    void TellScanEndsTo(RemoteEndSink sink) override { m_endSink = std::move(sink); }
-    bool ScanRunning() const override { return m_flags->ScanRunning; }
-    ScanProgress Progress() const override;
 
 signals:
     // The progress of the running scan moved on, or the scan ended.
@@ -76,26 +74,17 @@ private:
     RemoteOutcome checkAndBeginScan(panelflow::Origin origin);
 
     void BeginScan(MoveSource source);
-    void recordScanStart();
-    void recordScanEnd(const char *reply, const char *code, const char *text);
+    void recordScanStart(MoveSource source);
+    // A scan refused before it began: Go released and the instrument given back.
     void EndScanState();
+    void scanEnded();
     void Timer_CheckScanTimer();
-    void reportScanEnd(const char *reply, const char *code, const char *text, const narrowtext::Text &message,
-                       QRgb colour);
-    void answerStopWaiter(bool ended);
 
     MainServices &m_services;
     const CalibrationTable &m_table;
+    SequenceEngine &m_sequence;
 
-    std::shared_ptr<ScanFlags> m_flags = std::make_shared<ScanFlags>();
     ScanParameters m_ScanParameters;
-    // Who started the running scan, for the record.
-    MoveSource m_scanSource = MoveSource::Operator;
-    bool m_scanEndTold = false;
-    TThread_AutoScan *m_thread = nullptr;
+    bool m_PanelClosing = false;
     QTimer Timer_CheckScan;
-    RemoteEndSink m_endSink;
-    // Remote stops waiting for the scan's end, and their deadline.
-    QList<RemoteTold> m_stopWaiters;
-    QTimer Timer_StopDeadline;
 };

@@ -25,29 +25,23 @@ double nextCwl(const ScanParameters &parameters, double cwl)
 
 }
 
-ScanProgress progressOf(const ScanParameters &parameters, int stepsDone, qint64 msSinceStepBegan)
+QList<sequence::Step> stepsOf(const ScanParameters &parameters, int settleMs)
 {
-    ScanProgress progress;
-    progress.running = true;
-    progress.stepsDone = stepsDone;
+    const double fwhm = numbertext::roundToTenth(parameters.fwhm);
+    const qint64 holdMs = qint64(static_cast<qint32>(parameters.timeDelay * 1000.0)) + settleMs;
+    QList<sequence::Step> steps;
     double cwl = numbertext::roundToTenth(parameters.start);
-    progress.cwl = cwl;
     while (!isPastEnd(parameters, cwl)) {
-        ++progress.stepCount;
-        if (progress.stepCount == stepsDone)
-            progress.cwl = cwl;
+        steps.append({BandValues{cwl, fwhm, numbertext::roundToHundredth(cwl - fwhm * 0.5),
+                                 numbertext::roundToHundredth(cwl + fwhm * 0.5)},
+                      holdMs});
         const double next = nextCwl(parameters, cwl);
-        // A step too small to change the CWL never reaches END; count what can be known.
+        // A step too small to change the CWL never reaches END; the rules refuse it before.
         if (next == cwl)
             break;
         cwl = next;
     }
-    // The dwell as the scan thread measures it: whole milliseconds, truncated.
-    const qint64 dwellMs = static_cast<qint32>(parameters.timeDelay * 1000.0);
-    const qint64 stepsAfter = std::max(0, progress.stepCount - std::max(stepsDone, 0));
-    const qint64 currentLeft = stepsDone > 0 ? std::clamp(dwellMs - msSinceStepBegan, qint64(0), dwellMs) : 0;
-    progress.secondsLeft = double(stepsAfter * dwellMs + currentLeft) / 1000.0;
-    return progress;
+    return steps;
 }
 
 namespace {
@@ -60,31 +54,29 @@ QString timeLeftText(double secondsLeft)
     return QStringLiteral("%1 min %2 s left").arg(wholeSeconds / 60).arg(wholeSeconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+QString separator()
+{
+    return QStringLiteral(" ") + QChar(0x00B7) + QStringLiteral(" ");
 }
 
-QString progressLine(const ScanProgress &progress)
-{
-    if (!progress.running)
-        return {};
-    const QString separator = QStringLiteral(" ") + QChar(0x00B7) + QStringLiteral(" ");
-    return QStringLiteral("Step %1 of %2").arg(progress.stepsDone).arg(progress.stepCount) + separator
-        + numbertext::formatOneDecimal(progress.cwl) + QStringLiteral(" nm") + separator
-        + timeLeftText(progress.secondsLeft);
 }
 
 QString entryLine(int entry, int entryCount, double cwl, double fwhm)
 {
-    const QString separator = QStringLiteral(" ") + QChar(0x00B7) + QStringLiteral(" ");
-    return QStringLiteral("Entry %1 of %2").arg(entry).arg(entryCount) + separator + numbertext::formatOneDecimal(cwl) +
-           QStringLiteral(" nm / ") + numbertext::formatOneDecimal(fwhm) + QStringLiteral(" nm");
+    return QStringLiteral("Entry %1 of %2").arg(entry).arg(entryCount) + separator() +
+           numbertext::formatOneDecimal(cwl) + QStringLiteral(" nm / ") + numbertext::formatOneDecimal(fwhm) +
+           QStringLiteral(" nm");
 }
 
-QString progressLine(const ListProgress &progress)
+QString progressLine(const SequenceProgress &progress)
 {
     if (!progress.running)
         return {};
-    const QString separator = QStringLiteral(" ") + QChar(0x00B7) + QStringLiteral(" ");
-    return entryLine(progress.entry, progress.entryCount, progress.cwl, progress.fwhm) + separator +
+    if (progress.kind == SequenceProgress::Kind::Run)
+        return entryLine(progress.step, progress.stepCount, progress.cwl, progress.fwhm) + separator() +
+               timeLeftText(progress.secondsLeft);
+    return QStringLiteral("Step %1 of %2").arg(progress.step).arg(progress.stepCount) + separator() +
+           numbertext::formatOneDecimal(progress.cwl) + QStringLiteral(" nm") + separator() +
            timeLeftText(progress.secondsLeft);
 }
 

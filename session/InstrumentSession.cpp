@@ -105,8 +105,8 @@ void InstrumentSession::AcceptIdentifiedDevice()
     m_flags.deviceOpen = true;
     m_informationValid = false;
     m_flags.calibrationValid = false;
-    m_busy = true;
-    m_connecting = true;
+    m_hold.forget();
+    m_hold.take(InstrumentHolder::ConnectionSteps);
     m_place = {};
     m_moved = false;
     emit stateChanged();
@@ -161,8 +161,7 @@ void InstrumentSession::ForgetCalibration()
 
 void InstrumentSession::EndConnectionSteps()
 {
-    m_busy = false;
-    m_connecting = false;
+    m_hold.endConnectionSteps();
     emit stateChanged();
 }
 
@@ -171,8 +170,7 @@ void InstrumentSession::Close()
     m_flags.deviceOpen = false;
     m_informationValid = false;
     m_flags.calibrationValid = false;
-    m_busy = false;
-    m_connecting = false;
+    m_hold.forget();
     m_identity.clear();
     m_place = {};
     m_moved = false;
@@ -180,20 +178,14 @@ void InstrumentSession::Close()
     emit stateChanged();
 }
 
-bool InstrumentSession::TryBeginDeviceOperation()
+bool InstrumentSession::TryBeginDeviceOperation(InstrumentHolder holder)
 {
-    if (!m_flags.deviceOpen || m_busy)
-        return false;
-    m_busy = true;
-    return true;
+    return m_flags.deviceOpen && m_hold.take(holder);
 }
 
 bool InstrumentSession::EndDeviceOperation()
 {
-    if (!m_flags.deviceOpen || !m_busy)
-        return false;
-    m_busy = false;
-    return true;
+    return m_flags.deviceOpen && m_hold.giveBack();
 }
 
 CommandDone InstrumentSession::placedAfter(CommandDone done, bool moves)
@@ -256,9 +248,11 @@ void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
     const BandValues band = bandOfCell(cell->cwl, cell->fwhm);
     const auto writtenAtUs = std::make_shared<std::optional<std::int64_t>>();
     runCommand(
-        [positions, writtenAtUs](TDevice_VudaDoruzada &device, const CommandDone &told) {
-            device.Go(positions[0], positions[1], positions[2], told,
-                      [writtenAtUs](std::int64_t atUs) { *writtenAtUs = atUs; });
+        [this, positions, writtenAtUs](TDevice_VudaDoruzada &device, const CommandDone &told) {
+            device.Go(positions[0], positions[1], positions[2], told, [this, writtenAtUs](std::int64_t atUs) {
+                *writtenAtUs = atUs;
+                emit moveWritten(atUs);
+            });
         },
         [this, band, positions, writtenAtUs, done = std::move(done)](bool confirmed) {
             MoveResult result;
@@ -298,24 +292,24 @@ bool InstrumentSession::IsLineLost() const
 
 BandReading InstrumentSession::ConfirmedBand() const
 {
-    if (!m_flags.deviceOpen || m_connecting)
+    if (!m_flags.deviceOpen || IsConnecting())
         return failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady);
     return readingOf(m_place);
 }
 
-// During the connection steps the instrument is not the program's to ask yet; while a scan
-// holds it, asking would put a command between the scan's moves.
+// During the connection steps the instrument is not the program's to ask yet; while a scan or a
+// run holds it, asking would put a command between its moves.
 void InstrumentSession::ReadBand(std::function<void(const BandReading &band)> told)
 {
     if (!m_flags.deviceOpen) {
         told(failedReading(devicetext::kNoErrorCode, devicetext::kDeviceNotReady));
         return;
     }
-    if (m_connecting) {
+    if (IsConnecting()) {
         told(failedReading(devicetext::kNoErrorCode, devicetext::kDeviceBusy));
         return;
     }
-    if (IsScanRunning()) {
+    if (IsSequenceHolding()) {
         told(readingOf(m_place));
         return;
     }
@@ -328,7 +322,8 @@ void InstrumentSession::ReadBand(std::function<void(const BandReading &band)> to
 ProgramCondition InstrumentSession::Condition() const
 {
     return judgeProgramCondition(
-        {m_flags.deviceOpen, m_connecting, m_flags.calibrationValid, m_busy || IsCommandInFlight(), IsScanRunning()});
+        {m_flags.deviceOpen, IsConnecting(), m_flags.calibrationValid, IsBusy() || IsCommandInFlight(),
+         IsSequenceHolding()});
 }
 
 std::optional<CalibrationGrid> InstrumentSession::Grid() const

@@ -8,11 +8,13 @@
 #include "common/ProgramCondition.h"
 #include "device/PortLocator.h"
 #include "device/ReplyFields.h"
+#include "session/InstrumentHold.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -31,7 +33,7 @@ struct InstrumentInformation {
 
 // The connected instrument as the program knows it, without any window: the device object,
 // the calibration table and its two flags, what the instrument told about itself, where it
-// confirmed it is and the band that names, the busy flag and the rules for using the serial
+// confirmed it is and the band that names, who holds it and the rules for using the serial
 // line. Whoever shows or reports the instrument (the position view, the product label and grid
 // hint, the read-back words, the record) reads it here, and stateChanged tells when any of it
 // changed.
@@ -39,8 +41,9 @@ struct InstrumentInformation {
 // The serial line carries one command at a time. Every caller (the operator's panels, a scan,
 // a lab script, the read-back) submits its command and is told the outcome once the instrument
 // answered; a command submitted while another is on the line waits its turn in order and is
-// never refused for that. The busy flag stays the lock of the panels' and the connection's
-// flows; it keeps a second flow out, not a second command.
+// never refused for that. Who holds the instrument (the connection's steps, a flow, a scan, a
+// run) is one value; the panels' busy flag is "someone holds it". It keeps a second flow out,
+// not a second command.
 class InstrumentSession : public QObject {
     Q_OBJECT
 public:
@@ -58,7 +61,7 @@ public:
     bool IdentityMatches(const QString &expectedPrefix) const;
     // The whole reply to the last identity query.
     const QString &Identity() const;
-    // The identified instrument counts as open; the connection steps hold the busy flag until
+    // The identified instrument counts as open; the connection steps hold it until
     // EndConnectionSteps.
     void AcceptIdentifiedDevice();
     void SetConnectedPort(const QString &portName, int timeOutMs);
@@ -73,29 +76,36 @@ public:
     void ForgetCalibration();
     void EndConnectionSteps();
     // From the identified instrument to the end of its connection steps.
-    bool IsConnecting() const { return m_connecting; }
+    bool IsConnecting() const { return m_hold.holder() == InstrumentHolder::ConnectionSteps; }
     // Closes the port and forgets that an instrument, its information and its table were there.
     void Close();
 
     // The services the panels reach through the main window. None of the commands takes or
-    // tests the busy flag; the flow holds it. Each tells its outcome once it has one, which for
-    // a command that cannot be sent at all is before the call returns.
+    // tests who holds the instrument; the flow does. Each tells its outcome once it has one,
+    // which for a command that cannot be sent at all is before the call returns.
     bool IsDeviceOpen() const { return m_flags.deviceOpen; }
-    bool TryBeginDeviceOperation();
+    // Takes the open instrument for the holder; false when none is open or someone holds it.
+    bool TryBeginDeviceOperation(InstrumentHolder holder = InstrumentHolder::Flow);
+    // A flow, a scan or a run gives it back; false when no instrument is open or none of them
+    // holds it.
     bool EndDeviceOperation();
     void RefreshDevicePosition(CommandDone done);
     void HomeDevice(CommandDone done);
     void MoveToSetting(double cwl, double fwhm, MoveDone done);
     void SetBkenMode(bool on, CommandDone done);
+    // How long the filter is left to settle after every confirmed move, in milliseconds; the
+    // moves' callers wait it, the session only keeps it.
+    int SettleMs() const { return m_settleMs; }
+    void SetSettleMs(int milliseconds) { m_settleMs = milliseconds; }
 
     // A command has been sent and its reply is not in yet, or one is waiting for the line.
     bool IsCommandInFlight() const;
     // The instrument counts as open, but its port has gone (unplugged).
     bool IsLineLost() const;
-    bool IsBusy() const { return m_busy; }
-    // The scan lives with its panel; the main window tells how to ask it.
-    void SetScanRunningQuery(std::function<bool()> query) { m_scanRunning = std::move(query); }
-    bool IsScanRunning() const { return m_scanRunning && m_scanRunning(); }
+    InstrumentHolder Holder() const { return m_hold.holder(); }
+    bool IsBusy() const { return m_hold.isHeld(); }
+    // A scan or a timed run of the list holds the instrument.
+    bool IsSequenceHolding() const { return m_hold.isSequence(); }
 
     // The motor positions the instrument confirmed last, and the band they are.
     const InstrumentPlace &Place() const { return m_place; }
@@ -127,6 +137,9 @@ signals:
     // The instrument came or went, its connection steps ended, its information or table changed,
     // or it confirmed where it is.
     void stateChanged();
+    // A GO line went to the instrument at this time (microseconds of the wall clock): whatever
+    // band it stood at is being left.
+    void moveWritten(std::int64_t atUs);
 
 private:
     template <typename Command>
@@ -146,8 +159,7 @@ private:
     InstrumentPlace m_place;
     bool m_moved = false;
     bool m_informationValid = false;
-    bool m_busy = false;
-    bool m_connecting = false;
+    InstrumentHold m_hold;
     QString m_portName;
-    std::function<bool()> m_scanRunning;
+    int m_settleMs = 0;
 };

@@ -74,13 +74,15 @@ void SetFlow::goWork(Origin origin, panelflow::Finished workDone)
         return;
     }
     const TargetBand band = m_rules.targetBand();
-    m_services.MoveToSetting(band.cwl, band.fwhm, [this, origin, mode, band, workDone = std::move(workDone)](const MoveResult &result) {
-        MoveRecordEntry move = MoveRecordEntry::asked(origin, MoveAction::Set, band);
-        move.takeMove(result);
-        workDone(result.confirmed
-                     ? panelflow::reportSuccess(m_services, move, setOkReply(mode), kGoDone)
-                     : panelflow::reportFailure(m_services, move, setFailReply(mode), {kGoFailedCode, kGoFailedText}));
-    });
+    MoveRecordEntry move = MoveRecordEntry::asked(origin, MoveAction::Set, band);
+    move.message = kGoDone;
+    const CodedFailure failure{devicetext::kMoveFailedCode, devicetext::kMoveFailedText};
+    panelflow::moveToBand(
+        m_services, this, std::move(move), m_services.SettleMs(), failure,
+        [this, origin, mode, failure, workDone = std::move(workDone)](const MoveResult &result) {
+            workDone(result.confirmed ? panelflow::tellSuccess(m_services, origin, setOkReply(mode), kGoDone)
+                                      : panelflow::tellFailure(m_services, origin, setFailReply(mode), failure));
+        });
 }
 
 bool SetFlow::checkInputs(Origin origin, InputMode mode, RemoteOutcome &reply)

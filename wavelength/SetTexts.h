@@ -53,8 +53,6 @@ inline constexpr SetCheckTexts kSwLwCheckTexts{
 
 inline constexpr char kGoWait[] = "Changing wavelength and FWHM. Please wait...";
 inline constexpr char kGoDone[] = "Successfully changed wavelength and FWHM.";
-inline constexpr char kGoFailedCode[] = "ERRDV04";
-inline constexpr char kGoFailedText[] = "Failed to change wavelength and FWHM.";
 
 // Remote replies of the set commands; the Reset texts are the device messages' own.
 inline constexpr char kSetCwlOkReply[] = "SETC OK";

@@ -267,7 +267,8 @@ class Filter:
         return reply[len("GETR OK,"):]
 
     def settle(self) -> int:
-        """The settle time (ms) a timed run adds to every dwell."""
+        """The settle time (ms) waited after every move before it is answered or its band held;
+        a timed run and a scan add it to every dwell."""
         return int(self._checked("SETTLE").split(",")[1])
 
     def set_settle(self, milliseconds: Number) -> None:

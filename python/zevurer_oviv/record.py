@@ -7,7 +7,8 @@ of the time exist: files of the first release hold it as ISO 8601 with the offse
 programs read as a date and time (2026-12-15 16:25:37.815), the offset in the column
 utc_offset, and begin with a UTF-8 byte-order mark. Both read the same here. Later files also
 tell when each move's GO command went out and when the instrument confirmed it (sent_ms,
-confirmed_ms: milliseconds since 1970 UTC, the program's clock).
+confirmed_ms: milliseconds since 1970 UTC, the program's clock), and the latest ones when the
+settle time after it had passed and the move was answered (settled_ms).
 """
 
 import csv
@@ -24,7 +25,8 @@ Positions = Tuple[int, int, int]
 class Move:
     """One row of the record. time carries its offset from UTC. The band is None where the row
     has none (a reset, a scan's end), positions where nothing was sent to the instrument, and
-    sent_ms and confirmed_ms where that did not happen or the file is older than those columns.
+    sent_ms, confirmed_ms and settled_ms where that did not happen or the file is older than those
+    columns.
     columns holds every column as written, those of later versions too."""
 
     time: datetime
@@ -43,6 +45,7 @@ class Move:
     columns: Dict[str, str]
     sent_ms: Optional[int] = None
     confirmed_ms: Optional[int] = None
+    settled_ms: Optional[int] = None
 
     @property
     def ok(self) -> bool:
@@ -81,7 +84,7 @@ def _move(row: Dict[str, str]) -> Move:
     return Move(_time(row), row["source"], row["action"], _number(row["cwl_nm"]), _number(row["fwhm_nm"]),
                 _number(row["sw_nm"]), _number(row["lw_nm"]), _positions(row), row["model"], row["serial"],
                 row["calibration_file"], row["outcome"], row["message"], dict(row), _integer(row.get("sent_ms")),
-                _integer(row.get("confirmed_ms")))
+                _integer(row.get("confirmed_ms")), _integer(row.get("settled_ms")))
 
 
 def read_record(path: str) -> List[Move]:

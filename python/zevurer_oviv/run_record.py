@@ -18,6 +18,15 @@ _FRAGMENT_LINE = re.compile(r"^\s*(?P<key>[^=]+?)\s*=\s*(?P<value>.*?)\s*$")
 _START = re.compile(r"^(\d{4})(\d{2})(\d{2})-(\d{2})(\d{2})(\d{2})-(\d{3})$")
 
 
+class NotARunRecord(ValueError):
+    """The file is no run's record: empty, without the record's header, or without a single band
+    (the program leaves no such file, but a copy cut short or a full disk may)."""
+
+
+_COLUMNS = ["index", "cwl_nm", "fwhm_nm", "sw_nm", "lw_nm", "position1", "position2", "position3", "sent_ms",
+            "confirmed_ms", "left_ms", "outcome"]
+
+
 @dataclass(frozen=True)
 class RunRow:
     """One band of a run or a scan: its number in the list (or the scan's step), the band, the
@@ -97,10 +106,14 @@ def _numbers(braced: str) -> List[float]:
 
 
 def read_run_record(path: str) -> RunRecord:
-    """Reads Records/runs/<start>_<model>_<serial>.csv and the .hdr fragment beside it."""
+    """Reads Records/runs/<start>_<model>_<serial>.csv and the .hdr fragment beside it; raises
+    NotARunRecord for a file that holds no run."""
     rows, calibration_files, settles = [], set(), set()
     with open(path, newline="", encoding="utf-8") as file:
-        for row in csv.DictReader(file):
+        reader = csv.DictReader(file)
+        if reader.fieldnames is None or list(reader.fieldnames)[:len(_COLUMNS)] != _COLUMNS:
+            raise NotARunRecord(f"{path} does not begin with a run record's header")
+        for row in reader:
             calibration_files.add(row.get("calibration_file") or "")
             settles.add(_integer(row.get("settle_ms") or ""))
             positions = None
@@ -109,6 +122,8 @@ def read_run_record(path: str) -> RunRecord:
             rows.append(RunRow(int(row["index"]), _float(row["cwl_nm"]), _float(row["fwhm_nm"]),
                                _float(row["sw_nm"]), _float(row["lw_nm"]), positions, _integer(row["sent_ms"]),
                                _integer(row["confirmed_ms"]), _integer(row["left_ms"]), row["outcome"]))
+    if not rows:
+        raise NotARunRecord(f"{path} holds no band")
     stem = os.path.splitext(os.path.basename(path))[0]
     started, model, serial = (stem.split("_", 2) + ["", ""])[:3]
     fragment = _fragment(os.path.splitext(path)[0] + ".hdr")
@@ -119,7 +134,6 @@ def read_run_record(path: str) -> RunRecord:
 def _one(values: set) -> Any:
     """The value every row holds; None where the rows differ or there are none."""
     return next(iter(values)) if len(values) == 1 else None
-
 
 
 @dataclass(frozen=True)

@@ -418,16 +418,16 @@ void TForm_BandList::told(const ListStepOutcome &outcome)
     }
 }
 
-void TForm_BandList::runEnded(BandListRun::RunEnd end, const CodedFailure &failure)
+void TForm_BandList::runEnded(sequence::End end, const CodedFailure &failure)
 {
     switch (end) {
-    case BandListRun::RunEnd::Succeeded:
+    case sequence::End::Succeeded:
         showStatus(bandlistrows::shownText(failure), skin::kLime);
         break;
-    case BandListRun::RunEnd::Aborted:
+    case sequence::End::Aborted:
         showStatus(bandlistrows::shownText(failure), skin::kNotice);
         break;
-    case BandListRun::RunEnd::Failed:
+    case sequence::End::Failed:
         showStatus(bandlistrows::shownText(failure), skin::kAlert);
         break;
     }

@@ -62,7 +62,7 @@ private:
     // Puts the rows into the list when they changed since; false when a row is refused.
     bool loadRows();
     void told(const ListStepOutcome &outcome);
-    void runEnded(BandListRun::RunEnd end, const CodedFailure &failure);
+    void runEnded(sequence::End end, const CodedFailure &failure);
     void rowsReplacedByClient();
     void showStatus(const QString &text, const QColor &colour);
     void showFailure(const CodedFailure &failure);

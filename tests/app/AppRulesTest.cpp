@@ -152,6 +152,21 @@ TEST_F(AppRulesTest, CommandLinePortTakesATcpPortForThisRunOnly)
     }
 }
 
+TEST_F(AppRulesTest, CommandLineSettleTakesMillisecondsUpToTheListsBound)
+{
+    EXPECT_EQ(parseCommandLine({"zevurer-oviv"}).options.settleMs, 0);
+    for (const auto &[text, settle] : {std::pair{"0", 0}, std::pair{"50", 50}, std::pair{"1000", 1000}}) {
+        const CommandLine run = parseCommandLine({"zevurer-oviv", "--settle", text});
+        ASSERT_EQ(run.outcome, CommandLine::Outcome::Run) << text;
+        EXPECT_EQ(run.options.settleMs, settle) << text;
+    }
+    for (const char *wrong : {"1001", "-1", "5.5", "", "ms"}) {
+        const CommandLine mistake = parseCommandLine({"zevurer-oviv", "--settle", wrong});
+        EXPECT_EQ(mistake.outcome, CommandLine::Outcome::Error) << wrong;
+        EXPECT_TRUE(mistake.text.startsWith("Not a settle time from 0 to 1000 ms: ")) << wrong;
+    }
+}
+
 TEST_F(AppRulesTest, RelativeFoldersAndFileAreTakenFromTheWorkingFolderOnce)
 {
     QTemporaryDir work;
@@ -173,7 +188,7 @@ TEST_F(AppRulesTest, CommandLineHelpVersionAndMistakes)
     const CommandLine help = parseCommandLine({"/opt/zo/zevurer-oviv", "--help"});
     EXPECT_EQ(help.outcome, CommandLine::Outcome::ShowHelp);
     for (const char *word : {"Usage: zevurer-oviv", "--data-dir <DIR>", "--serial-dir <DIR>", "--calibration-file <FILE>",
-                             "--listen <ADDRESS>", "--port <N>", "--no-record", "--version"})
+                             "--listen <ADDRESS>", "--port <N>", "--no-record", "--settle <MS>", "--version"})
         EXPECT_TRUE(help.text.contains(QString::fromLatin1(word))) << word;
 
     const CommandLine version = parseCommandLine({"zevurer-oviv", "--version"});

@@ -276,6 +276,37 @@ TEST_F(BandListEndToEndTest, StopDuringADwellEndsTheRunWithoutAnotherMove)
     EXPECT_EQ(program->commandsSince(before), QStringList{goLineAt(500.0, 10.0)});
 }
 
+// The run's record has a band's row on disk once the run moved on from it, while the next band is
+// still held; a scan the rules refused leaves no file.
+TEST_F(BandListEndToEndTest, RunRecordRowIsOnDiskOnceItsBandIsLeftAndARefusedScanLeavesNoFile)
+{
+    const QDir runs(program->window().ProgramFolder() + "Records/runs");
+    const auto runFiles = [&] { return runs.entryList({"*.csv", "*.hdr"}, QDir::Files, QDir::Time); };
+    const QStringList before = runFiles();
+    // The motors cross the range in a move long enough to look at the file while it lasts.
+    ASSERT_EQ(ask("LADC,400,10,0.05"), "LADC OK,1");
+    ASSERT_EQ(ask("LADC,700,10,30"), "LADC OK,2");
+    const qsizetype commandsBefore = program->commandCount();
+    ASSERT_EQ(ask("RUN"), "RUN OK");
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return program->commandsSince(commandsBefore).contains(goLineAt(700.0, 10.0)); }, kAnswerMs));
+    const QStringList during = runFiles();
+    ASSERT_EQ(during.size(), before.size() + 1) << "the run's file, without its header fragment yet";
+    const QList<QStringList> rows = csvRows(runs.filePath(during.first()));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].value(0), "1");
+    EXPECT_FALSE(rows[1].value(10).isEmpty()) << "left when the GO to entry 2 went out";
+    ASSERT_TRUE(testsupport::waitUntil([] { return ask("LCUR").startsWith("LCUR OK,2,"); }, kAnswerMs));
+    EXPECT_EQ(ask("STOP"), "STOP OK");
+    EXPECT_EQ(runFiles().size(), before.size() + 2);
+
+    for (int refused = 0; refused < 3; ++refused) {
+        ASSERT_EQ(ask("SCAN,500,510,10,1,0"), "SCAN FAIL");
+        EXPECT_TRUE(ask("ECODE").startsWith("ERRSC"));
+    }
+    EXPECT_EQ(runFiles().size(), before.size() + 2) << runFiles().join(u' ').toStdString();
+}
+
 // A stop that comes while the instrument moves waits for its confirmation: the stop is answered
 // after the instrument's reply, and nothing moves after it. The motors keep their real pace here,
 // so the move across the whole range lasts some 400 ms.

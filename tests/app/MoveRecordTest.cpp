@@ -24,6 +24,7 @@ MoveRecordEntry remoteSet()
     entry.message = "Successfully changed wavelength and FWHM.";
     entry.sentAtUs = 1772355845055999;
     entry.confirmedAtUs = 1772355845066001;
+    entry.settledAtUs = 1772355845116002;
     return entry;
 }
 
@@ -36,7 +37,7 @@ TEST(MoveRecordRow, HoldsTheMoveItsInstrumentAndItsOutcome)
               (QStringList{"2026-03-01 09:04:05.067", "remote", "set", "512.5", "20.0", "502.50", "522.50", "1200",
                            "3400", "5678", "F410", "VD2401150007", "F410_VD2401150007.csv", "OK",
                            "Successfully changed wavelength and FWHM.", "+01:00", "1772355845055",
-                           "1772355845066"}));
+                           "1772355845066", "1772355845116"}));
     EXPECT_EQ(moverecord::header().size(), moverecord::fields(at(1, 9, 0), remoteSet(), kContext).size());
 }
 
@@ -56,7 +57,7 @@ TEST(MoveRecordRow, TimeIsLocalAndItsOffsetFromUtcStandsInAColumnOfItsOwn)
     }
     EXPECT_EQ(header.first(), "time");
     // The move's times came after the offset column and stand after it, so older readers keep their columns.
-    EXPECT_EQ(header.mid(offsetColumn), (QStringList{"utc_offset", "sent_ms", "confirmed_ms"}));
+    EXPECT_EQ(header.mid(offsetColumn), (QStringList{"utc_offset", "sent_ms", "confirmed_ms", "settled_ms"}));
 }
 
 TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
@@ -66,6 +67,7 @@ TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
     refused.sentPositions.reset();
     refused.sentAtUs.reset();
     refused.confirmedAtUs.reset();
+    refused.settledAtUs.reset();
     refused.errorCode = "ERRSE03";
     refused.message = narrowtext::Text("Out of range. Please set [CWL] ") + narrowtext::kGreaterOrEqual + " 400.0";
 
@@ -74,7 +76,8 @@ TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
     EXPECT_EQ(row.mid(1, 2), (QStringList{"operator", "set"}));
     EXPECT_EQ(row.mid(7, 3), (QStringList{"", "", ""}));
     EXPECT_EQ(row.mid(13),
-              (QStringList{"ERRSE03", QStringLiteral("Out of range. Please set [CWL] \u2265 400.0"), "+00:00", "", ""}));
+              (QStringList{"ERRSE03", QStringLiteral("Out of range. Please set [CWL] \u2265 400.0"), "+00:00", "", "",
+                           ""}));
 }
 
 TEST(MoveRecordRow, ScanEndHasNoBand)
@@ -87,7 +90,7 @@ TEST(MoveRecordRow, ScanEndHasNoBand)
     const QStringList row = moverecord::fields(at(1, 9, 0), end, moverecord::MoveContext{});
 
     EXPECT_EQ(row.mid(2), (QStringList{"scan end", "", "", "", "", "", "", "", "", "", "", "NONE", "Scan aborted.",
-                                       "+00:00", "", ""}));
+                                       "+00:00", "", "", ""}));
 }
 
 TEST(MoveRecordCsv, QuotesOnlyWhatRfc4180Requires)

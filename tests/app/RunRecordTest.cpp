@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 namespace {
 
 const moverecord::MoveContext kContext{QStringLiteral("F410"), QStringLiteral("VD2401150007"),
@@ -131,3 +137,79 @@ TEST_F(RunRecordTest, FolderThatCannotBeMadeIsToldOncePerRun)
     EXPECT_FALSE(record.take(step(MoveAction::RunStep, 1, 500.0, 10.0, 1000, 2000), startTime(), kContext));
     EXPECT_FALSE(record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunEnd), startTime(), kContext));
 }
+
+// The row is on disk the moment the next GO went out, before that move's own entry arrives.
+TEST_F(RunRecordTest, RowIsWrittenAsSoonAsItsBandIsLeft)
+{
+    record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunStart), startTime(), kContext);
+    record.take(step(MoveAction::RunStep, 1, 500.0, 10.0, 1772355845000500, 1772355845010700), startTime(), kContext);
+    EXPECT_TRUE(files().isEmpty()) << "no row is due while the band is held";
+    EXPECT_FALSE(record.bandLeft(1772355845110300));
+    const QString path = record.openFilePath();
+    ASSERT_FALSE(path.isEmpty());
+    const QList<QByteArray> lines = contentOf(path).split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], "1,500.0,10.0,495.00,505.00,10,20,30,1772355845000,1772355845010,1772355845110,OK,"
+                        "F410_VD2401150007.csv,\r");
+
+    record.take(step(MoveAction::RunStep, 2, 600.0, 20.0, 1772355845110300, 1772355845125000), startTime(), kContext);
+    record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunEnd), startTime(), kContext);
+    const QList<QByteArray> ended = contentOf(path).split('\n');
+    ASSERT_EQ(ended.size(), 4) << "each band once";
+    EXPECT_TRUE(ended[2].startsWith("2,600.0,20.0,")) << ended[2].toStdString();
+}
+
+// A scan the rules refused, and a run stopped before its first move, left no band: no file, no
+// header fragment.
+TEST_F(RunRecordTest, RunThatLeftNoBandLeavesNoFile)
+{
+    MoveRecordEntry refused = MoveRecordEntry::asked(MoveSource::Remote, MoveAction::ScanStart);
+    refused.errorCode = "ERRSC06";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(record.take(refused, startTime(), kContext));
+    EXPECT_TRUE(files().isEmpty());
+
+    record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunStart), startTime(), kContext);
+    MoveRecordEntry aborted = MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunEnd);
+    aborted.errorCode = "NONE";
+    EXPECT_FALSE(record.take(aborted, startTime(), kContext));
+    EXPECT_TRUE(files().isEmpty());
+}
+
+#ifdef Q_OS_UNIX
+// A disk that takes no more bytes: the file made for the first row holds nothing and goes again,
+// and the failure is told once.
+TEST_F(RunRecordTest, FileWhoseFirstRowCannotBeWrittenIsTakenAway)
+{
+    struct FileSizeLimit {
+        FileSizeLimit()
+        {
+            getrlimit(RLIMIT_FSIZE, &saved);
+            previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = saved;
+            limit.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~FileSizeLimit()
+        {
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previousHandler);
+        }
+        rlimit saved{};
+        void (*previousHandler)(int) = nullptr;
+    };
+    QDir().mkpath(runsFolder());
+    std::optional<QString> notice;
+    {
+        const FileSizeLimit full;
+        record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunStart), startTime(), kContext);
+        record.take(step(MoveAction::RunStep, 1, 500.0, 10.0, 1000, 2000), startTime(), kContext);
+        notice = record.bandLeft(3000);
+        EXPECT_FALSE(record.take(step(MoveAction::RunStep, 2, 510.0, 10.0, 3000, 4000), startTime(), kContext));
+        EXPECT_FALSE(record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunEnd), startTime(), kContext));
+    }
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->startsWith("Run record not written: ")) << notice->toStdString();
+    EXPECT_TRUE(files().isEmpty()) << files().join(u' ').toStdString();
+}
+#endif

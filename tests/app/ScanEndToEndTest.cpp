@@ -147,14 +147,14 @@ TEST_F(ScanEndToEndTest, GoDuringAScanStopsIt)
     startScan(*program, {"500.0", "520.0", "20", "1.0", "0.5"});
     ASSERT_TRUE(testsupport::waitUntil([&] { return moves(program->commandsSince(before)).size() >= 2; }, kScanMs));
     ASSERT_TRUE(window().Session().IsBusy());
-    EXPECT_TRUE(window().Session().IsScanRunning());
+    EXPECT_TRUE(window().Session().IsSequenceHolding());
 
     click(program->part(kPanel, "Image_Button4_On"));
 
     ASSERT_TRUE(scanEndsWith("Scan aborted.")) << messageText(window()).toStdString();
     EXPECT_EQ(messageColour(window()), statuscolor::kProgress);
     EXPECT_FALSE(window().Session().IsBusy());
-    EXPECT_FALSE(window().Session().IsScanRunning());
+    EXPECT_FALSE(window().Session().IsSequenceHolding());
     EXPECT_TRUE(program->part(kPanel, "Image_Button4_Off")->isVisible());
     const qsizetype movesAtEnd = moves(program->commandsSince(before)).size();
     EXPECT_LT(movesAtEnd, 21) << "the scan ran to its end";

@@ -42,8 +42,8 @@ if __name__ == "__main__" and INSIDE_VENV not in os.environ:
     sys.exit(run_inside_fresh_venv())
 
 import zevurer_oviv  # noqa: E402
-from zevurer_oviv import (Band, Filter, GridColumn, Identity, ListEntry, Refused, read_record,  # noqa: E402
-                          read_records, read_run_record)
+from zevurer_oviv import (Band, Filter, GridColumn, Identity, ListEntry, NotARunRecord, Refused,  # noqa: E402
+                          read_record, read_records, read_run_record)
 
 from program_session import ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main  # noqa: E402
 
@@ -112,6 +112,18 @@ class PackageAgainstProgramTest(unittest.TestCase):
         cls.filt.close()
         cls.session.end()
 
+    def test_a_run_a_camera_steps_through_to_its_end_is_told_successful(self):
+        filt = self.filt
+        self.assertEqual(filt.load_list([(500, 10), (510, 20)]), 2)
+        self.assertIsNone(filt.run_list(wait=False))
+        # The first step goes out right after RUN OK, before the run's first move: it is told
+        # that move, so the camera takes a frame at every band.
+        stepped = [band.index for band in filt.steps()]
+        self.assertEqual(stepped, [1, 2])
+        outcome = filt.wait_for_run(poll_interval=0.02, timeout=ANSWER_SECONDS)
+        self.assertEqual((outcome.result, outcome.code, outcome.text), ("SUCCESS", "NONE", "Run successful."))
+        self.assertIsNone(filt.current_entry())
+
     def test_a_camera_loop_steps_each_band_once_confirmed_and_a_timed_run_reports_progress(self):
         filt = self.filt
         self.assertEqual(filt.load_list([(500, 10, 0.1), (510, 20, 0.1), (600, 30, 0.1)]), 3)
@@ -150,7 +162,8 @@ class PackageAgainstProgramTest(unittest.TestCase):
         self.assertTrue(seen, "no progress was reported")
         self.assertEqual({p.entries for p in seen}, {3})
         self.assertEqual([p.entry for p in seen], sorted(p.entry for p in seen))
-        self.assertEqual(filt.current_entry().index, 3)
+        # A run that went past its last entry leaves none current, as a step past it does.
+        self.assertIsNone(filt.current_entry())
         self.assertIsNone(filt.run_progress())
 
         runs = sorted(glob.glob(os.path.join(self.session.data_dir, "Records", "runs", "*.csv")))
@@ -329,6 +342,27 @@ class RecordReaderTest(unittest.TestCase):
         self.assertEqual(rows[1]["utc_offset"], "+01:00")
         moves = read_record(path)
         self.assertEqual((moves[1].positions, moves[1].outcome, moves[1].ok), (None, "ERRSE03", False))
+
+    def test_the_settled_time_is_read_where_the_file_has_it(self):
+        newest = (self.LATER.replace("utc_offset\r\n", "utc_offset,sent_ms,confirmed_ms,settled_ms\r\n")
+                  .replace(",+01:00\r\n", ",+01:00,1000,1010,1060\r\n", 1)
+                  .replace(",+01:00\r\n", ",+01:00,,,\r\n"))
+        moves = read_record(self.write("day.csv", newest, True))
+        self.assertEqual([(m.sent_ms, m.confirmed_ms, m.settled_ms) for m in moves],
+                         [(1000, 1010, 1060), (None, None, None)])
+        older = read_record(self.write("older.csv", self.LATER, True))
+        self.assertEqual([m.settled_ms for m in older], [None, None])
+
+    def test_a_run_record_without_a_band_is_no_run(self):
+        header = ("index,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,sent_ms,confirmed_ms,left_ms,"
+                  "outcome\r\n")
+        row = "1,500.0,10.0,495.00,505.00,10,20,30,1000,1010,1110,OK\r\n"
+        for name, text in (("empty", ""), ("header alone", header), ("other columns", "time,source\r\n1,2\r\n")):
+            with self.subTest(file=name):
+                with self.assertRaises(NotARunRecord):
+                    read_run_record(self.write("20260301-090405-067_F410_VD2401150007.csv", text, False))
+        record = read_run_record(self.write("20260301-090405-067_F410_VD2401150007.csv", header + row, False))
+        self.assertEqual([(r.index, r.cwl, r.left_ms) for r in record.rows], [(1, 500.0, 1110)])
 
     def test_a_folder_of_both_forms_reads_in_time_order(self):
         self.write("2026-12-15.csv", self.FIRST_RELEASE, False)

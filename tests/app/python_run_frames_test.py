@@ -53,7 +53,7 @@ class RunFramesTest(unittest.TestCase):
                 self.assertEqual([row.left_ms for row in record.rows], [1100, 1200, 1300])
 
     def test_a_copy_of_a_run_started_in_the_same_millisecond_still_tells_its_start(self):
-        record = self.record(HEADER, [], name="20260115-103221-123_F410_VD2401150007-2.csv")
+        record = self.record(HEADER, ROWS, name="20260115-103221-123_F410_VD2401150007-2.csv")
         self.assertEqual(record.start_time, "2026-01-15T10:32:21.123")
         self.assertEqual(record.serial, "VD2401150007-2")
 

@@ -92,7 +92,7 @@ protected:
 TEST_F(DeadPeerTest, VanishedClientFreesTheSlotWithinHalfAMinute)
 {
     RemoteDoubles doubles;
-    RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow);
+    RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
     server.setPort(0);
     server.Action_RemoteServerStart();
     ASSERT_NE(server.listeningPort(), 0);

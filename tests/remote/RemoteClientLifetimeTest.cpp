@@ -327,7 +327,7 @@ TEST(RemoteListenAddressTest, ServerBoundToOneAddressIsReachableThereOnly)
     for (const Case &c : {Case{QHostAddress::LocalHost, false}, Case{QHostAddress::Any, true}}) {
         SCOPED_TRACE(c.listen.toString().toStdString());
         RemoteDoubles doubles;
-        RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow);
+        RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
         server.setListenAddress(c.listen);
         server.setPort(0);
         server.Action_RemoteServerStart();

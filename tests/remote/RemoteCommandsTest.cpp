@@ -39,7 +39,7 @@ TEST_P(RemoteCommandTable, StoresTheReplyAndDrivesThePanels)
     RemoteDoubles doubles;
     doubles.replies.SetRemoteReply("", "ERRSE01", "[CWL] value is invalid.");
     c.arrange(doubles);
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
 
     int told = 0;
     commands.execute(c.fields, [&] { ++told; });
@@ -186,7 +186,7 @@ void instrumentGoneWhileReading(RemoteDoubles &d)
 void scanAtThirdOfFiveSteps(RemoteDoubles &d)
 {
     d.scanFlow.running = true;
-    d.scanFlow.progress = {true, 3, 5, 502.0, 4.26};
+    d.scanFlow.progress = {true, SequenceProgress::Kind::Scan, 3, 5, 502.0, 5.0, 4.26};
 }
 
 void tableOfTwoColumns(RemoteDoubles &d)
@@ -293,7 +293,7 @@ TEST(RemoteCommands, BandReadKeepsAScanOutcomeStoredWhileReading)
     filterAtCell(doubles);
     doubles.scanFlow.running = true;
     doubles.mainWindow.whileReadingBand = [&doubles] { doubles.scanFlow.finishScan(); };
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
 
     commands.execute({"GETB"}, [] {});
 
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RemoteCommands, PassesValuesAsReceivedText)
 {
     RemoteDoubles doubles;
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
 
     commands.execute({"SETR", " 5,00.0x", "\xA1\xC3"}, [] {});
     EXPECT_EQ(doubles.setFlow.mode, InputMode::SwLw);
@@ -333,7 +333,7 @@ TEST(RemoteCommands, RequestIsOverOnlyWhenItsActionIsAndJudgesTheStateThen)
     RemoteDone actionDone;
     doubles.setFlow.onGo = [] {};
     doubles.setFlow.answer = [&](const RemoteDone &done) { actionDone = done; };
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
 
     int told = 0;
     commands.execute({"SETC", "500.0", "10.0"}, [&] { ++told; });

@@ -137,5 +137,5 @@ void FakeScanFlow::Action_RemoteControl_Refuse()
 
 RemoteDoubles::RemoteDoubles()
 {
-    scanFlow.TellScanEndsTo([this](const RemoteReply &reply) { replies.SetRemoteReply(reply); });
+    scanFlow.TellEndsTo([this](const RemoteReply &reply) { replies.SetRemoteReply(reply); });
 }

@@ -93,15 +93,16 @@ private:
     CallLog &m_log;
 };
 
-// By default Scan starts a scan that runs until finishScan() or Stop, making "SCAN OK", and
-// Stop behaves as the real stop: "STOP OK" after a running scan, "STOP FAIL" / "No Scan." without.
-class FakeScanFlow : public RemoteScanTarget, public FakeFlowActions {
+// By default Scan starts a scan that runs until finishScan() or Stop, making "SCAN OK". The stand-in
+// plays the sequence the scan runs on too: Stop behaves as the real stop, "STOP OK" after a
+// running scan, "STOP FAIL" / "No Scan." without.
+class FakeScanFlow : public RemoteScanTarget, public RemoteSequenceTarget, public FakeFlowActions {
 public:
     explicit FakeScanFlow(CallLog &log);
 
     QList<QByteArray> inputs;
     bool running = false;
-    ScanProgress progress;
+    SequenceProgress progress;
     bool remoteShown = false;
     std::function<void()> onScan;
     std::function<void()> onReset;
@@ -115,12 +116,15 @@ public:
     void Action_RemoteControl_Reset(RemoteTold told) override;
     void Action_RemoteControl_Scan(RemoteTold told) override;
     void Action_RemoteControl_Stop(RemoteTold told) override;
-    void TellScanEndsTo(RemoteEndSink sink) override { m_endSink = std::move(sink); }
+    void TellEndsTo(RemoteEndSink sink) override { m_endSink = std::move(sink); }
     void Action_RemoteControl_Enable() override;
     void Action_RemoteControl_Disable() override;
     void Action_RemoteControl_Refuse() override;
-    bool ScanRunning() const override { return running; }
-    ScanProgress Progress() const override { return progress; }
+    std::optional<SequenceProgress::Kind> Running() const override
+    {
+        return running ? std::optional(SequenceProgress::Kind::Scan) : std::nullopt;
+    }
+    SequenceProgress Progress() const override { return progress; }
 
 private:
     CallLog &m_log;

@@ -2,6 +2,7 @@
 #include "remote/RemoteCommands.h"
 #include "remote/RemoteReplyStore.h"
 #include "scan/ScanFlow.h"
+#include "scan/SequenceEngine.h"
 #include "tests/support/CellCommands.h"
 #include "tests/support/ConnectedSession.h"
 #include "tests/support/SessionServices.h"
@@ -51,12 +52,11 @@ protected:
         services = std::make_unique<testsupport::SessionServices>(*m_session);
         window = std::make_unique<SessionWindow>(*m_session);
         setFlow = std::make_unique<SetFlow>(*services, m_session->Calibration());
-        scanFlow = std::make_unique<ScanFlow>(*services, m_session->Calibration());
-        m_session->SetScanRunningQuery([this] { return scanFlow->ScanRunning(); });
-        scanFlow->TellScanEndsTo([this](const RemoteReply &reply) { replies.SetRemoteReply(reply); });
-        commands = std::make_unique<remote::RemoteCommands>(*window, replies, *setFlow, *scanFlow);
+        sequence = std::make_unique<SequenceEngine>(*services);
+        scanFlow = std::make_unique<ScanFlow>(*services, m_session->Calibration(), *sequence);
+        sequence->TellEndsTo([this](const RemoteReply &reply) { replies.SetRemoteReply(reply); });
+        commands = std::make_unique<remote::RemoteCommands>(*window, replies, *setFlow, *scanFlow, *sequence);
     }
-    void TearDown() override { m_session->SetScanRunningQuery({}); }
 
     // The reply once the request is over.
     RemoteReply ask(const QList<QByteArray> &fields)
@@ -69,6 +69,7 @@ protected:
     bool waitForScanEnd() { return testsupport::waitUntil([this] { return !scanFlow->ScanRunning(); }, 30000); }
 
     std::unique_ptr<testsupport::SessionServices> services;
+    std::unique_ptr<SequenceEngine> sequence;
     std::unique_ptr<SessionWindow> window;
     std::unique_ptr<SetFlow> setFlow;
     std::unique_ptr<ScanFlow> scanFlow;
@@ -131,7 +132,7 @@ TEST_F(RemoteFlowsTest, StopIsAnsweredOnceTheScanEnded)
 {
     EXPECT_EQ(ask({"STOP"}), (RemoteReply{"STOP FAIL", "NONE", "No Scan."}));
     ASSERT_EQ(ask({"SCAN", "500", "600", "10", "1", "0.2"}).reply, "SCAN OK");
-    ASSERT_TRUE(testsupport::waitUntil([this] { return scanFlow->Progress().stepsDone >= 2; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return scanFlow->Progress().step >= 2; }, 20000));
     EXPECT_EQ(ask({"STOP"}), (RemoteReply{"STOP OK", "", ""}));
     EXPECT_FALSE(scanFlow->ScanRunning());
     EXPECT_FALSE(m_session->IsBusy());

@@ -1,5 +1,6 @@
 #include "remote/RemoteCommands.h"
 #include "scan/BandListRun.h"
+#include "scan/SequenceEngine.h"
 #include "tests/remote/RemoteDoubles.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
@@ -27,11 +28,21 @@ protected:
     }
     RemoteReply stored() const { return doubles.replies.StoredRemoteReply(); }
 
+    // A scan holds the engine until its end is reported, which no supervision does here.
+    void startAScan()
+    {
+        sequence::Sequence scan;
+        scan.kind = SequenceProgress::Kind::Scan;
+        scan.report = sequence::Report::BySupervision;
+        engine.start(scan);
+    }
+
     RemoteDoubles doubles;
     scantest::LoadedTable loaded;
     testsupport::FakeMainServices services;
-    BandListRun run{services, *loaded.table};
-    remote::RemoteCommands commands{doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, &run};
+    SequenceEngine engine{services};
+    BandListRun run{services, *loaded.table, engine};
+    remote::RemoteCommands commands{doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, engine, &run};
 };
 
 }
@@ -96,7 +107,7 @@ TEST_F(RemoteListWordsTest, WrongFieldCountsAreUnknownCommands)
 TEST(RemoteListWordsWithoutAList, AreUnknownCommands)
 {
     RemoteDoubles doubles;
-    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow);
+    remote::RemoteCommands commands(doubles.mainWindow, doubles.replies, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
     commands.execute({"LCLR"}, [] {});
     EXPECT_EQ(doubles.replies.StoredRemoteReply().reply, "UNKNOWN COMMAND");
 }
@@ -119,7 +130,7 @@ TEST_F(RemoteListWordsTest, StepAnswersTheEntryTheInstrumentConfirmedThenTheEnd)
 TEST_F(RemoteListWordsTest, StepAndRunAreRefusedWhileAScanRuns)
 {
     ask({"LADC", "510", "5"});
-    doubles.scanFlow.running = true;
+    startAScan();
     EXPECT_EQ(ask({"STEP"}), "STEP FAIL");
     EXPECT_EQ(stored(), (RemoteReply{"STEP FAIL", "NONE", "Now Scanning."}));
     EXPECT_EQ(ask({"RUN"}), "RUN FAIL");
@@ -170,4 +181,46 @@ TEST_F(RemoteListWordsTest, SettleIsReadAndSetWithinItsBounds)
     EXPECT_EQ(ask({"SETTLE", "2000"}), "SETTLE FAIL");
     EXPECT_EQ(stored().errorCode, "ERRLS06");
     EXPECT_EQ(ask({"SETTLE"}), "SETTLE OK,25");
+}
+
+// A STEP in the instant between RUN OK and the run's first move waits for that move.
+TEST_F(RemoteListWordsTest, StepSentRightAfterRunOkAnswersTheFirstEntry)
+{
+    ask({"LADC", "510", "5", "600"});
+    ask({"LADC", "520", "5", "600"});
+    EXPECT_EQ(ask({"RUN"}), "RUN OK");
+    bool over = false;
+    commands.execute({"STEP"}, [&] { over = true; });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return over; }));
+    EXPECT_TRUE(stored().reply.startsWith("STEP OK,1,510.0,")) << stored().reply.constData();
+    EXPECT_EQ(ask({"LCUR"}).left(9), "LCUR OK,1");
+    EXPECT_EQ(ask({"STOP"}), "STOP OK");
+}
+
+// A run ended by a STEP past its last entry has its end stored, and the STEP END it answers
+// keeps that end's code and text, which a script reads to learn how the run ended; no entry is
+// current after a run's success, however it came.
+TEST_F(RemoteListWordsTest, RunEndedByAStepOrByItsLastHoldStoresItsSuccessAndLeavesNoEntryCurrent)
+{
+    ask({"LADC", "510", "5"});
+    ask({"LADC", "520", "5"});
+    QList<RemoteReply> ends;
+    engine.TellEndsTo([&](const RemoteReply &reply) { ends.append(reply); });
+    EXPECT_EQ(ask({"RUN"}), "RUN OK");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return run.CurrentListEntry().has_value(); }));
+    EXPECT_TRUE(ask({"STEP"}).startsWith("STEP OK,2,"));
+    EXPECT_EQ(ask({"STEP"}), "STEP END");
+    EXPECT_EQ(stored(), (RemoteReply{"STEP END", "NONE", "Run successful."}));
+    EXPECT_EQ(ends, (QList<RemoteReply>{{"RUN SUCCESS", "NONE", "Run successful."}}));
+    EXPECT_EQ(ask({"ECODE"}), "NONE");
+    EXPECT_EQ(ask({"ETEXT"}), "Run successful.");
+    EXPECT_EQ(ask({"LCUR"}), "LCUR NONE");
+
+    ask({"LCLR"});
+    ask({"LADC", "510", "5", "0.01"});
+    EXPECT_EQ(ask({"RUN"}), "RUN OK");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+    EXPECT_EQ(ends.last(), (RemoteReply{"RUN SUCCESS", "NONE", "Run successful."}));
+    EXPECT_EQ(ask({"LCUR"}), "LCUR NONE");
+    EXPECT_EQ(ask({"STEP"}).left(9), "STEP OK,1") << "the next step begins the list again";
 }

@@ -19,5 +19,5 @@ protected:
     void expectSilence(TestClient &client);
 
     RemoteDoubles doubles;
-    RemoteServer server{doubles.mainWindow, doubles.setFlow, doubles.scanFlow};
+    RemoteServer server{doubles.mainWindow, doubles.setFlow, doubles.scanFlow, doubles.scanFlow};
 };

@@ -202,7 +202,7 @@ TEST_F(RemoteServerTest, StartWhileListeningChangesNothing)
 TEST_F(RemoteServerTest, PortInUseLeavesTheProgramWithoutRemoteControl)
 {
     RemoteDoubles otherDoubles;
-    RemoteServer other(otherDoubles.mainWindow, otherDoubles.setFlow, otherDoubles.scanFlow);
+    RemoteServer other(otherDoubles.mainWindow, otherDoubles.setFlow, otherDoubles.scanFlow, otherDoubles.scanFlow);
     other.setPort(server.listeningPort());
     other.Action_RemoteServerStart();
 

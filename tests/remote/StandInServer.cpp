@@ -78,7 +78,7 @@ int main(int argc, char **argv)
     acceptNumericBands(doubles);
     runTimedScans(doubles);
 
-    RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow);
+    RemoteServer server(doubles.mainWindow, doubles.setFlow, doubles.scanFlow, doubles.scanFlow);
     server.setPort(portAsked(application.arguments()));
     server.Action_RemoteServerStart();
     if (server.listeningPort() == 0) {

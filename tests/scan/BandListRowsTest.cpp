@@ -1,5 +1,6 @@
 #include "scan/BandListRows.h"
 #include "scan/BandListRun.h"
+#include "scan/SequenceEngine.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
 
@@ -33,7 +34,8 @@ protected:
 
     scantest::LoadedTable loaded;
     FakeMainServices services;
-    BandListRun run{services, *loaded.table};
+    SequenceEngine engine{services};
+    BandListRun run{services, *loaded.table, engine};
     BandListRows rows{run};
 };
 
@@ -162,7 +164,7 @@ TEST_F(BandListRowsTest, MarkStaysWithTheRowOfTheEntryReached)
 // its CWL and FWHM; a row checked again that makes the same band of its text still stands for it.
 TEST_F(BandListRowsTest, ClientsListIsShownAndItsRowsStandForItsEntries)
 {
-    ASSERT_TRUE(run.AddListEntry(InputMode::SwLw, "540", "560", "1").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::SwLw, u"540", u"560", u"1").accepted);
     ASSERT_EQ(rows.rowCount(), 1);
     EXPECT_EQ(shown(0, BandListRows::ColumnCwl), "550.0");
     EXPECT_EQ(shown(0, BandListRows::ColumnFwhm), "20.0");

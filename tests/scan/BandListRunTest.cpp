@@ -3,6 +3,7 @@
 #include "scan/BandListConstants.h"
 #include "scan/BandListRules.h"
 #include "scan/BandListRun.h"
+#include "scan/SequenceEngine.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
 #include "tests/support/WaitUntil.h"
@@ -29,7 +30,7 @@ protected:
     BandListRunTest()
     {
         QLocale::setDefault(QLocale::c());
-        run.TellRunEndsTo(services.endTaker());
+        engine.TellEndsTo(services.endTaker());
     }
 
     void addEntries(std::initializer_list<std::pair<const char *, const char *>> bands, const char *dwell = "0")
@@ -67,7 +68,8 @@ protected:
 
     scantest::LoadedTable loaded;
     FakeMainServices services;
-    BandListRun run{services, *loaded.table};
+    SequenceEngine engine{services};
+    BandListRun run{services, *loaded.table, engine};
 };
 
 }
@@ -108,10 +110,16 @@ TEST_F(BandListRunTest, EntryReachedCarriesThePositionsTheInstrumentReported)
     };
     EXPECT_EQ(stepOnce()->reached.positions, (MotorPositionTriple{5101, 49, 7}));
     EXPECT_EQ(run.CurrentListEntry()->positions, (MotorPositionTriple{5101, 49, 7}));
+    std::optional<ListPosition> reachedInRun;
+    QObject::connect(&run, &BandListRun::entryReached, [&](int index) {
+        if (index == 2)
+            reachedInRun = run.CurrentListEntry();
+    });
     startRun();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
-    EXPECT_EQ(run.CurrentListEntry()->index, 2);
-    EXPECT_EQ(run.CurrentListEntry()->positions, (MotorPositionTriple{5201, 49, 7}));
+    ASSERT_TRUE(reachedInRun);
+    EXPECT_EQ(reachedInRun->index, 2);
+    EXPECT_EQ(reachedInRun->positions, (MotorPositionTriple{5201, 49, 7}));
 }
 
 TEST_F(BandListRunTest, StepIsToldOnlyOnceTheInstrumentConfirmed)
@@ -121,6 +129,7 @@ TEST_F(BandListRunTest, StepIsToldOnlyOnceTheInstrumentConfirmed)
     std::optional<ListStepOutcome> told = stepOnce();
     EXPECT_FALSE(told);
     EXPECT_TRUE(services.busy);
+    EXPECT_EQ(services.lastHolder, InstrumentHolder::Flow);
     EXPECT_EQ(run.activeEntry(), 1);
     ASSERT_TRUE(services.answerNext());
     EXPECT_FALSE(services.busy);
@@ -299,6 +308,7 @@ TEST_F(BandListRunTest, RunHoldsEachEntryItsDwellPlusSettleThenSucceeds)
     EXPECT_EQ(started->kind, Kind::Started);
     EXPECT_TRUE(run.isRunning());
     EXPECT_TRUE(services.busy);
+    EXPECT_EQ(services.lastHolder, InstrumentHolder::ListRun);
     ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }, 10000));
 
     ASSERT_EQ(services.moves.size(), 3);
@@ -334,7 +344,7 @@ TEST_F(BandListRunTest, DwellOfNothingHoldsUntilAStepIsAsked)
     testsupport::processEventsFor(200);
     EXPECT_EQ(services.moves.size(), 1);
     EXPECT_TRUE(run.isRunning());
-    EXPECT_EQ(run.RunProgress().entry, 1);
+    EXPECT_EQ(run.RunProgress().step, 1);
 
     const std::optional<ListStepOutcome> second = stepOnce();
     ASSERT_TRUE(second);
@@ -345,21 +355,32 @@ TEST_F(BandListRunTest, DwellOfNothingHoldsUntilAStepIsAsked)
     EXPECT_EQ(services.lastReply().reply, "RUN SUCCESS");
 }
 
-TEST_F(BandListRunTest, StepAskedDuringARunsMoveFollowsOnceThatMoveIsConfirmed)
+// Past the first entry, a step asked for while the run moves on by itself waits for that move and
+// then moves on from it; one step waits at a time.
+TEST_F(BandListRunTest, StepAskedDuringALaterMoveFollowsOnceThatMoveIsConfirmed)
 {
-    addEntries({{"510", "5"}, {"520", "5"}, {"530", "5"}}, "600");
+    addEntries({{"510", "5"}}, "0.01");
+    addEntries({{"520", "5"}, {"530", "5"}}, "600");
     services.holdAnswers = true;
     startRun();
     ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
-    std::optional<ListStepOutcome> told = stepOnce();
-    EXPECT_EQ(stepOnce()->failure.text, QByteArray("Device busy.")) << "one step waits at a time";
+    services.answerNext();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+    ASSERT_EQ(services.moves.size(), 2);
+    std::optional<ListStepOutcome> told;
+    std::optional<ListStepOutcome> refused;
+    run.step(MoveSource::Remote, [&](const ListStepOutcome &outcome) { told = outcome; });
+    run.step(MoveSource::Remote, [&](const ListStepOutcome &outcome) { refused = outcome; });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->failure.text, QByteArray("Device busy.")) << "one step waits at a time";
     services.answerNext();
     EXPECT_FALSE(told);
-    ASSERT_EQ(services.moves.size(), 2);
+    ASSERT_EQ(services.moves.size(), 3);
     services.answerNext();
     ASSERT_TRUE(told);
-    EXPECT_EQ(told->reached.index, 2);
-    EXPECT_EQ(run.RunProgress().entry, 2);
+    EXPECT_EQ(told->reached.index, 3);
+    EXPECT_EQ(run.RunProgress().step, 3);
+    run.stop({});
 }
 
 TEST_F(BandListRunTest, StopDuringAHoldEndsTheRunAtOnce)
@@ -375,38 +396,6 @@ TEST_F(BandListRunTest, StopDuringAHoldEndsTheRunAtOnce)
     EXPECT_EQ(services.moves.size(), 1);
     EXPECT_EQ(services.lastReply(), (RemoteReply{"RUN ABORT", "NONE", "Run aborted."}));
     EXPECT_EQ(services.records.last().errorCode, "NONE");
-}
-
-TEST_F(BandListRunTest, StopDuringAMoveWaitsForItsConfirmationAndMovesNoFurther)
-{
-    addEntries({{"510", "5"}, {"520", "5"}}, "0.01");
-    services.holdAnswers = true;
-    startRun();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
-    std::optional<bool> ended;
-    run.stop([&](bool e) { ended = e; });
-    EXPECT_FALSE(ended);
-    EXPECT_TRUE(run.isRunning());
-    services.answerNext();
-    EXPECT_EQ(ended, true);
-    testsupport::processEventsFor(100);
-    EXPECT_EQ(services.moves.size(), 1);
-    EXPECT_EQ(services.lastReply().reply, "RUN ABORT");
-}
-
-TEST_F(BandListRunTest, StopThatOutlastsItsDeadlineIsToldSoAndTheRunStillEndsAborted)
-{
-    addEntries({{"510", "5"}}, "1");
-    services.holdAnswers = true;
-    startRun();
-    ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
-    std::optional<bool> ended;
-    run.stop([&](bool e) { ended = e; });
-    ASSERT_TRUE(testsupport::waitUntil([&] { return ended.has_value(); }, 10000));
-    EXPECT_EQ(ended, false);
-    services.answerNext();
-    EXPECT_FALSE(run.isRunning());
-    EXPECT_EQ(services.lastReply().reply, "RUN ABORT");
 }
 
 TEST_F(BandListRunTest, FailedMoveEndsTheRunNamingItsEntry)
@@ -443,16 +432,74 @@ TEST_F(BandListRunTest, ProgressCountsTheHoldsLeftButNotThoseUntilAStep)
     services.holdAnswers = true;
     EXPECT_FALSE(run.RunProgress().running);
     startRun();
-    const ListProgress starting = run.RunProgress();
+    const SequenceProgress starting = run.RunProgress();
     EXPECT_TRUE(starting.running);
-    EXPECT_EQ(starting.entry, 0);
-    EXPECT_EQ(starting.entryCount, 3);
+    EXPECT_EQ(starting.step, 0);
+    EXPECT_EQ(starting.stepCount, 3);
     EXPECT_DOUBLE_EQ(starting.secondsLeft, 5.2);
     ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
     services.answerNext();
-    const ListProgress holding = run.RunProgress();
-    EXPECT_EQ(holding.entry, 1);
+    const SequenceProgress holding = run.RunProgress();
+    EXPECT_EQ(holding.step, 1);
     EXPECT_EQ(holding.cwl, 510.0);
     EXPECT_NEAR(holding.secondsLeft, 5.2, 0.05);
     run.stop({});
+}
+
+// A step asked for while the run starts, before its first move or while that move is under way,
+// is told that move: entry 1 is reached and held like any other, never skipped.
+TEST_F(BandListRunTest, StepDuringTheRunsStartIsToldTheMoveToTheFirstEntry)
+{
+    for (const bool duringTheFirstMove : {false, true}) {
+        SCOPED_TRACE(duringTheFirstMove);
+        services.moves.clear();
+        ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+        addEntries({{"510", "5"}, {"520", "5"}}, "600");
+        services.holdAnswers = duringTheFirstMove;
+        ASSERT_EQ(startRun()->kind, Kind::Started);
+        if (duringTheFirstMove)
+            ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+        std::optional<ListStepOutcome> told = stepOnce();
+        EXPECT_FALSE(told) << "told only once the first move was confirmed";
+        services.answerNext();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return told.has_value(); }));
+        EXPECT_EQ(told->kind, Kind::Moved);
+        EXPECT_EQ(told->reached.index, 1);
+        EXPECT_EQ(services.moves.size(), 1);
+        EXPECT_TRUE(run.isRunning());
+        EXPECT_EQ(run.RunProgress().step, 1);
+        services.holdAnswers = false;
+        run.stop({});
+    }
+}
+
+// Every move of a list, a step's and a run's, is answered or held only once the settle time
+// after the instrument's confirmation has passed, and the record says when that was.
+TEST_F(BandListRunTest, StepAndRunMovesWaitTheSettleTimeAfterTheirConfirmation)
+{
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.02");
+    ASSERT_TRUE(run.setSettle(u"150").passed);
+    std::optional<ListStepOutcome> told = stepOnce();
+    EXPECT_FALSE(told) << "the answer waits the settle time";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return told.has_value(); }));
+    EXPECT_EQ(told->kind, Kind::Moved);
+    const MoveRecordEntry &stepped = services.records.last();
+    ASSERT_TRUE(stepped.confirmedAtUs && stepped.settledAtUs);
+    EXPECT_GE(*stepped.settledAtUs - *stepped.confirmedAtUs, 150000);
+
+    ASSERT_TRUE(run.clear(MoveSource::Remote).accepted);
+    addEntries({{"510", "5"}, {"520", "5"}}, "0.02");
+    startRun();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }, 10000));
+    int runSteps = 0;
+    for (const MoveRecordEntry &entry : services.records) {
+        if (entry.action != MoveAction::RunStep)
+            continue;
+        ++runSteps;
+        ASSERT_TRUE(entry.confirmedAtUs && entry.settledAtUs);
+        EXPECT_GE(*entry.settledAtUs - *entry.confirmedAtUs, 150000) << *entry.index;
+    }
+    EXPECT_EQ(runSteps, 2);
+    EXPECT_GE(services.moves[services.moves.size() - 1].atMs - services.moves[services.moves.size() - 2].atMs, 170)
+        << "held its dwell and settle time from the confirmation";
 }

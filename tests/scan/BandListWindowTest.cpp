@@ -1,5 +1,6 @@
 #include "common/StatusColors.h"
 #include "scan/BandListRun.h"
+#include "scan/SequenceEngine.h"
 #include "scan/ui/Unit_FormBandList.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
@@ -68,7 +69,8 @@ protected:
     QTemporaryDir folder;
     scantest::LoadedTable loaded;
     FakeMainServices services;
-    BandListRun run{services, *loaded.table};
+    SequenceEngine engine{services};
+    BandListRun run{services, *loaded.table, engine};
     TForm_BandList window{run};
 };
 
@@ -169,8 +171,8 @@ TEST_F(BandListWindowTest, OperatorIsRefusedWhileARemoteClientHasTheInstrument)
 
 TEST_F(BandListWindowTest, ListAClientBuiltIsShownAndExportedAsRows)
 {
-    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "512", "5", "1.5").accepted);
-    ASSERT_TRUE(run.AddListEntry(InputMode::SwLw, "540", "560", "").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"512", u"5", u"1.5").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::SwLw, u"540", u"560", u"").accepted);
     ASSERT_EQ(rowCount(), 2);
     EXPECT_EQ(cell(1, BandListRows::ColumnCwl), "550.0");
     EXPECT_EQ(cell(1, BandListRows::ColumnFwhm), "20.0");
@@ -196,9 +198,9 @@ TEST_F(BandListWindowTest, RowTheTableNoLongerHoldsIsMarkedWhenSteppedTo)
 // The refusal names the add that was left out, not the row now holding that number.
 TEST_F(BandListWindowTest, ListMissingAClientsRefusedEntryIsNotSteppedAndNoGoodRowIsMarked)
 {
-    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "510", "5", "").accepted);
-    ASSERT_FALSE(run.AddListEntry(InputMode::CwlFwhm, "510.2", "5", "").accepted);
-    ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "520", "5", "").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"510", u"5", u"").accepted);
+    ASSERT_FALSE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"510.2", u"5", u"").accepted);
+    ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"520", u"5", u"").accepted);
     ASSERT_EQ(rowCount(), 2);
     click("Button_Step");
     EXPECT_TRUE(services.moves.isEmpty());
@@ -246,14 +248,14 @@ TEST_F(BandListWindowTest, WindowSaysHowARunEnded)
         QString said;
     };
     const auto operatorRun = [this] { click("Button_Run"); };
-    const auto remoteRun = [this] { run.RunList([](const ListStepOutcome &) {}); };
+    const auto remoteRun = [this] { run.run(MoveSource::Remote, [](const ListStepOutcome &) {}); };
     const auto toTheEnd = [] {};
     const auto stop = [this] { click("Button_Stop"); };
     const Case cases[] = {
         {"operator's run to the end", operatorRun, toTheEnd, "Run successful."},
         {"remote run to the end", remoteRun, toTheEnd, "Run successful."},
         {"operator's run stopped", operatorRun, stop, "Run aborted."},
-        {"remote run stopped", remoteRun, [this] { run.StopList([](bool) {}); }, "Run aborted."},
+        {"remote run stopped", remoteRun, [this] { run.stop([](bool) {}); }, "Run aborted."},
         {"failed move", [this] {
              services.moveAnswer = [](double cwl, double) { return cwl != 520.0; };
              click("Button_Run");
@@ -286,7 +288,7 @@ TEST_F(BandListWindowTest, OnlyTheRowStandingForTheEntryReachedIsMarked)
     QList<QList<int>> marks;
     QObject::connect(&run, &BandListRun::entryReached, &window, [&] { marks << markedRows(); });
 
-    run.RunList([](const ListStepOutcome &) {});
+    run.run(MoveSource::Remote, [](const ListStepOutcome &) {});
     ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
 
     EXPECT_EQ(marks, (QList<QList<int>>{{0}, {}, {2}}));
@@ -310,8 +312,8 @@ TEST_F(BandListWindowTest, RemoteEditThatReplacesTheRowsIsTold)
         edit(rowCount() - 1, BandListRows::ColumnCwl, QStringLiteral("550"));
         edit(rowCount() - 1, BandListRows::ColumnFwhm, QStringLiteral("5"));
     };
-    const auto clear = [this] { ASSERT_TRUE(run.ClearList().accepted); };
-    const auto add = [this] { ASSERT_TRUE(run.AddListEntry(InputMode::CwlFwhm, "512", "5", "1").accepted); };
+    const auto clear = [this] { ASSERT_TRUE(run.clear(MoveSource::Remote).accepted); };
+    const auto add = [this] { ASSERT_TRUE(run.add(MoveSource::Remote, InputMode::CwlFwhm, u"512", u"5", u"1").accepted); };
     const QString typedLost = "A remote client changed the list: the rows typed here were replaced by it.";
     const QString changed = "A remote client changed the list.";
     const Case cases[] = {

@@ -21,8 +21,9 @@ void ScanPanelFixture::SetUp()
                     return table.cell(i, j).valid;
         return false;
     };
-    flow = std::make_unique<ScanFlow>(services, *loaded.table);
-    flow->TellScanEndsTo(services.endTaker());
+    engine = std::make_unique<SequenceEngine>(services);
+    engine->TellEndsTo(services.endTaker());
+    flow = std::make_unique<ScanFlow>(services, *loaded.table, *engine);
     panel = std::make_unique<TForm_ControlScan>(services, *flow, *loaded.table);
     panel->show();
 }
@@ -46,6 +47,7 @@ void ScanPanelFixture::freeFlow()
 {
     panel.reset();
     flow.reset();
+    engine.reset();
 }
 
 ClickablePicture *ScanPanelFixture::picture(const char *name) const

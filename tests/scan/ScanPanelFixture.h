@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/ScanFlow.h"
+#include "scan/SequenceEngine.h"
 #include "scan/ui/Unit_FormControlScan.h"
 #include "tests/scan/ScanTestTable.h"
 #include "tests/support/FakeMainServices.h"
@@ -29,7 +30,7 @@ protected:
     QLineEdit *edit(int number) const;
     // What a remote action is given: its reply goes to the services' replies, then `then` runs.
     RemoteTold told(std::function<void()> then = {});
-    // Frees the panel, then the flow it shows.
+    // Frees the panel, then the flow it shows and the engine it runs on.
     void freeFlow();
     bool isShown(const char *pictureName) const;
 
@@ -42,6 +43,7 @@ protected:
 
     LoadedTable loaded;
     testsupport::FakeMainServices services;
+    std::unique_ptr<SequenceEngine> engine;
     std::unique_ptr<ScanFlow> flow;
     std::unique_ptr<TForm_ControlScan> panel;
 };

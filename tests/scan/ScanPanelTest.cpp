@@ -84,7 +84,7 @@ TEST_F(ScanPanelTest, ResetDuringAScanDoesNothing)
     EXPECT_EQ(services.homeCount, 0);
     EXPECT_EQ(services.messages.size(), messages);
     EXPECT_TRUE(flow->ScanRunning());
-    flow->Action_RemoteControl_Stop(told());
+    engine->Action_RemoteControl_Stop(told());
 }
 
 TEST_F(ScanPanelTest, RemoteControlDisablesTheOperatorControlsAndShowsRemote)

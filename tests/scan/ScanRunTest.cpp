@@ -1,5 +1,4 @@
 #include "common/StatusColors.h"
-#include "scan/Unit_ThreadAutoScan.h"
 #include "skin/ClickablePicture.h"
 #include "tests/scan/ScanPanelFixture.h"
 #include "tests/support/WaitUntil.h"
@@ -41,6 +40,7 @@ TEST_F(ScanRunTest, AscendingScanVisitsEachCwlOneDwellApartThenSucceeds)
     startScan("500.0", "502.0", "5", "1.0", "0.5");
     EXPECT_TRUE(flow->ScanRunning());
     EXPECT_TRUE(services.busy);
+    EXPECT_EQ(services.lastHolder, InstrumentHolder::Scan);
     EXPECT_TRUE(isShown("Image_Button4_On"));
     EXPECT_EQ(services.lastMessage().text, Text("Scanning..."));
     EXPECT_EQ(services.lastMessage().colour, statuscolor::kScanning);
@@ -136,7 +136,7 @@ TEST_F(ScanRunTest, RemoteStopWaitsForTheAbortAndRepliesStopOk)
     startScan("500.0", "600.0", "5", "0.5", "0.2");
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
     bool answered = false;
-    flow->Action_RemoteControl_Stop(told([&] { answered = true; }));
+    engine->Action_RemoteControl_Stop(told([&] { answered = true; }));
     EXPECT_FALSE(answered) << "the stop is answered once the scan has ended";
     ASSERT_TRUE(waitUntil([&] { return answered; }, 20000));
     EXPECT_FALSE(flow->ScanRunning());
@@ -155,7 +155,7 @@ TEST_F(ScanRunTest, RemoteStopArrivingWhileTheEndIsReportedIsAnsweredOnceTheScan
     services.onStatusMessage = [&](const Text &text) {
         if (text == "Scan successful." && !stopped) {
             stopped = true;
-            flow->Action_RemoteControl_Stop(told([&] { answered = true; }));
+            engine->Action_RemoteControl_Stop(told([&] { answered = true; }));
         }
     };
     startScan("500.0", "500.0", "5", "0.5", "0.1");
@@ -169,13 +169,13 @@ TEST_F(ScanRunTest, RemoteStopArrivingWhileTheEndIsReportedIsAnsweredOnceTheScan
 
 TEST_F(ScanRunTest, RemoteStopWithoutScanOrDeviceRepliesStopFail)
 {
-    flow->Action_RemoteControl_Stop(told());
+    engine->Action_RemoteControl_Stop(told());
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP FAIL", "NONE", "No Scan."}));
 
     startScan("500.0", "600.0", "5", "0.5", "0.2");
     ASSERT_TRUE(flow->ScanRunning());
     services.deviceOpen = false;
-    flow->Action_RemoteControl_Stop(told());
+    engine->Action_RemoteControl_Stop(told());
     const Text notReady = "Device not ready. Please connect Zevurer-Oviv.";
     EXPECT_EQ(services.lastReply(), (RemoteReply{"STOP FAIL", "NONE", notReady}));
     EXPECT_EQ(services.lastMessage().text, notReady);
@@ -235,7 +235,7 @@ TEST_F(ScanRunTest, RemoteScanWhileOneRunsChangesNothing)
     EXPECT_TRUE(flow->ScanRunning());
     EXPECT_EQ(flow->scanFlags().StopRequested, before.StopRequested);
     EXPECT_TRUE(services.replies.empty());
-    flow->Action_RemoteControl_Stop(told());
+    engine->Action_RemoteControl_Stop(told());
     for (const testsupport::FakeMainServices::Move &move : services.moves)
         EXPECT_EQ(move.fwhm, 5.0);
 }
@@ -267,14 +267,14 @@ TEST_F(ScanRunTest, LostInstrumentIsClosedBeforeAnyScanStarts)
     EXPECT_TRUE(services.replies.empty());
 }
 
-TEST_F(ScanRunTest, ClosingMidScanWhileAHandOffWaitsNeitherBlocksNorStepsAgain)
+TEST_F(ScanRunTest, ClosingMidScanWhileAStepIsDueNeitherBlocksNorStepsAgain)
 {
     startScan("500.0", "600.0", "5", "0.5", "0.1");
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
-    // Not serving events for a while leaves the worker waiting in its hand-off.
+    // Not serving events for a while leaves the next step's timer due.
     QThread::msleep(300);
     flow->FormClose();
-    EXPECT_EQ(flow->findChild<TThread_AutoScan *>(), nullptr);
+    EXPECT_FALSE(engine->isRunning()) << "the scan's steps end with the panel";
     const qsizetype movesAtClose = services.moves.size();
     const qsizetype repliesAtClose = services.replies.size();
     testsupport::processEventsFor(1500);
@@ -286,15 +286,14 @@ TEST_F(ScanRunTest, ClosingMidScanWhileAHandOffWaitsNeitherBlocksNorStepsAgain)
 // window closed during a slow move does.
 TEST_F(ScanRunTest, FreeingTheFlowFromInsideAStepNeitherBlocksNorStepsAgain)
 {
-    QPointer<TThread_AutoScan> thread = flow->findChild<TThread_AutoScan *>();
-    ASSERT_FALSE(thread.isNull());
+    QPointer<SequenceEngine> steps = engine.get();
     services.moveAnswer = [this](double cwl, double) {
         if (cwl == 501.0)
             freeFlow();
         return true;
     };
     startScan("500.0", "510.0", "5", "1.0", "0.1");
-    ASSERT_TRUE(waitUntil([&] { return thread.isNull(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return steps.isNull(); }, 20000));
     testsupport::processEventsFor(300);
     EXPECT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
 }
@@ -327,9 +326,9 @@ TEST_F(ScanRunTest, TimeLeftOnlyCountsDownAndEndsAtZeroBeforeTheEndIsTold)
 {
     startScan("500.0", "501.0", "5", "1.0", "0.3");
     std::vector<double> left;
-    ScanProgress last;
+    SequenceProgress last;
     while (flow->ScanRunning()) {
-        const ScanProgress progress = flow->Progress();
+        const SequenceProgress progress = flow->Progress();
         if (progress.running) {
             left.push_back(progress.secondsLeft);
             last = progress;
@@ -340,7 +339,7 @@ TEST_F(ScanRunTest, TimeLeftOnlyCountsDownAndEndsAtZeroBeforeTheEndIsTold)
     for (std::size_t i = 1; i < left.size(); ++i)
         EXPECT_LE(left[i], left[i - 1] + 1e-9) << "at sample " << i;
     EXPECT_EQ(last.secondsLeft, 0.0);
-    EXPECT_EQ(last.stepsDone, last.stepCount);
+    EXPECT_EQ(last.step, last.stepCount);
 }
 
 // A client told the scan's end may ask for the progress while the message bar still shows that
@@ -367,11 +366,11 @@ TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
     EXPECT_FALSE(flow->Progress().running);
     std::vector<int> stepsSeen;
     services.moveAnswer = [&](double, double) {
-        stepsSeen.push_back(flow->Progress().stepsDone);
+        stepsSeen.push_back(flow->Progress().step);
         return true;
     };
     startScan("500.0", "502.0", "5", "1.0", "0.2");
-    const ScanProgress atStart = flow->Progress();
+    const SequenceProgress atStart = flow->Progress();
     EXPECT_TRUE(atStart.running);
     EXPECT_EQ(atStart.stepCount, 3);
     ASSERT_TRUE(waitForScanEnd());
@@ -399,7 +398,7 @@ TEST_F(ScanRunTest, StartEachStepAndTheEndAreRecordedAndProgressFollowsThem)
     flow->Action_RemoteControl_Scan(told());
     ASSERT_TRUE(waitUntil([this] { return !services.moves.empty(); }, 20000));
     bool stopped = false;
-    flow->Action_RemoteControl_Stop(told([&] { stopped = true; }));
+    engine->Action_RemoteControl_Stop(told([&] { stopped = true; }));
     ASSERT_TRUE(waitUntil([&] { return stopped; }, 20000));
     ASSERT_FALSE(services.records.empty());
     EXPECT_EQ(services.records.front().source, MoveSource::Remote);
@@ -451,7 +450,7 @@ TEST_F(ScanRunTest, ScanEndsOnlyOnceTheMoveInFlightIsAnswered)
         bool moveAnswered = false;
         std::optional<RemoteReply> stopReply;
         bool stopAnsweredAfterTheMove = false;
-        flow->Action_RemoteControl_Stop(told([&] {
+        engine->Action_RemoteControl_Stop(told([&] {
             stopReply = services.lastReply();
             stopAnsweredAfterTheMove = moveAnswered;
         }));
@@ -472,4 +471,25 @@ TEST_F(ScanRunTest, ScanEndsOnlyOnceTheMoveInFlightIsAnswered)
         services.replies.clear();
         services.moveAnswer = [](double, double) { return true; };
     }
+}
+
+// The settle time is added to the dwell of every step, and each step's move is answered once it
+// has passed after the instrument's confirmation.
+TEST_F(ScanRunTest, SettleTimeIsAddedToEveryStepsDwell)
+{
+    services.settleMs = 150;
+    startScan("500.0", "501.0", "5", "1.0", "0.2");
+    ASSERT_TRUE(waitForScanEnd());
+    ASSERT_EQ(movedCwls(), (std::vector<double>{500.0, 501.0}));
+    EXPECT_GE(services.moves[1].atMs - services.moves[0].atMs, 350);
+    int steps = 0;
+    for (const MoveRecordEntry &entry : services.records) {
+        if (entry.action != MoveAction::ScanStep)
+            continue;
+        ++steps;
+        ASSERT_TRUE(entry.confirmedAtUs && entry.settledAtUs);
+        EXPECT_GE(*entry.settledAtUs - *entry.confirmedAtUs, 150000);
+    }
+    EXPECT_EQ(steps, 2);
+    expectEndedWith(kSucceeded, "Scan successful.", statuscolor::kSuccess);
 }

@@ -126,3 +126,55 @@ TEST_F(InstrumentSessionTest, MoveSlowerThanTheReplyTimeOutFailsAloneAndTheNextQ
     EXPECT_TRUE(m_session->IsDeviceOpen());
     EXPECT_EQ(m_instrument->overlapCount(), 0);
 }
+
+// Who holds the instrument decides what a read-back costs: while a scan or a run holds it, the
+// band comes from the positions confirmed last and the condition is the sequence's; while a flow
+// holds it the instrument is asked in its turn.
+TEST_F(InstrumentSessionTest, ReadBackFollowsWhoHoldsTheInstrument)
+{
+    connectTo({QStringLiteral("--home-ms"), QStringLiteral("50")});
+    ASSERT_TRUE(move(500.0, 20.0).confirmed);
+    struct Case {
+        InstrumentHolder holder;
+        bool asksTheInstrument;
+        ProgramCondition condition;
+    };
+    const Case cases[] = {
+        {InstrumentHolder::Scan, false, ProgramCondition::Scanning},
+        {InstrumentHolder::ListRun, false, ProgramCondition::Scanning},
+        {InstrumentHolder::Flow, true, ProgramCondition::Moving},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.holder));
+        ASSERT_TRUE(m_session->TryBeginDeviceOperation(c.holder));
+        EXPECT_EQ(m_session->Holder(), c.holder);
+        EXPECT_TRUE(m_session->IsBusy());
+        EXPECT_EQ(m_session->Condition(), c.condition);
+        const qsizetype before = m_instrument->receivedCommands().size();
+        std::optional<BandReading> band;
+        m_session->ReadBand([&](const BandReading &reading) { band = reading; });
+        ASSERT_TRUE(testsupport::waitUntil([&] { return band.has_value(); }, 20000));
+        EXPECT_EQ(band->kind, BandReading::Kind::Cell);
+        EXPECT_EQ(band->cwl, 500.0);
+        EXPECT_EQ(commandsSince(before), c.asksTheInstrument ? QStringList{QStringLiteral("POS 3")} : QStringList{});
+        EXPECT_TRUE(m_session->EndDeviceOperation());
+        EXPECT_EQ(m_session->Holder(), InstrumentHolder::Nobody);
+    }
+}
+
+TEST_F(InstrumentSessionTest, ConnectionStepsHoldTheInstrumentUntilTheirEndAndAClosedOneIsHeldByNobody)
+{
+    connectTo({QStringLiteral("--home-ms"), QStringLiteral("50")});
+    m_session->AcceptIdentifiedDevice();
+    EXPECT_TRUE(m_session->IsConnecting());
+    EXPECT_FALSE(m_session->TryBeginDeviceOperation());
+    EXPECT_FALSE(m_session->EndDeviceOperation()) << "a flow's end does not end the connection's steps";
+    EXPECT_TRUE(m_session->IsConnecting());
+    m_session->EndConnectionSteps();
+    EXPECT_FALSE(m_session->IsBusy());
+
+    ASSERT_TRUE(m_session->TryBeginDeviceOperation(InstrumentHolder::ListRun));
+    m_session->Close();
+    EXPECT_EQ(m_session->Holder(), InstrumentHolder::Nobody);
+    EXPECT_FALSE(m_session->TryBeginDeviceOperation()) << "no instrument is open";
+}

@@ -53,12 +53,13 @@ bool FakeMainServices::IsDeviceBusy() const
     return busy;
 }
 
-bool FakeMainServices::TryBeginDeviceOperation()
+bool FakeMainServices::TryBeginDeviceOperation(InstrumentHolder holder)
 {
     calls << QStringLiteral("TryBeginDeviceOperation");
     if (!deviceOpen || busy)
         return false;
     busy = true;
+    lastHolder = holder;
     return true;
 }
 

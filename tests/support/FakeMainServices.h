@@ -37,7 +37,10 @@ public:
     bool refreshSucceeds = true;
     bool homeSucceeds = true;
     bool busy = false;
+    // Who took the instrument last.
+    InstrumentHolder lastHolder = InstrumentHolder::Nobody;
     bool holdAnswers = false;
+    int settleMs = 0;
     QString productLabel = QStringLiteral("TF-1000 [500.0 - 600.5 nm]");
     // Whether the instrument confirms a move; asked only while it is open.
     std::function<bool(double cwl, double fwhm)> moveAnswer = [](double, double) { return true; };
@@ -77,7 +80,7 @@ public:
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override;
     bool IsDeviceOpen() const override;
     bool IsDeviceBusy() const override;
-    bool TryBeginDeviceOperation() override;
+    bool TryBeginDeviceOperation(InstrumentHolder holder = InstrumentHolder::Flow) override;
     bool EndDeviceOperation() override;
     void RefreshDevicePosition(CommandDone done) override;
     bool IsRemoteControlActive() const override;
@@ -85,6 +88,8 @@ public:
     void HomeDevice(CommandDone done) override;
     void MoveToSetting(double cwl, double fwhm, MoveDone done) override;
     void SetBkenMode(bool on, CommandDone done) override;
+    int SettleMs() const override { return settleMs; }
+    void SetSettleMs(int milliseconds) override { settleMs = milliseconds; }
     void RecordMove(const MoveRecordEntry &entry) override;
     void Action_DeviceClose() override;
     void Action_UpdateUI() override;

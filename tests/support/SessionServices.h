@@ -24,7 +24,10 @@ public:
     void ShowStatusMessage(const narrowtext::Text &text, QRgb colour) override { messages.append({text, colour}); }
     bool IsDeviceOpen() const override { return m_session.IsDeviceOpen(); }
     bool IsDeviceBusy() const override { return m_session.IsBusy(); }
-    bool TryBeginDeviceOperation() override { return m_session.TryBeginDeviceOperation(); }
+    bool TryBeginDeviceOperation(InstrumentHolder holder = InstrumentHolder::Flow) override
+    {
+        return m_session.TryBeginDeviceOperation(holder);
+    }
     bool EndDeviceOperation() override { return m_session.EndDeviceOperation(); }
     void RefreshDevicePosition(CommandDone done) override { m_session.RefreshDevicePosition(std::move(done)); }
     bool IsRemoteControlActive() const override { return remoteActive; }
@@ -35,6 +38,8 @@ public:
         m_session.MoveToSetting(cwl, fwhm, std::move(done));
     }
     void SetBkenMode(bool on, CommandDone done) override { m_session.SetBkenMode(on, std::move(done)); }
+    int SettleMs() const override { return m_session.SettleMs(); }
+    void SetSettleMs(int milliseconds) override { m_session.SetSettleMs(milliseconds); }
     void RecordMove(const MoveRecordEntry &entry) override { records.append(entry); }
     void Action_DeviceClose() override { m_session.Close(); }
     void Action_UpdateUI() override {}

@@ -1,5 +1,6 @@
 #include "common/StatusColors.h"
 #include "tests/support/FakeMainServices.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/wavelength/TestCalibrationTable.h"
 #include "wavelength/SetFlow.h"
 #include "wavelength/ui/Unit_FormControlSet.h"
@@ -637,4 +638,35 @@ TEST_F(ControlSetTest, TabWalksModeButtonsFieldsResetAndGoInReadingOrderWithAVis
     QTest::keyClick(panel.focusWidget(), Qt::Key_Space);
     EXPECT_EQ(flow.inputMode(), InputMode::SwLw);
     EXPECT_EQ(panel.focusWidget()->objectName(), "Image_Button2_On");
+}
+
+// The filter is left its settle time after the instrument confirmed the move; only then is the
+// move answered, and the record says when. With none, the answer comes as it always did.
+TEST_F(ControlSetTest, GoIsAnsweredOnceTheSettleTimeAfterTheConfirmationHasPassed)
+{
+    const struct {
+        int settleMs;
+        bool answeredAtOnce;
+    } cases[] = {{0, true}, {120, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.settleMs);
+        forgetCalls();
+        services.records.clear();
+        services.settleMs = c.settleMs;
+        flow.SetRemoteInputs(InputMode::CwlFwhm, "510", "20");
+        flow.Action_RemoteControl_Go(told());
+        EXPECT_EQ(services.replies.isEmpty(), !c.answeredAtOnce);
+        if (!c.answeredAtOnce) {
+            EXPECT_TRUE(services.busy) << "the flow holds the instrument while it settles";
+            EXPECT_TRUE(shown("Image_Button4_On"));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !services.replies.isEmpty(); }));
+        }
+        EXPECT_EQ(services.lastReply(), (RemoteReply{"SETC OK", "", ""}));
+        expectToldLast();
+        ASSERT_EQ(services.records.size(), 1);
+        const MoveRecordEntry &move = services.records.first();
+        ASSERT_TRUE(move.confirmedAtUs && move.settledAtUs);
+        EXPECT_GE(*move.settledAtUs - *move.confirmedAtUs, std::int64_t(c.settleMs) * 1000);
+        expectReleased();
+    }
 }
