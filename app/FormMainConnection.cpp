@@ -37,7 +37,8 @@ void TForm_Main::Timer_AutoOpenTimer()
         return;
     }
     if (m_session->IsDeviceOpen()) {
-        if (lostWhileIdle())
+        // For a port layer that noticed the loss without reporting it.
+        if (m_session->IsLineLost())
             panelflow::closeLostInstrument(*this);
         Timer_AutoOpen->start();
         return;
@@ -45,12 +46,20 @@ void TForm_Main::Timer_AutoOpenTimer()
     Action_DeviceOpen();
 }
 
-// An instrument unplugged while nothing used it is told and closed as one that stopped answering,
-// so the search for it starts again at once instead of when the next command fails.
-bool TForm_Main::lostWhileIdle() const
+// An unplugged instrument is told and closed as one that stopped answering once everything that
+// used it has failed, whatever holds it, so the search for it starts on the timer's next tick.
+void TForm_Main::watchInstrumentLine()
 {
-    return m_session->IsLineLost() && !m_session->IsBusy() && !m_session->IsCommandInFlight() &&
-           !m_session->IsScanRunning();
+    connect(m_session.get(), &InstrumentSession::lineLost, this, [this] {
+        if (m_session->IsDeviceOpen())
+            panelflow::closeLostInstrument(*this);
+    });
+    connect(m_session.get(), &InstrumentSession::lateReplyAwaited, this, &TForm_Main::paintStatusMessage);
+    connect(m_session.get(), &InstrumentSession::lateReplyWaitEnded, this,
+            [this](const std::optional<LateConfirmation> &confirmed) {
+                releaseHeldRecordRows(confirmed);
+                paintStatusMessage();
+            });
 }
 
 void TForm_Main::Action_RefreshPortList()

@@ -8,10 +8,21 @@
 
 void TForm_Main::ShowStatusMessage(const narrowtext::Text &text, QRgb colour)
 {
+    m_statusText = text;
+    m_statusColour = colour;
+    paintStatusMessage();
+}
+
+// The wait is said beside whatever was said last, so the failure that began it stays in view.
+void TForm_Main::paintStatusMessage()
+{
+    QString shown = narrowtext::toDisplay(m_statusText);
+    if (m_session && m_session->IsAwaitingLateReply())
+        shown += u' ' + QString::fromLatin1(apptext::kAwaitingLateReply).arg((m_session->LateReplyWaitMs() + 999) / 1000);
     QPalette palette = Label_Message->palette();
-    palette.setColor(QPalette::WindowText, QColor(colour));
+    palette.setColor(QPalette::WindowText, QColor(m_statusColour));
     Label_Message->setPalette(palette);
-    Label_Message->setText(narrowtext::toDisplay(text));
+    Label_Message->setText(shown);
     Label_Message->repaint();
 }
 

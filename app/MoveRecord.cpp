@@ -88,7 +88,17 @@ QStringList header()
             QStringLiteral("lw_nm"),     QStringLiteral("position1"), QStringLiteral("position2"),
             QStringLiteral("position3"), QStringLiteral("model"),     QStringLiteral("serial"),
             QStringLiteral("calibration_file"), QStringLiteral("outcome"), QStringLiteral("message"),
-            QStringLiteral("utc_offset"), QStringLiteral("sent_ms"),   QStringLiteral("confirmed_ms")};
+            QStringLiteral("utc_offset"), QStringLiteral("sent_ms"),   QStringLiteral("confirmed_ms"),
+            QStringLiteral("reported_position1"), QStringLiteral("reported_position2"),
+            QStringLiteral("reported_position3")};
+}
+
+QStringList positionFields(const std::optional<MotorPositionTriple> &positions)
+{
+    QStringList texts;
+    for (std::size_t i = 0; i < 3; ++i)
+        texts << (positions ? QString::number((*positions)[i]) : QString());
+    return texts;
 }
 
 QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const MoveContext &context)
@@ -100,13 +110,13 @@ QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const Mo
             << decimals(entry.band->lw, 2);
     else
         row << QString() << QString() << QString() << QString();
-    for (int i = 0; i < 3; ++i)
-        row << (entry.sentPositions ? QString::number((*entry.sentPositions)[static_cast<std::size_t>(i)]) : QString());
+    row << positionFields(entry.sentPositions);
     row << context.model << context.serial << context.calibrationFile;
     row << (entry.errorCode.isEmpty() ? QStringLiteral("OK") : narrowtext::toDisplay(entry.errorCode));
     row << narrowtext::toDisplay(entry.message);
     row << utcOffset(time);
     row << wallclockMs(entry.sentAtUs) << wallclockMs(entry.confirmedAtUs);
+    row << positionFields(entry.reportedPositions);
     return row;
 }
 

@@ -21,7 +21,7 @@
 namespace runrecord {
 
 // index, cwl_nm, fwhm_nm, sw_nm, lw_nm, position1 to position3, sent_ms, confirmed_ms, left_ms,
-// outcome.
+// outcome, reported_position1 to reported_position3.
 QStringList header();
 
 // "<yyyyMMdd-HHmmss-zzz>_<model>_<serial>" of the run's local start time.
@@ -44,6 +44,7 @@ public:
     RunRecordFile &operator=(const RunRecordFile &) = delete;
 
     // The notice to show when this move's part of the run could not be written, once per run.
+    // `now` is when the move was told, which is what a band left or a run ended is timed by.
     std::optional<QString> take(const MoveRecordEntry &entry, const QDateTime &now,
                                 const moverecord::MoveContext &context);
 
@@ -52,7 +53,7 @@ public:
 
 private:
     void begin(const QDateTime &start, const moverecord::MoveContext &context);
-    void addStep(const MoveRecordEntry &entry);
+    void addStep(const MoveRecordEntry &entry, const QDateTime &now);
     void finish(std::int64_t endedAtUs);
     void writeRow(const MoveRecordEntry &step, std::optional<std::int64_t> leftAtUs);
     bool write(const QByteArray &bytes);

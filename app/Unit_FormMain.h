@@ -1,18 +1,21 @@
 #pragma once
 
 #include "app/AppOptions.h"
+#include "app/MoveRecord.h"
 #include "app/PortList.h"
 #include "common/MainServices.h"
 #include "common/RemoteTargets.h"
 #include "session/InstrumentSession.h"
 
 #include <QAbstractSocket>
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -136,7 +139,6 @@ private:
     bool knobKey(int key);
     bool tabKey(int index, int key);
     void Timer_AutoOpenTimer();
-    bool lostWhileIdle() const;
 
     // How one connection attempt ended: still searching (the tab row is refreshed), or
     // stopped because the instrument was connected or the window is closing.
@@ -167,6 +169,19 @@ private:
     void showNotices();
     // A record that could not be written, told on the error output and beside the message bar.
     void showRecordNotice(const std::optional<QString> &notice);
+    // A row of the records as it was told, kept while a late reply is awaited.
+    struct HeldRecordRow {
+        QDateTime toldAt;
+        MoveRecordEntry entry;
+        moverecord::MoveContext context;
+    };
+    void writeRecordRow(const HeldRecordRow &row);
+    void releaseHeldRecordRows(std::optional<LateConfirmation> confirmed);
+    // A lost port closes the instrument at once; a late wait is told in the message bar and
+    // holds the records' rows until it is over.
+    void watchInstrumentLine();
+    // The last message, and while a late reply is awaited, the wait beside it.
+    void paintStatusMessage();
 
     const AppOptions m_options;
 
@@ -184,6 +199,9 @@ private:
     std::unique_ptr<RunRecordFile> m_runRecord;
     QString m_portNotice;
     QString m_recordNotice;
+    std::vector<HeldRecordRow> m_heldRecordRows;
+    narrowtext::Text m_statusText;
+    QRgb m_statusColour = 0;
     int m_alphaBlendValue = 255;
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDevice_VudaDoruzada;
 
@@ -92,6 +93,10 @@ public:
     bool IsCommandInFlight() const;
     // The instrument counts as open, but its port has gone (unplugged).
     bool IsLineLost() const;
+    // A command's time ran out and the line is kept for the instrument's late reply; every
+    // command waits behind it, at most LateReplyWaitMs from the time-out.
+    bool IsAwaitingLateReply() const;
+    int LateReplyWaitMs() const;
     bool IsBusy() const { return m_busy; }
     // The scan lives with its panel; the main window tells how to ask it.
     void SetScanRunningQuery(std::function<bool()> query) { m_scanRunning = std::move(query); }
@@ -127,6 +132,14 @@ signals:
     // The instrument came or went, its connection steps ended, its information or table changed,
     // or it confirmed where it is.
     void stateChanged();
+    // The port's device went away: every command on the line or waiting for it has failed. The
+    // instrument still counts as open until Close.
+    void lineLost();
+    // A command's time ran out and the line is kept for its late reply; told before that
+    // command's own failure.
+    void lateReplyAwaited();
+    // The late wait is over; `confirmed` holds the move the instrument confirmed late, if it did.
+    void lateReplyWaitEnded(const std::optional<LateConfirmation> &confirmed);
 
 private:
     template <typename Command>
@@ -150,4 +163,5 @@ private:
     bool m_connecting = false;
     QString m_portName;
     std::function<bool()> m_scanRunning;
+    std::optional<LateConfirmation> m_lateConfirmation;
 };

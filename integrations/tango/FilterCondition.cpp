@@ -84,6 +84,8 @@ ConditionReport programReason(const FilterSnapshot &snapshot, const std::string 
         return snapshot.run.running ? runReason(snapshot.run) : scanReason(snapshot.progress);
     case ProgramCondition::Moving:
         return moving("Zevurer-Oviv is busy with the instrument.");
+    case ProgramCondition::LateReply:
+        return moving("Zevurer-Oviv waits for the instrument's late answer to a command whose time ran out.");
     case ProgramCondition::Ready:
         break;
     }

@@ -25,6 +25,7 @@ bool instrumentThere(ProgramCondition condition)
     case ProgramCondition::NoTable:
     case ProgramCondition::Ready:
     case ProgramCondition::Moving:
+    case ProgramCondition::LateReply:
     case ProgramCondition::Scanning:
         return true;
     case ProgramCondition::NoInstrument:

@@ -292,15 +292,17 @@ TEST(ConnectionTest, HomeThatIsNeverConfirmedIsNoReadyInstrument)
 {
     Bench bench;
     ASSERT_FALSE(bench.options.calibrationFile.isEmpty());
-    // The seventh command is the home move; the instrument is pulled instead of answering it.
-    SimulatedInstrument instrument({"--unplug-at", "7", "--replug-ms", "600000"}, "COM1");
+    // The seventh command is the home move; the instrument falls silent instead of answering it.
+    SimulatedInstrument instrument({"--silent-from", "7"}, "COM1");
     ASSERT_TRUE(bench.plug("COM1", instrument));
     TForm_Main window(bench.options);
     window.show();
 
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return instrument.receivedCommands().contains("HOME 3") && !window.Session().IsBusy(); }, kConnectMs));
-    EXPECT_EQ(messageText(window), "ERRDV03 : Reset failure.");
+    // The failure stays in view beside the wait for the home's late answer.
+    EXPECT_EQ(messageText(window),
+              "ERRDV03 : Reset failure. Waiting up to 15 s for the instrument's late answer; commands wait meanwhile.");
     EXPECT_EQ(messageColour(window), statuscolor::kError);
     EXPECT_EQ(viewText(window, "Label_RangeMin"), "");
     EXPECT_TRUE(window.IsDeviceOpen()) << "the operator's Reset may try the home move again";

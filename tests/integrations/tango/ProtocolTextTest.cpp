@@ -87,7 +87,7 @@ TEST(ProtocolReplies, ConfirmedBandIsReadLikeTheBandUnderItsOwnWord)
     EXPECT_FALSE(readBandReply("GETL NONE,0,0,0"));
 }
 
-TEST(ProtocolReplies, ConditionIsOneOfTheProgramsSixWords)
+TEST(ProtocolReplies, ConditionIsOneOfTheProgramsWords)
 {
     struct Case {
         const char *reply;
@@ -97,6 +97,7 @@ TEST(ProtocolReplies, ConditionIsOneOfTheProgramsSixWords)
         {"GETS NONE", ProgramCondition::NoInstrument}, {"GETS CONNECTING", ProgramCondition::Connecting},
         {"GETS NOTABLE", ProgramCondition::NoTable},   {"GETS READY", ProgramCondition::Ready},
         {"GETS MOVING", ProgramCondition::Moving},     {"GETS SCAN", ProgramCondition::Scanning},
+        {"GETS LATE", ProgramCondition::LateReply},
         {"UNKNOWN COMMAND", std::nullopt},             {"GETS READY,1", std::nullopt},
         {"GETS", std::nullopt},                        {"", std::nullopt},
     };
