@@ -14,6 +14,8 @@
 #include "common/DeviceMessages.h"
 #include "common/PanelFlow.h"
 #include "common/StatusColors.h"
+#include "scan/BandListRun.h"
+#include "scan/ScanFlow.h"
 #include "settings/Unit_setupwaveselector.h"
 
 #include <QLabel>
@@ -251,10 +253,14 @@ void TForm_Main::storeInformation(InformationReading &reading, bool valid)
     reading.then();
 }
 
+// A scan or a run waiting between its moves ends as failed: its instrument is gone, and the next
+// one found must not get its moves.
 void TForm_Main::Action_DeviceClose()
 {
     runGuarded([this] {
         m_session->Close();
+        m_scanFlow->InstrumentLost();
+        m_bandList->instrumentLost();
         Action_RefreshPortList();
         m_portIndex = 0;
         Action_UpdateUI();

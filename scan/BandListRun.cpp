@@ -435,6 +435,14 @@ void BandListRun::stop(std::function<void(bool ended)> told)
         m_stopDeadline.start();
 }
 
+void BandListRun::instrumentLost()
+{
+    if (m_phase == Phase::Holding && m_runIndex + 1 < m_list.size())
+        ++m_runIndex;
+    if (m_phase == Phase::Starting || m_phase == Phase::Holding)
+        endRun(RunEnd::Failed);
+}
+
 // The state is settled before anyone is told: a caller told may already ask for the next step or run.
 void BandListRun::endRun(RunEnd end)
 {

@@ -47,6 +47,9 @@ public:
     void step(MoveSource source, ListStepTold told);
     void run(MoveSource source, ListStepTold told);
     void stop(std::function<void(bool ended)> told);
+    // The instrument is gone: a run waiting to move or holding a band fails at once, naming the
+    // entry it would have moved to; one whose move is under way fails with that move.
+    void instrumentLost();
 
     CheckResult<int> setSettle(QStringView milliseconds);
 

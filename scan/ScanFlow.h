@@ -49,6 +49,10 @@ public:
     void pressReset();
     void pressGo();
 
+    // The instrument is gone: a scan waiting between its steps fails at the supervision's next
+    // tick; one whose step is under way fails with that step.
+    void InstrumentLost();
+
     // Stops the supervision and the scan thread for good; a running scan is not reported.
     // Freeing the flow runs it too.
     void FormClose();

@@ -111,6 +111,14 @@ void ScanFlow::reportScanEnd(const char *reply, const char *code, const char *te
     EndScanState();
 }
 
+void ScanFlow::InstrumentLost()
+{
+    if (!m_flags->ScanRunning || m_flags->ScanFinished || (m_thread && m_thread->IsMoving()))
+        return;
+    m_flags->ScanSucceeded = false;
+    m_flags->ScanFinished = true;
+}
+
 void ScanFlow::Action_RemoteControl_Stop(RemoteTold told)
 {
     if (!m_services.IsDeviceOpen()) {
