@@ -49,8 +49,8 @@ public:
     void pressReset();
     void pressGo();
 
-    // The instrument is gone: a scan waiting between its steps fails at the supervision's next
-    // tick; one whose step is under way fails with that step.
+    // The instrument is gone: a scan between its steps ends now, as failed unless it had
+    // already finished; one whose step is under way fails with that step.
     void InstrumentLost();
 
     // Stops the supervision and the scan thread for good; a running scan is not reported.

@@ -111,12 +111,16 @@ void ScanFlow::reportScanEnd(const char *reply, const char *code, const char *te
     EndScanState();
 }
 
+// Told now rather than at the supervision's next tick: the scan is over either way.
 void ScanFlow::InstrumentLost()
 {
-    if (!m_flags->ScanRunning || m_flags->ScanFinished || (m_thread && m_thread->IsMoving()))
+    if (!m_flags->ScanRunning || (m_thread && m_thread->IsMoving()))
         return;
-    m_flags->ScanSucceeded = false;
-    m_flags->ScanFinished = true;
+    if (!m_flags->ScanFinished) {
+        m_flags->ScanSucceeded = false;
+        m_flags->ScanFinished = true;
+    }
+    Timer_CheckScanTimer();
 }
 
 void ScanFlow::Action_RemoteControl_Stop(RemoteTold told)

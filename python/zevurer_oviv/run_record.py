@@ -17,7 +17,10 @@ class RunRow:
     """One band of a run or a scan: its number in the list (or the scan's step), the band, the
     positions sent, and when the GO command went out, when the instrument confirmed it and when
     the band was left (milliseconds since 1970 UTC, the program's clock; None where that did not
-    happen). outcome is 'OK' or the error code of a failed move."""
+    happen). outcome is 'OK' or the error code of a failed move; reported the positions the
+    instrument reported with its confirmation (None without one, or in files older than that
+    column). A move confirmed only after its time ran out keeps its failure: it is no band the
+    run held."""
 
     index: int
     cwl: float
@@ -29,6 +32,7 @@ class RunRow:
     confirmed_ms: Optional[int]
     left_ms: Optional[int]
     outcome: str
+    reported: Optional[Positions] = None
 
     @property
     def confirmed(self) -> bool:
@@ -58,6 +62,13 @@ def _integer(text: str) -> Optional[int]:
     return int(text) if text else None
 
 
+def _positions(row: Dict[str, str], prefix: str) -> Optional[Positions]:
+    values = [row.get(f"{prefix}{i}") or "" for i in (1, 2, 3)]
+    if not all(values):
+        return None
+    return int(values[0]), int(values[1]), int(values[2])
+
+
 def _float(text: str) -> float:
     return float(text) if text else float("nan")
 
@@ -84,12 +95,10 @@ def read_run_record(path: str) -> RunRecord:
     rows = []
     with open(path, newline="", encoding="utf-8") as file:
         for row in csv.DictReader(file):
-            positions = None
-            if row["position1"]:
-                positions = (int(row["position1"]), int(row["position2"]), int(row["position3"]))
             rows.append(RunRow(int(row["index"]), _float(row["cwl_nm"]), _float(row["fwhm_nm"]),
-                               _float(row["sw_nm"]), _float(row["lw_nm"]), positions, _integer(row["sent_ms"]),
-                               _integer(row["confirmed_ms"]), _integer(row["left_ms"]), row["outcome"]))
+                               _float(row["sw_nm"]), _float(row["lw_nm"]), _positions(row, "position"),
+                               _integer(row["sent_ms"]), _integer(row["confirmed_ms"]), _integer(row["left_ms"]),
+                               row["outcome"], _positions(row, "reported_position")))
     stem = os.path.splitext(os.path.basename(path))[0]
     started, model, serial = (stem.split("_", 2) + ["", ""])[:3]
     fragment = _fragment(os.path.splitext(path)[0] + ".hdr")
