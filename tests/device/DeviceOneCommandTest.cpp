@@ -99,8 +99,8 @@ TEST_F(DeviceFixture, LateReplyOfATimedOutCommandIsNeverTakenForTheNextOne)
                            QStringLiteral("Command <POS> Success : 1500/1500/1500")}));
 }
 
-// An instrument that never answers a timed-out command frees the line after the drain time.
-TEST_F(DeviceFixture, TimedOutCommandWithoutLateReplyFreesTheLineAfterItsDrainTime)
+// An instrument that never answers a timed-out command frees the line once the late wait is over.
+TEST_F(DeviceFixture, TimedOutCommandWithoutLateReplyFreesTheLineAfterItsLateWait)
 {
     openInstrument({QStringLiteral("--answer"), QStringLiteral("INFO=")});
     m_device->SetTimeOut(200);
