@@ -263,22 +263,22 @@ void TDevice_VudaDoruzada::OnReplyTimeOut()
 // Told before the command's own failure, so whoever hears of the failure knows the line is held.
 void TDevice_VudaDoruzada::BeginLateWait(Operation &timedOut)
 {
-    m_lateWait = LateWait{timedOut.logName, timedOut.lateWaitMs, timedOut.useReply, std::move(timedOut.late)};
+    m_lateWait = LateWait{timedOut.lateWaitMs, timedOut.useReply, std::move(timedOut.late)};
     m_lateTimer.start(timedOut.lateWaitMs);
     if (m_lateWaitTold)
         m_lateWaitTold(true);
 }
 
 // The late reply is judged by the rule of the command that timed out, which is still the last
-// one sent; a valid one is used as its answer would have been. Its time is the moment it was
-// judged.
+// one sent. A valid one is used as its answer would have been where someone waits for it (a
+// move's caller); otherwise it only frees the line. Its time is the moment it was judged.
 void TDevice_VudaDoruzada::EndLateWait()
 {
     m_lateTimer.stop();
     LateWait ended = std::move(*m_lateWait);
     m_lateWait.reset();
     bool stored = false;
-    if (PortReady() && m_replyArrived && m_replyValid) {
+    if (ended.late && PortReady() && m_replyArrived && m_replyValid) {
         m_judgedAtUs = wallclock::nowUs();
         try {
             stored = ended.useReply() == ReplyUse::Stored;

@@ -123,7 +123,6 @@ private:
 
     // What is left of a command whose time ran out, while its late reply may still come.
     struct LateWait {
-        const char *logName = nullptr;
         int boundMs = 0;
         std::function<ReplyUse()> useReply;
         Completion late;

@@ -42,7 +42,7 @@ const QString kDeviceReady = QStringLiteral("Device ready.");
 QByteArray settingsFor(quint16 remotePort, int timeOutMs)
 {
     return "[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName=COM1\r\nTimeOut=" + QByteArray::number(timeOutMs) +
-           "\r\n[Device]\r\nInfo=Razir FM Ver1.0\r\n[Remote]\r\nPortNum=" + QByteArray::number(remotePort) + "\r\n";
+           "\r\n[Device]\r\nInfo=Razir FM Ver1.0\r\nDebugMode=1\r\n[Remote]\r\nPortNum=" + QByteArray::number(remotePort) + "\r\n";
 }
 
 // The program connected to its instrument, with a lab script connected to it.
@@ -83,6 +83,18 @@ struct Bench {
     ConnectedProgram program;
     TestClient client;
 };
+
+// The end of the program's communication log, for a test that failed.
+std::string logTail(const TForm_Main &window)
+{
+    const QDir folder(window.ProgramFolder() + QStringLiteral("Log"));
+    const QStringList logs = folder.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    QFile file(logs.isEmpty() ? QString() : folder.filePath(logs.last()));
+    if (!file.open(QIODevice::ReadOnly))
+        return "(no log)";
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    return lines.mid(std::max<qsizetype>(0, lines.size() - 60)).join('\n').toStdString();
+}
 
 qint64 msSince(qint64 sinceUs)
 {
@@ -209,7 +221,8 @@ TEST(LostInstrument, UnplugIsToldWithinTheFigureWhateverWasUnderWayAndTheReplugI
         const qint64 replugAtUs = unpluggedAtUs + kReplugMs * 1000;
         ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(bench.window()) == kDeviceReady; }, kAnswerMs))
             << messageText(bench.window()).toStdString() << "; the instrument received "
-            << bench.instrument().receivedCommands().join(u'|').toStdString();
+            << bench.instrument().receivedCommands().join(u'|').toStdString() << "\n"
+            << logTail(bench.window());
         const qint64 readyMs = msSince(replugAtUs);
         EXPECT_LE(readyMs, kReadyWithinMs);
         EXPECT_EQ(bench.ask("GETS"), "GETS READY");
