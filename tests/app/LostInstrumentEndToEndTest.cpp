@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,9 @@ TEST(LostInstrument, UnplugIsToldWithinTheFigureWhateverWasUnderWayAndTheReplugI
         const qint64 replugAtUs = unpluggedAtUs + kReplugMs * 1000;
         ASSERT_TRUE(testsupport::waitUntil([&] { return messageText(bench.window()) == kDeviceReady; }, kAnswerMs))
             << messageText(bench.window()).toStdString() << "; the instrument received "
-            << bench.instrument().receivedCommands().join(u'|').toStdString() << "\n"
+            << bench.instrument().receivedCommands().join(u'|').toStdString() << "; its link "
+            << (QFileInfo::exists(bench.instrument().linkPath()) ? "is there" : "is gone") << ", its errors: "
+            << bench.instrument().errorOutput().toStdString() << "\n"
             << logTail(bench.window());
         const qint64 readyMs = msSince(replugAtUs);
         EXPECT_LE(readyMs, kReadyWithinMs);
