@@ -248,6 +248,8 @@ TEST(LostInstrument, SilentInstrumentsWaitIsToldAndBounded)
 
     const qint64 askedAtUs = wallclock::nowUs();
     EXPECT_EQ(bench.ask("STEP"), "STEP FAIL,1");
+    std::printf("[ measured ] silent instrument: STEP FAIL after %lld ms\n",
+                static_cast<long long>(msSince(askedAtUs)));
     EXPECT_EQ(bench.ask("ECODE"), "ERRDV04");
     EXPECT_EQ(bench.ask("GETS"), "GETS LATE");
     EXPECT_EQ(messageText(bench.window()),
@@ -275,12 +277,16 @@ TEST(LostInstrument, LateConfirmationCompletesTheRecordsRow)
     ASSERT_TRUE(bench.connect());
     const qsizetype before = bench.program.commandCount();
 
+    const qint64 askedAtUs = wallclock::nowUs();
     EXPECT_EQ(bench.ask("SETC,600.0,10.0"), "SETC FAIL");
+    const qint64 failedMs = msSince(askedAtUs);
     EXPECT_EQ(bench.ask("ECODE"), "ERRDV04");
     EXPECT_EQ(bench.ask("GETS"), "GETS LATE");
     // Answered once the instrument confirmed the move, where it says it is.
     const QByteArray band = bench.ask("GETB");
     EXPECT_TRUE(band.startsWith("GETB OK,600.0,10.0,")) << band.toStdString();
+    std::printf("[ measured ] slow move: SETC FAIL after %lld ms, the queued GETB answered after %lld ms\n",
+                static_cast<long long>(failedMs), static_cast<long long>(msSince(askedAtUs)));
     EXPECT_EQ(bench.ask("GETS"), "GETS READY");
     const QStringList goReplies = bench.instrument().exchange().filter(QStringLiteral("TX GO 3 "));
     ASSERT_EQ(goReplies.size(), 1);
