@@ -17,8 +17,10 @@ void TForm_Main::ShowStatusMessage(const narrowtext::Text &text, QRgb colour)
 void TForm_Main::paintStatusMessage()
 {
     QString shown = narrowtext::toDisplay(m_statusText);
-    if (m_session && m_session->IsAwaitingLateReply())
-        shown += u' ' + QString::fromLatin1(apptext::kAwaitingLateReply).arg((m_session->LateReplyWaitMs() + 999) / 1000);
+    if (m_session && m_session->IsAwaitingLateReply()) {
+        const int boundSeconds = (m_session->LateReplyWaitMs() + 999) / 1000;
+        shown += u' ' + QString::fromLatin1(apptext::kAwaitingLateReply).arg(boundSeconds);
+    }
     QPalette palette = Label_Message->palette();
     palette.setColor(QPalette::WindowText, QColor(m_statusColour));
     Label_Message->setPalette(palette);

@@ -42,8 +42,10 @@ const QString kDeviceReady = QStringLiteral("Device ready.");
 
 QByteArray settingsFor(quint16 remotePort, int timeOutMs)
 {
+    // The communication log is kept, for a failure's report.
     return "[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName=COM1\r\nTimeOut=" + QByteArray::number(timeOutMs) +
-           "\r\n[Device]\r\nInfo=Razir FM Ver1.0\r\nDebugMode=1\r\n[Remote]\r\nPortNum=" + QByteArray::number(remotePort) + "\r\n";
+           "\r\n[Device]\r\nInfo=Razir FM Ver1.0\r\nDebugMode=1\r\n[Remote]\r\nPortNum=" +
+           QByteArray::number(remotePort) + "\r\n";
 }
 
 // The program connected to its instrument, with a lab script connected to it.

@@ -90,7 +90,8 @@ TEST(MoveRecordRow, LateConfirmationKeepsTheFailureAndAddsWhenAndWhereItCame)
     timedOut.sentAtUs = 1772355845055999;
     timedOut.answeredAtUs = 1772355846056000;
     timedOut.lateReplyAwaited = true;
-    MoveRecordEntry entry = MoveRecordEntry::asked(MoveSource::Remote, MoveAction::Set, BandValues{512.5, 20.0, 502.5, 522.5});
+    MoveRecordEntry entry =
+        MoveRecordEntry::asked(MoveSource::Remote, MoveAction::Set, BandValues{512.5, 20.0, 502.5, 522.5});
     entry.takeMove(timedOut);
     entry.errorCode = "ERRDV04";
     entry.message = "Failed to change wavelength and FWHM.";

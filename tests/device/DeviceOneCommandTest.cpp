@@ -95,7 +95,8 @@ TEST_F(DeviceFixture, LateReplyOfATimedOutCommandIsNeverTakenForTheNextOne)
     EXPECT_EQ(m_device->Positions(), (device::MotorPositions{1500, 1500, 1500}));
     EXPECT_EQ(logLines().filter(QStringLiteral("Command <")),
               (QStringList{QStringLiteral("Send Command <GO 3 1500 1500 1500>"), QStringLiteral("Command <GO> Fail"),
-                           QStringLiteral("Command <GO> Success : 1500/1500/1500"), QStringLiteral("Send Command <POS 3>"),
+                           QStringLiteral("Command <GO> Success : 1500/1500/1500"),
+                           QStringLiteral("Send Command <POS 3>"),
                            QStringLiteral("Command <POS> Success : 1500/1500/1500")}));
 }
 
