@@ -56,11 +56,11 @@ void TForm_Main::watchInstrumentLine()
         if (m_session->IsDeviceOpen())
             panelflow::closeLostInstrument(*this);
     });
-    connect(m_session.get(), &InstrumentSession::lateReplyAwaited, this, &TForm_Main::paintStatusMessage);
+    connect(m_session.get(), &InstrumentSession::lateReplyAwaited, this, &TForm_Main::showNotices);
     connect(m_session.get(), &InstrumentSession::lateReplyWaitEnded, this,
             [this](const std::optional<LateConfirmation> &confirmed) {
                 releaseHeldRecordRows(confirmed);
-                paintStatusMessage();
+                showNotices();
             });
 }
 
@@ -73,9 +73,15 @@ void TForm_Main::Action_RefreshPortList()
     showNotices();
 }
 
+// The late wait is told here rather than in the message bar, which could not hold it beside the
+// failure that began it.
 void TForm_Main::showNotices()
 {
     QStringList notices;
+    if (m_session->IsAwaitingLateReply()) {
+        const int boundSeconds = (m_session->LateReplyWaitMs() + 999) / 1000;
+        notices << QString::fromLatin1(apptext::kAwaitingLateReply).arg(boundSeconds);
+    }
     for (const QString &notice : {m_portNotice, m_recordNotice})
         if (!notice.isEmpty())
             notices << notice;

@@ -8,23 +8,10 @@
 
 void TForm_Main::ShowStatusMessage(const narrowtext::Text &text, QRgb colour)
 {
-    m_statusText = text;
-    m_statusColour = colour;
-    paintStatusMessage();
-}
-
-// The wait is said beside whatever was said last, so the failure that began it stays in view.
-void TForm_Main::paintStatusMessage()
-{
-    QString shown = narrowtext::toDisplay(m_statusText);
-    if (m_session && m_session->IsAwaitingLateReply()) {
-        const int boundSeconds = (m_session->LateReplyWaitMs() + 999) / 1000;
-        shown += u' ' + QString::fromLatin1(apptext::kAwaitingLateReply).arg(boundSeconds);
-    }
     QPalette palette = Label_Message->palette();
-    palette.setColor(QPalette::WindowText, QColor(m_statusColour));
+    palette.setColor(QPalette::WindowText, QColor(colour));
     Label_Message->setPalette(palette);
-    Label_Message->setText(shown);
+    Label_Message->setText(narrowtext::toDisplay(text));
     Label_Message->repaint();
 }
 

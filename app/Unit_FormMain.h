@@ -165,7 +165,7 @@ private:
     CommandDone refreshedAfter(CommandDone done);
     // The window goes once the closing wait has passed.
     void finishClosing();
-    // The port's and the record's notices beside the message bar.
+    // The port's, the record's and the late wait's notices beside the message bar.
     void showNotices();
     // A record that could not be written, told on the error output and beside the message bar.
     void showRecordNotice(const std::optional<QString> &notice);
@@ -177,11 +177,9 @@ private:
     };
     void writeRecordRow(const HeldRecordRow &row);
     void releaseHeldRecordRows(std::optional<LateConfirmation> confirmed);
-    // A lost port closes the instrument at once; a late wait is told in the message bar and
+    // A lost port closes the instrument at once; a late wait is told beside the message bar and
     // holds the records' rows until it is over.
     void watchInstrumentLine();
-    // The last message, and while a late reply is awaited, the wait beside it.
-    void paintStatusMessage();
 
     const AppOptions m_options;
 
@@ -200,8 +198,6 @@ private:
     QString m_portNotice;
     QString m_recordNotice;
     std::vector<HeldRecordRow> m_heldRecordRows;
-    narrowtext::Text m_statusText;
-    QRgb m_statusColour = 0;
     int m_alphaBlendValue = 255;
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;

@@ -300,10 +300,10 @@ TEST(ConnectionTest, HomeThatIsNeverConfirmedIsNoReadyInstrument)
 
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return instrument.receivedCommands().contains("HOME 3") && !window.Session().IsBusy(); }, kConnectMs));
-    // The failure stays in view beside the wait for the home's late answer.
-    EXPECT_EQ(messageText(window),
-              "ERRDV03 : Reset failure. Waiting up to 15 s for the instrument's late answer; commands wait meanwhile.");
+    EXPECT_EQ(messageText(window), "ERRDV03 : Reset failure.");
     EXPECT_EQ(messageColour(window), statuscolor::kError);
+    // The wait for the home's late answer is told beside the failure.
+    EXPECT_EQ(noticeText(window), "Waiting up to 15 s for the instrument's late answer; commands wait meanwhile.");
     EXPECT_EQ(viewText(window, "Label_RangeMin"), "");
     EXPECT_TRUE(window.IsDeviceOpen()) << "the operator's Reset may try the home move again";
     EXPECT_TRUE(window.Session().CalibrationValid());

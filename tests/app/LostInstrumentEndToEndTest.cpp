@@ -254,9 +254,9 @@ TEST(LostInstrument, SilentInstrumentsWaitIsToldAndBounded)
                 static_cast<long long>(msSince(askedAtUs)));
     EXPECT_EQ(bench.ask("ECODE"), "ERRDV04");
     EXPECT_EQ(bench.ask("GETS"), "GETS LATE");
-    EXPECT_EQ(messageText(bench.window()),
-              "ERRDV04 : Failed to change wavelength and FWHM. Waiting up to 15 s for the instrument's late answer; "
-              "commands wait meanwhile.");
+    EXPECT_EQ(messageText(bench.window()), "ERRDV04 : Failed to change wavelength and FWHM.");
+    const QString waiting = QStringLiteral("Waiting up to 15 s for the instrument's late answer; commands wait meanwhile.");
+    EXPECT_EQ(noticeText(bench.window()), waiting);
 
     // The read-back queues behind the wait, then finds no answer either.
     const QByteArray readBack = bench.ask("GETB");
@@ -268,6 +268,7 @@ TEST(LostInstrument, SilentInstrumentsWaitIsToldAndBounded)
                 static_cast<long long>(waitedMs));
     EXPECT_EQ(bench.ask("GETS"), "GETS NONE");
     EXPECT_EQ(messageText(bench.window()), kConnectionLost);
+    EXPECT_FALSE(noticeText(bench.window()).contains(waiting)) << "the wait is over";
 }
 
 // A move slower than the reply time-out fails as the reply time-out says, and the instrument's
