@@ -19,6 +19,9 @@ inline constexpr char kReadingInformation[] = "Reading device infomation...";
 inline constexpr char kReadingCalibration[] = "Reading calibration data...";
 inline constexpr char kDeviceReady[] = "Device ready.";
 inline constexpr char kDeviceNotFound[] = "ERRDV01 : Device not found. Please connect Zevurer-Oviv.";
+// Beside the message bar while the line is kept for a late reply; %1 is the wait's bound in seconds.
+inline constexpr char kAwaitingLateReply[] =
+    "Waiting up to %1 s for the instrument's late answer; commands wait meanwhile.";
 // Why the close button does nothing while a scan runs.
 inline constexpr char kStopScanFirst[] = "Stop the scan first.";
 // The same while a list runs.

@@ -14,6 +14,7 @@
 #include "common/DeviceMessages.h"
 #include "common/PanelFlow.h"
 #include "common/StatusColors.h"
+#include "scan/SequenceEngine.h"
 #include "settings/Unit_setupwaveselector.h"
 
 #include <QLabel>
@@ -37,7 +38,8 @@ void TForm_Main::Timer_AutoOpenTimer()
         return;
     }
     if (m_session->IsDeviceOpen()) {
-        if (lostWhileIdle())
+        // For a port layer that noticed the loss without reporting it.
+        if (m_session->IsLineLost())
             panelflow::closeLostInstrument(*this);
         Timer_AutoOpen->start();
         return;
@@ -45,11 +47,20 @@ void TForm_Main::Timer_AutoOpenTimer()
     Action_DeviceOpen();
 }
 
-// An instrument unplugged while nothing used it is told and closed as one that stopped answering,
-// so the search for it starts again at once instead of when the next command fails.
-bool TForm_Main::lostWhileIdle() const
+// An unplugged instrument is told and closed as one that stopped answering once everything that
+// used it has failed, whatever holds it, so the search for it starts on the timer's next tick.
+void TForm_Main::watchInstrumentLine()
 {
-    return m_session->IsLineLost() && !m_session->IsBusy() && !m_session->IsCommandInFlight();
+    connect(m_session.get(), &InstrumentSession::lineLost, this, [this] {
+        if (m_session->IsDeviceOpen())
+            panelflow::closeLostInstrument(*this);
+    });
+    connect(m_session.get(), &InstrumentSession::lateReplyAwaited, this, &TForm_Main::showNotices);
+    connect(m_session.get(), &InstrumentSession::lateReplyWaitEnded, this,
+            [this](const std::optional<LateConfirmation> &confirmed) {
+                releaseHeldRecordRows(confirmed);
+                showNotices();
+            });
 }
 
 void TForm_Main::Action_RefreshPortList()
@@ -61,9 +72,15 @@ void TForm_Main::Action_RefreshPortList()
     showNotices();
 }
 
+// The late wait is told here rather than in the message bar, which could not hold it beside the
+// failure that began it.
 void TForm_Main::showNotices()
 {
     QStringList notices;
+    if (m_session->IsAwaitingLateReply()) {
+        const int boundSeconds = (m_session->LateReplyWaitMs() + 999) / 1000;
+        notices << QString::fromLatin1(apptext::kAwaitingLateReply).arg(boundSeconds);
+    }
     for (const QString &notice : {m_portNotice, m_recordNotice})
         if (!notice.isEmpty())
             notices << notice;
@@ -241,10 +258,13 @@ void TForm_Main::storeInformation(InformationReading &reading, bool valid)
     reading.then();
 }
 
+// A scan or a run waiting between its moves ends as failed: its instrument is gone, and the next
+// one found must not get its moves.
 void TForm_Main::Action_DeviceClose()
 {
     runGuarded([this] {
         m_session->Close();
+        m_sequence->instrumentLost();
         Action_RefreshPortList();
         m_portIndex = 0;
         Action_UpdateUI();

@@ -12,6 +12,7 @@
 #include <QDir>
 
 #include <cstdio>
+#include <utility>
 
 // A read-back that found the instrument gone closes it, as the flows' probe does.
 void TForm_Main::ReadBand(std::function<void(const BandReading &band)> told)
@@ -48,6 +49,9 @@ QString TForm_Main::RunRecordPath() const
     return m_runRecord ? QDir::toNativeSeparators(m_runRecord->latestFilePath()) : QString();
 }
 
+// A move whose late reply is awaited is written once that wait is over, with what it brought;
+// the rows told meanwhile wait behind it, so both records keep the order things happened in.
+// Each row keeps the time and the instrument of the moment it was told.
 void TForm_Main::RecordMove(const MoveRecordEntry &entry)
 {
     if (!m_moveRecord)
@@ -57,10 +61,28 @@ void TForm_Main::RecordMove(const MoveRecordEntry &entry)
         information.model, information.serial,
         m_session->CalibrationValid() ? calibration::keptFileName(information.model, information.serial) : QString(),
         entry.action == MoveAction::RunStart ? std::optional<int>(m_bandList->SettleMs()) : std::nullopt};
-    const QDateTime now = QDateTime::currentDateTime();
-    showRecordNotice(m_moveRecord->append(now, moverecord::fields(now, entry, context)));
+    HeldRecordRow row{QDateTime::currentDateTime(), entry, context};
+    if (!m_heldRecordRows.empty() || (entry.lateReplyAwaited && m_session->IsAwaitingLateReply())) {
+        m_heldRecordRows.push_back(std::move(row));
+        return;
+    }
+    writeRecordRow(row);
+}
+
+void TForm_Main::writeRecordRow(const HeldRecordRow &row)
+{
+    showRecordNotice(m_moveRecord->append(row.toldAt, moverecord::fields(row.toldAt, row.entry, row.context)));
     if (m_runRecord)
-        showRecordNotice(m_runRecord->take(entry, now, context));
+        showRecordNotice(m_runRecord->take(row.entry, row.toldAt, row.context));
+}
+
+void TForm_Main::releaseHeldRecordRows(std::optional<LateConfirmation> confirmed)
+{
+    for (HeldRecordRow &row : std::exchange(m_heldRecordRows, {})) {
+        if (row.entry.lateReplyAwaited && confirmed)
+            row.entry.takeLateConfirmation(*std::exchange(confirmed, std::nullopt));
+        writeRecordRow(row);
+    }
 }
 
 void TForm_Main::showRecordNotice(const std::optional<QString> &notice)

@@ -89,7 +89,16 @@ QStringList header()
             QStringLiteral("position3"), QStringLiteral("model"),     QStringLiteral("serial"),
             QStringLiteral("calibration_file"), QStringLiteral("outcome"), QStringLiteral("message"),
             QStringLiteral("utc_offset"), QStringLiteral("sent_ms"),   QStringLiteral("confirmed_ms"),
-            QStringLiteral("settled_ms")};
+            QStringLiteral("reported_position1"), QStringLiteral("reported_position2"),
+            QStringLiteral("reported_position3"), QStringLiteral("settled_ms")};
+}
+
+QStringList positionFields(const std::optional<MotorPositionTriple> &positions)
+{
+    QStringList texts;
+    for (std::size_t i = 0; i < 3; ++i)
+        texts << (positions ? QString::number((*positions)[i]) : QString());
+    return texts;
 }
 
 QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const MoveContext &context)
@@ -101,13 +110,14 @@ QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const Mo
             << decimals(entry.band->lw, 2);
     else
         row << QString() << QString() << QString() << QString();
-    for (int i = 0; i < 3; ++i)
-        row << (entry.sentPositions ? QString::number((*entry.sentPositions)[static_cast<std::size_t>(i)]) : QString());
+    row << positionFields(entry.sentPositions);
     row << context.model << context.serial << context.calibrationFile;
     row << (entry.errorCode.isEmpty() ? QStringLiteral("OK") : narrowtext::toDisplay(entry.errorCode));
     row << narrowtext::toDisplay(entry.message);
     row << utcOffset(time);
-    row << wallclockMs(entry.sentAtUs) << wallclockMs(entry.confirmedAtUs) << wallclockMs(entry.settledAtUs);
+    row << wallclockMs(entry.sentAtUs) << wallclockMs(entry.confirmedAtUs);
+    row << positionFields(entry.reportedPositions);
+    row << wallclockMs(entry.settledAtUs);
     return row;
 }
 

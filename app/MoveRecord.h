@@ -38,8 +38,13 @@ QStringList header();
 // positions sent, model, serial, calibration file, outcome ("OK" or the error code), the
 // message text, the local time's offset from UTC (+01:00), and when the GO line went out and
 // when the instrument's confirmation came, as whole milliseconds since 1970 UTC (empty where
-// that did not happen).
+// that did not happen), and the three positions the instrument reported with its confirmation.
+// A move confirmed only after its time ran out keeps its failure as the outcome beside the
+// time and positions of its late confirmation.
 QStringList fields(const QDateTime &time, const MoveRecordEntry &entry, const MoveContext &context);
+
+// The three positions as three fields; empty ones for none.
+QStringList positionFields(const std::optional<MotorPositionTriple> &positions);
 
 // A wall-clock stamp as whole milliseconds since 1970 UTC; empty for none.
 QString wallclockMs(const std::optional<std::int64_t> &us);

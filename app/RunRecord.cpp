@@ -28,7 +28,9 @@ QStringList header()
             QStringLiteral("sw_nm"),     QStringLiteral("lw_nm"),     QStringLiteral("position1"),
             QStringLiteral("position2"), QStringLiteral("position3"), QStringLiteral("sent_ms"),
             QStringLiteral("confirmed_ms"), QStringLiteral("left_ms"), QStringLiteral("outcome"),
-            QStringLiteral("calibration_file"), QStringLiteral("settle_ms")};
+            QStringLiteral("calibration_file"), QStringLiteral("settle_ms"),
+            QStringLiteral("reported_position1"), QStringLiteral("reported_position2"),
+            QStringLiteral("reported_position3")};
 }
 
 QString fileStem(const QDateTime &start, const QString &model, const QString &serial)
@@ -68,11 +70,11 @@ std::optional<QString> RunRecordFile::take(const MoveRecordEntry &entry, const Q
         break;
     case MoveAction::ScanStep:
     case MoveAction::RunStep:
-        addStep(entry);
+        addStep(entry, now);
         break;
     case MoveAction::ScanEnd:
     case MoveAction::RunEnd:
-        finish(wallclock::nowUs());
+        finish(wallclock::fromMs(now.toMSecsSinceEpoch()));
         break;
     case MoveAction::Set:
     case MoveAction::Reset:
@@ -124,14 +126,16 @@ bool RunRecordFile::openFile()
     return true;
 }
 
-void RunRecordFile::addStep(const MoveRecordEntry &entry)
+// A band confirmed only after its time ran out is not one the run held: the header fragment
+// leaves it out.
+void RunRecordFile::addStep(const MoveRecordEntry &entry, const QDateTime &now)
 {
     if (m_stem.isEmpty())
         return;
     if (m_pending)
-        writeRow(*m_pending, entry.sentAtUs ? entry.sentAtUs : std::optional<std::int64_t>(wallclock::nowUs()));
+        writeRow(*m_pending, entry.sentAtUs ? *entry.sentAtUs : wallclock::fromMs(now.toMSecsSinceEpoch()));
     m_pending = entry;
-    if (entry.confirmedAtUs && entry.band)
+    if (entry.errorCode.isEmpty() && entry.confirmedAtUs && entry.band)
         m_confirmed.append(*entry.band);
 }
 
@@ -173,12 +177,12 @@ void RunRecordFile::writeRow(const MoveRecordEntry &step, std::optional<std::int
             << QString::number(step.band->lw, 'f', 2);
     else
         row << QString() << QString() << QString() << QString();
-    for (std::size_t i = 0; i < 3; ++i)
-        row << (step.sentPositions ? QString::number((*step.sentPositions)[i]) : QString());
+    row << moverecord::positionFields(step.sentPositions);
     row << moverecord::wallclockMs(step.sentAtUs) << moverecord::wallclockMs(step.confirmedAtUs)
         << moverecord::wallclockMs(leftAtUs)
         << (step.errorCode.isEmpty() ? QStringLiteral("OK") : QString::fromLatin1(step.errorCode))
         << m_calibrationFile << m_settleMs;
+    row << moverecord::positionFields(step.reportedPositions);
     if (!openFile())
         return;
     // The header goes with the first row in one write, so the file never holds the header alone.

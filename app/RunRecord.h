@@ -21,8 +21,9 @@
 namespace runrecord {
 
 // index, cwl_nm, fwhm_nm, sw_nm, lw_nm, position1 to position3, sent_ms, confirmed_ms, left_ms,
-// outcome, calibration_file, settle_ms. Columns are only ever added at the end, and the last two
-// repeat on every row what the run started with, so a row read alone still tells its provenance.
+// outcome, calibration_file, settle_ms, reported_position1 to reported_position3. Columns are only
+// ever added at the end; calibration_file and settle_ms repeat on every row what the run started
+// with, so a row read alone still tells its provenance.
 QStringList header();
 
 // "<yyyyMMdd-HHmmss-zzz>_<model>_<serial>" of the run's local start time.
@@ -48,6 +49,7 @@ public:
     RunRecordFile &operator=(const RunRecordFile &) = delete;
 
     // The notice to show when this move's part of the run could not be written, once per run.
+    // `now` is when the move was told, which is what a band left or a run ended is timed by.
     std::optional<QString> take(const MoveRecordEntry &entry, const QDateTime &now,
                                 const moverecord::MoveContext &context);
 
@@ -62,7 +64,7 @@ public:
 private:
     void begin(const QDateTime &start, const moverecord::MoveContext &context);
     bool openFile();
-    void addStep(const MoveRecordEntry &entry);
+    void addStep(const MoveRecordEntry &entry, const QDateTime &now);
     void finish(std::int64_t endedAtUs);
     void writeRow(const MoveRecordEntry &step, std::optional<std::int64_t> leftAtUs);
     bool write(const QByteArray &bytes);

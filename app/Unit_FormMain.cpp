@@ -84,6 +84,7 @@ TForm_Main::~TForm_Main()
     // The session tells the view and the panels until it goes, so it stops telling first; the
     // scan's and the run's moves wait on the session, so they go before it.
     m_session->disconnect(this);
+    releaseHeldRecordRows(std::nullopt);
     m_scanFlow->FormClose();
     delete std::exchange(Form_BandList, nullptr);
     m_bandList.reset();
@@ -225,6 +226,7 @@ void TForm_Main::dockPanels()
     m_controlView = new TForm_ControlView(Panel_View);
     m_controlView->setObjectName(QStringLiteral("TForm_ControlView"));
     connect(m_session.get(), &InstrumentSession::stateChanged, this, &TForm_Main::showInstrumentOnView);
+    watchInstrumentLine();
     m_controlSet = new TForm_ControlSet(*this, *m_setFlow, m_session->Calibration(), Panel_Main);
     m_controlSet->setObjectName(QStringLiteral("TForm_ControlSet"));
     m_controlScan = new TForm_ControlScan(*this, *m_scanFlow, m_session->Calibration(), Panel_Main);

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "app/AppOptions.h"
+#include "app/MoveRecord.h"
 #include "app/PortList.h"
 #include "common/MainServices.h"
 #include "common/RemoteTargets.h"
 #include "session/InstrumentSession.h"
 
 #include <QAbstractSocket>
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QTimer;
@@ -140,7 +143,6 @@ private:
     bool knobKey(int key);
     bool tabKey(int index, int key);
     void Timer_AutoOpenTimer();
-    bool lostWhileIdle() const;
 
     // How one connection attempt ended: still searching (the tab row is refreshed), or
     // stopped because the instrument was connected or the window is closing.
@@ -167,11 +169,22 @@ private:
     CommandDone refreshedAfter(CommandDone done);
     // The window goes once the closing wait has passed.
     void finishClosing();
-    // The port's and the record's notices beside the message bar.
+    // The port's, the record's and the late wait's notices beside the message bar.
     void showNotices();
     void showTabRowNotices();
     // A record that could not be written, told on the error output and beside the message bar.
     void showRecordNotice(const std::optional<QString> &notice);
+    // A row of the records as it was told, kept while a late reply is awaited.
+    struct HeldRecordRow {
+        QDateTime toldAt;
+        MoveRecordEntry entry;
+        moverecord::MoveContext context;
+    };
+    void writeRecordRow(const HeldRecordRow &row);
+    void releaseHeldRecordRows(std::optional<LateConfirmation> confirmed);
+    // A lost port closes the instrument at once; a late wait is told beside the message bar and
+    // holds the records' rows until it is over.
+    void watchInstrumentLine();
 
     const AppOptions m_options;
 
@@ -190,6 +203,7 @@ private:
     QString m_portNotice;
     QString m_recordNotice;
     QString m_remotePortNotice;
+    std::vector<HeldRecordRow> m_heldRecordRows;
     int m_alphaBlendValue = 255;
 
     std::unique_ptr<TSetup_VudaDoruzada> m_setup;

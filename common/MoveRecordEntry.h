@@ -35,14 +35,28 @@ struct MoveRecordEntry {
     std::optional<std::int64_t> sentAtUs;
     std::optional<std::int64_t> confirmedAtUs;
     std::optional<std::int64_t> settledAtUs;
+    // The positions the instrument reported with its confirmation; none without one.
+    std::optional<MotorPositionTriple> reportedPositions;
+    // Not confirmed in time, and the instrument may still confirm it late: the record writes
+    // the entry once that wait is over, with the late confirmation if one came.
+    bool lateReplyAwaited = false;
 
-    // Takes what went out for the move and when, and when it was confirmed and settled.
+    // Takes what went out for the move and when, and when and where it was confirmed and settled.
     void takeMove(const MoveResult &result)
     {
         sentPositions = result.sent;
         sentAtUs = result.sentAtUs;
         confirmedAtUs = result.confirmed ? result.answeredAtUs : std::nullopt;
         settledAtUs = result.confirmed ? result.settledAtUs : std::nullopt;
+        reportedPositions = result.confirmed ? result.reached : std::nullopt;
+        lateReplyAwaited = result.lateReplyAwaited;
+    }
+
+    // The instrument confirmed the move after its time ran out; the outcome stays the failure.
+    void takeLateConfirmation(const LateConfirmation &late)
+    {
+        confirmedAtUs = late.confirmedAtUs;
+        reportedPositions = late.reached;
     }
 
     // A move as the flow making it names it; its outcome is filled in once known.

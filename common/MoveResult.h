@@ -16,11 +16,21 @@ using MotorPositionTriple = std::array<std::int32_t, 3>;
 // it has passed, with when that was.
 struct MoveResult {
     bool confirmed = false;
+    // Not confirmed in time, and the instrument may still confirm it: the line is kept for its
+    // late reply, whose outcome the instrument session tells when that wait ends.
+    bool lateReplyAwaited = false;
     std::optional<MotorPositionTriple> sent;
     std::optional<std::int64_t> sentAtUs;
     std::optional<std::int64_t> answeredAtUs;
     std::optional<MotorPositionTriple> reached;
     std::optional<std::int64_t> settledAtUs;
+};
+
+// A move whose time ran out, confirmed by the instrument before its late wait ended: when its
+// reply was judged, in microseconds of the wall clock, and the positions it reported.
+struct LateConfirmation {
+    std::int64_t confirmedAtUs = 0;
+    MotorPositionTriple reached{};
 };
 
 // What a caller of the instrument is told once its command has an outcome.

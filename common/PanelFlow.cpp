@@ -25,12 +25,14 @@ RemoteOutcome replyOf(Origin origin, const char *reply, const narrowtext::Text &
 
 }
 
+// Told after the close, which ends a scan or run waiting between its moves with its own failure:
+// the cause stays the last word.
 void closeLostInstrument(MainServices &services)
 {
     const CodedFailure lost{devicetext::kConnectionLostCode, devicetext::kConnectionLostText};
-    services.ShowStatusMessage(lost.message(), statuscolor::kError);
     if (services.IsDeviceOpen())
         services.Action_DeviceClose();
+    services.ShowStatusMessage(lost.message(), statuscolor::kError);
 }
 
 void whenInstrumentAnswers(MainServices &services, Origin origin, const NotReady &notReady,

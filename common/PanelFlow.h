@@ -43,8 +43,8 @@ struct NotReady {
 void whenInstrumentAnswers(MainServices &services, Origin origin, const NotReady &notReady,
                            std::function<void()> answered, Finished refused);
 
-// An instrument that stopped answering: the message bar tells the connection is lost, in red,
-// and the instrument is closed unless that happened already.
+// An instrument that stopped answering: the instrument is closed unless that happened already,
+// and the message bar tells the connection is lost, in red.
 void closeLostInstrument(MainServices &services);
 
 // A device flow: once the instrument answered and the busy flag is taken, its button is shown

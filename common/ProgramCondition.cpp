@@ -6,6 +6,8 @@ ProgramCondition judgeProgramCondition(const ProgramFacts &facts)
         return ProgramCondition::NoInstrument;
     if (facts.connecting)
         return ProgramCondition::Connecting;
+    if (facts.lateReplyAwaited)
+        return ProgramCondition::LateReply;
     if (facts.sequenceHolding)
         return ProgramCondition::Scanning;
     if (facts.lineTaken)

@@ -8,6 +8,7 @@ enum class ProgramCondition {
     NoTable,      // connected, but without a calibration table no band can be set
     Ready,        // a command sent now would move the filter
     Moving,       // a command waits for its turn or for the instrument's reply
+    LateReply,    // a command's time ran out; the line is kept, boundedly, for the instrument's late reply
     Scanning,     // a scan or a timed run of the list holds the instrument
 };
 
@@ -20,8 +21,10 @@ struct ProgramFacts {
     bool lineTaken = false;
     // A scan or a timed run of the list holds the instrument.
     bool sequenceHolding = false;
+    bool lateReplyAwaited = false;
 };
 
-// An instrument that is away or still being connected outranks the work on it; a scan outranks
-// a single command, since the scan's own moves come and go between its steps.
+// An instrument that is away or still being connected outranks the work on it; a late reply
+// outranks the rest, since every command waits for it first; a scan outranks a single command,
+// since the scan's own moves come and go between its steps.
 ProgramCondition judgeProgramCondition(const ProgramFacts &facts);

@@ -14,6 +14,12 @@ inline std::int64_t nowUs()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+// A stamp of whole milliseconds since 1970 UTC, as Qt's date and time give it.
+inline std::int64_t fromMs(std::int64_t ms)
+{
+    return ms * 1000;
+}
+
 // Whole milliseconds of a stamp, rounded down, as the records write them.
 inline std::int64_t toMs(std::int64_t us)
 {

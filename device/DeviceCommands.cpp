@@ -51,7 +51,7 @@ void TDevice_VudaDoruzada::QueryDevice(Completion done)
                 LogSuccess(kLogNameIdentity, m_identity);
                 return ReplyUse::Stored;
             },
-            std::move(done), {}});
+            std::move(done), {}, {}});
 }
 
 // Homing takes the motors to their ends, which can take far longer than any other reply; a
@@ -68,7 +68,7 @@ void TDevice_VudaDoruzada::Home(Completion done)
                 LogSuccess(kLogNameHome, text(logtext::kHomeAll));
                 return ReplyUse::Stored;
             },
-            std::move(done), {}});
+            std::move(done), {}, {}});
 }
 
 void TDevice_VudaDoruzada::ReadPosition(Completion done)
@@ -79,10 +79,11 @@ void TDevice_VudaDoruzada::ReadPosition(Completion done)
     }
     Submit({kLogNamePosition, m_timeOutMs, m_timeOutMs,
             [this] { return SendCommand(text(kWordPosition), kAllMotors); },
-            [this] { return StorePositions(kLogNamePosition); }, std::move(done), {}});
+            [this] { return StorePositions(kLogNamePosition); }, std::move(done), {}, {}});
 }
 
-void TDevice_VudaDoruzada::Go(int p1, int p2, int p3, Completion done, std::function<void(std::int64_t)> sent)
+void TDevice_VudaDoruzada::Go(int p1, int p2, int p3, Completion done, std::function<void(std::int64_t)> sent,
+                              Completion late)
 {
     const auto inRange = [](int p) { return p >= 0 && p <= kMaxPosition; };
     if (!m_open || !inRange(p1) || !inRange(p2) || !inRange(p3)) {
@@ -91,7 +92,7 @@ void TDevice_VudaDoruzada::Go(int p1, int p2, int p3, Completion done, std::func
     }
     Submit({kLogNameGo, m_timeOutMs, kHomeTimeOutMs,
             [this, p1, p2, p3] { return SendCommand(text(kWordGo), p1, p2, p3); },
-            [this] { return StorePositions(kLogNameGo); }, std::move(done), std::move(sent)});
+            [this] { return StorePositions(kLogNameGo); }, std::move(done), std::move(sent), std::move(late)});
 }
 
 void TDevice_VudaDoruzada::ReadInfo(int n, Completion done)
@@ -107,7 +108,7 @@ void TDevice_VudaDoruzada::ReadInfo(int n, Completion done)
                 LogSuccess(kLogNameInfo, QStringLiteral("Read INFO%1=%2").arg(n + 1).arg(slot));
                 return ReplyUse::Stored;
             },
-            std::move(done), {}});
+            std::move(done), {}, {}});
 }
 
 // The state stored is the one the instrument reports, whatever was asked for.
@@ -127,7 +128,7 @@ void TDevice_VudaDoruzada::SetBken(bool on, Completion done)
                 LogSuccess(kLogNameBken, text(m_bkenState ? logtext::kBkenOn : logtext::kBkenOff));
                 return ReplyUse::Stored;
             },
-            std::move(done), {}});
+            std::move(done), {}, {}});
 }
 
 QString TDevice_VudaDoruzada::InfoField(int n) const

@@ -32,8 +32,9 @@ TDevice_VudaDoruzada::TDevice_VudaDoruzada(PortLocator locator)
     m_replyTimer.setSingleShot(true);
     m_replyTimer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_replyTimer, &QTimer::timeout, &m_replyTimer, [this] { OnReplyTimeOut(); });
-    m_drainTimer.setSingleShot(true);
-    QObject::connect(&m_drainTimer, &QTimer::timeout, &m_drainTimer, [this] { EndDrain(); });
+    m_lateTimer.setSingleShot(true);
+    m_lateTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_lateTimer, &QTimer::timeout, &m_lateTimer, [this] { EndLateWait(); });
 }
 
 // Whoever asked is going away with this object: nobody is told any more.
@@ -42,6 +43,10 @@ TDevice_VudaDoruzada::~TDevice_VudaDoruzada()
     m_queue.clear();
     if (m_inFlight)
         m_inFlight->done = nullptr;
+    if (m_lateWait)
+        m_lateWait->late = nullptr;
+    m_lineLost = nullptr;
+    m_lateWaitTold = nullptr;
     if (m_open)
         Close();
 }
@@ -93,9 +98,9 @@ void TDevice_VudaDoruzada::Close()
     m_replyArrived = false;
     m_replyValid = false;
     m_bkenState = false;
-    m_draining = false;
-    m_drainTimer.stop();
     WriteLog(text(logtext::kClose));
+    if (m_lateWait)
+        EndLateWait();
     if (m_inFlight)
         Settle();
     FailQueued();
@@ -190,7 +195,7 @@ void TDevice_VudaDoruzada::Submit(Operation operation)
 // before anything received is judged.
 void TDevice_VudaDoruzada::StartNext()
 {
-    if (m_inFlight || m_draining || m_queue.empty())
+    if (m_inFlight || m_lateWait || m_queue.empty())
         return;
     m_inFlight = std::move(m_queue.front());
     m_queue.pop_front();
@@ -242,10 +247,8 @@ void TDevice_VudaDoruzada::Settle()
     }
     if (use == ReplyUse::Failed)
         LogFailure(settled.logName);
-    if (m_open && !m_replyArrived) {
-        m_draining = true;
-        m_drainTimer.start(settled.drainMs);
-    }
+    if (PortReady() && !m_replyArrived)
+        BeginLateWait(settled);
     if (settled.done)
         settled.done(use == ReplyUse::Stored);
     StartNext();
@@ -257,10 +260,36 @@ void TDevice_VudaDoruzada::OnReplyTimeOut()
         Settle();
 }
 
-void TDevice_VudaDoruzada::EndDrain()
+// Told before the command's own failure, so whoever hears of the failure knows the line is held.
+void TDevice_VudaDoruzada::BeginLateWait(Operation &timedOut)
 {
-    m_drainTimer.stop();
-    m_draining = false;
+    m_lateWait = LateWait{timedOut.lateWaitMs, timedOut.useReply, std::move(timedOut.late)};
+    m_lateTimer.start(timedOut.lateWaitMs);
+    if (m_lateWaitTold)
+        m_lateWaitTold(true);
+}
+
+// The late reply is judged by the rule of the command that timed out, which is still the last
+// one sent. A valid one is used as its answer would have been where someone waits for it (a
+// move's caller); otherwise it only frees the line. Its time is the moment it was judged.
+void TDevice_VudaDoruzada::EndLateWait()
+{
+    m_lateTimer.stop();
+    LateWait ended = std::move(*m_lateWait);
+    m_lateWait.reset();
+    bool stored = false;
+    if (ended.late && PortReady() && m_replyArrived && m_replyValid) {
+        m_judgedAtUs = wallclock::nowUs();
+        try {
+            stored = ended.useReply() == ReplyUse::Stored;
+        } catch (const std::exception &) {
+            stored = false;
+        }
+    }
+    if (ended.late)
+        ended.late(stored);
+    if (m_lateWaitTold)
+        m_lateWaitTold(false);
     StartNext();
 }
 
@@ -304,8 +333,8 @@ void TDevice_VudaDoruzada::OnRxChar(qint64 waiting)
             return;
         if (m_inFlight)
             Settle();
-        else if (m_draining)
-            EndDrain();
+        else if (m_lateWait)
+            EndLateWait();
     } catch (const std::exception &) {
         // A receive event that goes wrong is dropped; the command runs into its time-out.
     }
@@ -317,6 +346,26 @@ void TDevice_VudaDoruzada::OnError(LineErrors errors)
     for (const auto &[error, line] : kErrorLines)
         if (errors.testFlag(error))
             WriteLog(text(line));
+    // The link gave its port up: nothing on the line can be answered any more. Handled once the
+    // port's own notification is over, since whoever is told may close the link at once.
+    if (m_link && !m_link->isConnected())
+        QTimer::singleShot(0, &m_replyTimer, [this] { OnLineLost(); });
+}
+
+// Every command fails now instead of at the end of its time-out or late wait, and only then is
+// the owner told, so it finds nothing left to wait for. A link closed or opened anew meanwhile
+// is no longer the one lost.
+void TDevice_VudaDoruzada::OnLineLost()
+{
+    if (!m_open || PortReady())
+        return;
+    if (m_lateWait)
+        EndLateWait();
+    if (m_inFlight)
+        Settle();
+    FailQueued();
+    if (m_lineLost)
+        m_lineLost();
 }
 
 // The instrument may send noise, or an earlier line, before its reply: drop one leading byte

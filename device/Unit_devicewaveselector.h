@@ -30,6 +30,8 @@ class TDevice_VudaDoruzada {
 public:
     // Runs once per command, after the reply was stored; false when it failed.
     using Completion = std::function<void(bool succeeded)>;
+    // Told when a wait for a late reply begins (true) and when it ends (false).
+    using LateWaitTold = std::function<void(bool waiting)>;
 
     explicit TDevice_VudaDoruzada(PortLocator locator = PortLocator());
     TDevice_VudaDoruzada(const TDevice_VudaDoruzada &) = delete;
@@ -39,6 +41,10 @@ public:
     // Where port names lead (the serial directory of the command line, or the system's ports).
     void SetPortLocator(PortLocator locator) { m_locator = std::move(locator); }
     PortLocator &Locator() { return m_locator; }
+    // Told once, after every command on the line or waiting for it has failed, when the port's
+    // device went away (an unplugged adapter). The object stays open until Close.
+    void SetLineLostHandler(std::function<void()> told) { m_lineLost = std::move(told); }
+    void SetLateWaitHandler(LateWaitTold told) { m_lateWaitTold = std::move(told); }
 
     // The serial link and its framing.
     bool Open(const QString &portName, const QString &baudText = QString::fromLatin1(device::kDefaultBaudText));
@@ -59,8 +65,12 @@ public:
     void QueryDevice(Completion done);
     void Home(Completion done);
     void ReadPosition(Completion done);
-    // `sent` runs when the GO line has gone out to the instrument, told when it was written.
-    void Go(int p1, int p2, int p3, Completion done, std::function<void(std::int64_t writtenAtUs)> sent = {});
+    // `sent` runs when the GO line has gone out to the instrument, told when it was written. A GO
+    // whose time ran out has failed; should the instrument confirm it before the late wait ends,
+    // the reported positions are stored and `late` is told true, otherwise false, once the wait
+    // is over. `late` is told nothing when the GO was answered in time or never went out.
+    void Go(int p1, int p2, int p3, Completion done, std::function<void(std::int64_t writtenAtUs)> sent = {},
+            Completion late = {});
     void ReadInfo(int n, Completion done);
     void SetBken(bool on, Completion done);
     QString InfoField(int n) const;
@@ -82,7 +92,10 @@ public:
     bool ReplyValid() const { return m_replyValid; }
     // A command line has been sent and its reply is neither judged nor given up yet, or a
     // command whose time ran out may still be answered late.
-    bool IsAwaitingReply() const { return m_inFlight.has_value() || m_draining; }
+    bool IsAwaitingReply() const { return m_inFlight.has_value() || m_lateWait.has_value(); }
+    // A command's time ran out and the line is kept for its late reply, at most LateWaitMs.
+    bool IsAwaitingLateReply() const { return m_lateWait.has_value(); }
+    int LateWaitMs() const { return m_lateWait ? m_lateWait->boundMs : 0; }
     // Commands waiting for the line.
     int QueuedCount() const { return static_cast<int>(m_queue.size()); }
     // When the last command's outcome was judged (its reply, its time-out or the port's
@@ -100,11 +113,19 @@ private:
         const char *logName = nullptr;
         int timeOutMs = 0;
         // How long a reply that missed its time-out may still come before the line is free.
-        int drainMs = 0;
+        int lateWaitMs = 0;
         std::function<bool()> send;
         std::function<ReplyUse()> useReply;
         Completion done;
         std::function<void(std::int64_t writtenAtUs)> sent;
+        Completion late;
+    };
+
+    // What is left of a command whose time ran out, while its late reply may still come.
+    struct LateWait {
+        int boundMs = 0;
+        std::function<ReplyUse()> useReply;
+        Completion late;
     };
 
     bool PortReady() const;
@@ -114,8 +135,10 @@ private:
     void StartNext();
     void Settle();
     void OnReplyTimeOut();
-    void EndDrain();
+    void BeginLateWait(Operation &timedOut);
+    void EndLateWait();
     void FailQueued();
+    void OnLineLost();
     void OnRxChar(qint64 waiting);
     void ReadWaitingBytes();
     void OnError(device::LineErrors errors);
@@ -144,9 +167,11 @@ private:
     std::deque<Operation> m_queue;
     std::optional<Operation> m_inFlight;
     // A command's time ran out: the line stays its own until its late reply came or the
-    // drain time passed, so that reply is never taken for the next command's.
-    bool m_draining = false;
+    // wait's bound passed, so that reply is never taken for the next command's.
+    std::optional<LateWait> m_lateWait;
     QTimer m_replyTimer;
-    QTimer m_drainTimer;
+    QTimer m_lateTimer;
+    std::function<void()> m_lineLost;
+    LateWaitTold m_lateWaitTold;
     std::int64_t m_judgedAtUs = 0;
 };

@@ -80,6 +80,8 @@ Text conditionReply(ProgramCondition condition)
         return kConditionReady;
     case ProgramCondition::Moving:
         return kConditionMoving;
+    case ProgramCondition::LateReply:
+        return kConditionLateReply;
     case ProgramCondition::Scanning:
         break;
     }

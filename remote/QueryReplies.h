@@ -19,7 +19,7 @@ narrowtext::Text bandReply(const BandReading &band);
 // The same fields after "GETL OK", "GETL NONE" or as "GETL FAIL".
 narrowtext::Text confirmedBandReply(const BandReading &band);
 
-// "GETS NONE", "GETS CONNECTING", "GETS NOTABLE", "GETS READY", "GETS MOVING" or "GETS SCAN".
+// "GETS NONE", "GETS CONNECTING", "GETS NOTABLE", "GETS READY", "GETS MOVING", "GETS LATE" or "GETS SCAN".
 narrowtext::Text conditionReply(ProgramCondition condition);
 
 // "GETP IDLE", "GETP SCAN,<k>,<N>,<CWL>,<seconds left>" while a scan runs, or

@@ -99,6 +99,7 @@ inline constexpr char kConditionConnecting[] = "GETS CONNECTING";
 inline constexpr char kConditionNoTable[] = "GETS NOTABLE";
 inline constexpr char kConditionReady[] = "GETS READY";
 inline constexpr char kConditionMoving[] = "GETS MOVING";
+inline constexpr char kConditionLateReply[] = "GETS LATE";
 inline constexpr char kConditionScanning[] = "GETS SCAN";
 inline constexpr char kRunRecordReply[] = "GETR OK";
 inline constexpr char kNoRunRecord[] = "GETR NONE";

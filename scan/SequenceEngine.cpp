@@ -77,6 +77,17 @@ std::optional<End> SequenceEngine::finishedAs() const
     return m_finished;
 }
 
+void SequenceEngine::instrumentLost()
+{
+    if (m_phase == Phase::Starting || m_phase == Phase::Holding) {
+        if (m_phase == Phase::Holding && m_index + 1 < m_sequence.steps.size())
+            ++m_index;
+        finish(End::Failed);
+    }
+    if (m_phase == Phase::Finished)
+        reportEnd();
+}
+
 void SequenceEngine::onHoldOver()
 {
     if (m_phase == Phase::Starting) {

@@ -59,6 +59,10 @@ public:
     void reportEnd();
     // Drops a running sequence without a word, for a face that goes away with the program.
     void abandon();
+    // The instrument is gone: a sequence waiting to move or holding a band fails and is reported
+    // now, naming the step it would have moved to; one whose move is under way fails with that
+    // move. The next instrument found must not get its moves.
+    void instrumentLost();
 
     std::optional<SequenceProgress::Kind> Running() const override;
     SequenceProgress Progress() const override;

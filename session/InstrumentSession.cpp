@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,13 @@ InstrumentSession::InstrumentSession(PortLocator locator, QObject *parent)
     , m_device(std::make_unique<TDevice_VudaDoruzada>(std::move(locator)))
     , m_table(std::make_unique<CalibrationTable>(m_flags))
 {
+    m_device->SetLineLostHandler([this] { emit lineLost(); });
+    m_device->SetLateWaitHandler([this](bool waiting) {
+        if (waiting)
+            emit lateReplyAwaited();
+        else
+            emit lateReplyWaitEnded(std::exchange(m_lateConfirmation, std::nullopt));
+    });
 }
 
 InstrumentSession::~InstrumentSession() = default;
@@ -247,12 +255,23 @@ void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
     const MotorPositionTriple positions{cell->position1, cell->position2, cell->position3};
     const BandValues band = bandOfCell(cell->cwl, cell->fwhm);
     const auto writtenAtUs = std::make_shared<std::optional<std::int64_t>>();
+    // A late confirmation puts the place where the instrument says it is, like one in time.
+    const CommandDone late = [this, band, positions](bool confirmed) {
+        if (!confirmed)
+            return;
+        m_moved = true;
+        m_lateConfirmation = LateConfirmation{m_device->JudgedAtUs(), m_device->Positions()};
+        place(m_device->Positions(), m_device->Positions() == positions ? std::optional(band) : std::nullopt);
+    };
     runCommand(
-        [this, positions, writtenAtUs](TDevice_VudaDoruzada &device, const CommandDone &told) {
-            device.Go(positions[0], positions[1], positions[2], told, [this, writtenAtUs](std::int64_t atUs) {
-                *writtenAtUs = atUs;
-                emit moveWritten(atUs);
-            });
+        [this, positions, writtenAtUs, late](TDevice_VudaDoruzada &device, const CommandDone &told) {
+            device.Go(
+                positions[0], positions[1], positions[2], told,
+                [this, writtenAtUs](std::int64_t atUs) {
+                    *writtenAtUs = atUs;
+                    emit moveWritten(atUs);
+                },
+                late);
         },
         [this, band, positions, writtenAtUs, done = std::move(done)](bool confirmed) {
             MoveResult result;
@@ -261,6 +280,7 @@ void InstrumentSession::MoveToSetting(double cwl, double fwhm, MoveDone done)
                 result.sent = positions;
                 result.sentAtUs = *writtenAtUs;
                 result.answeredAtUs = m_device->JudgedAtUs();
+                result.lateReplyAwaited = !confirmed && m_device->IsAwaitingLateReply();
             }
             if (confirmed) {
                 m_moved = true;
@@ -288,6 +308,16 @@ bool InstrumentSession::IsCommandInFlight() const
 bool InstrumentSession::IsLineLost() const
 {
     return m_flags.deviceOpen && m_device->IsLineLost();
+}
+
+bool InstrumentSession::IsAwaitingLateReply() const
+{
+    return m_device->IsAwaitingLateReply();
+}
+
+int InstrumentSession::LateReplyWaitMs() const
+{
+    return m_device->LateWaitMs();
 }
 
 BandReading InstrumentSession::ConfirmedBand() const
@@ -321,9 +351,10 @@ void InstrumentSession::ReadBand(std::function<void(const BandReading &band)> to
 
 ProgramCondition InstrumentSession::Condition() const
 {
-    return judgeProgramCondition(
-        {m_flags.deviceOpen, IsConnecting(), m_flags.calibrationValid, IsBusy() || IsCommandInFlight(),
-         IsSequenceHolding()});
+    // A lost port is no instrument, even before whoever holds it has closed it.
+    return judgeProgramCondition({m_flags.deviceOpen && !m_device->IsLineLost(), IsConnecting(),
+                                  m_flags.calibrationValid, IsBusy() || IsCommandInFlight(), IsSequenceHolding(),
+                                  IsAwaitingLateReply()});
 }
 
 std::optional<CalibrationGrid> InstrumentSession::Grid() const

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDevice_VudaDoruzada;
 
@@ -106,6 +107,10 @@ public:
     bool IsBusy() const { return m_hold.isHeld(); }
     // A scan or a timed run of the list holds the instrument.
     bool IsSequenceHolding() const { return m_hold.isSequence(); }
+    // A command's time ran out and the line is kept for the instrument's late reply; every
+    // command waits behind it, at most LateReplyWaitMs from the time-out.
+    bool IsAwaitingLateReply() const;
+    int LateReplyWaitMs() const;
 
     // The motor positions the instrument confirmed last, and the band they are.
     const InstrumentPlace &Place() const { return m_place; }
@@ -140,6 +145,14 @@ signals:
     // A GO line went to the instrument at this time (microseconds of the wall clock): whatever
     // band it stood at is being left.
     void moveWritten(std::int64_t atUs);
+    // The port's device went away: every command on the line or waiting for it has failed. The
+    // instrument still counts as open until Close.
+    void lineLost();
+    // A command's time ran out and the line is kept for its late reply; told before that
+    // command's own failure.
+    void lateReplyAwaited();
+    // The late wait is over; `confirmed` holds the move the instrument confirmed late, if it did.
+    void lateReplyWaitEnded(const std::optional<LateConfirmation> &confirmed);
 
 private:
     template <typename Command>
@@ -162,4 +175,5 @@ private:
     InstrumentHold m_hold;
     QString m_portName;
     int m_settleMs = 0;
+    std::optional<LateConfirmation> m_lateConfirmation;
 };

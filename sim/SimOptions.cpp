@@ -263,7 +263,8 @@ std::string helpText()
     out << "Usage: zevurer-oviv-sim [OPTION]...\n"
            "Plays the wave selector on a pseudo-terminal: prints the device path, then answers\n"
            "?, HOME 3, POS 3, GO 3 p1 p2 p3, INFO n and BKEN 0/1, each ended by a carriage return,\n"
-           "until SIGINT or SIGTERM, which remove the link and end it.\n"
+           "until SIGINT or SIGTERM, which remove the link and end it. SIGUSR1 pulls the adapter\n"
+           "at once, as --unplug-at does at a command, and plugs it in again after --replug-ms.\n"
            "Texts may hold the escapes \\r, \\n, \\\\ and \\xHH.\n\nOptions:\n";
     for (const auto &option : optionTable()) {
         std::string head = std::string("  ") + option.name;

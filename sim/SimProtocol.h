@@ -38,6 +38,10 @@ inline constexpr char kTraceTime[] = "AT ";
 inline constexpr char kWordHand[] = "HAND";
 inline constexpr char kTraceHand[] = "HAND ";
 
+// The adapter pulled, by the --unplug-at option or by SIGUSR1: the trace says so the moment the
+// line went, before a program on the other side can have noticed.
+inline constexpr char kTraceUnplug[] = "UNPLUG";
+
 // The longest line the instrument keeps before it gives up on it.
 inline constexpr std::size_t kMaxCommandLength = 256;
 

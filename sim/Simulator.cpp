@@ -64,6 +64,7 @@ int Simulator::run()
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
     sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     m_signalFd = signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK);
@@ -72,6 +73,11 @@ int Simulator::run()
 
     bool stopRequested = false;
     while (waitForWork(stopRequested) && !stopRequested) {
+        if (m_unplugAsked) {
+            m_unplugAsked = false;
+            if (m_pty.isOpen())
+                unplug();
+        }
         if (m_replugAt && Clock::now() >= *m_replugAt) {
             m_replugAt.reset();
             if (!plugIn())
@@ -110,6 +116,11 @@ void Simulator::unplug()
     m_pty.close();
     if (m_link)
         m_link->remove();
+    if (m_options.trace) {
+        if (m_options.traceTimes)
+            std::cout << kTraceTime << microsecondsSinceEpoch() << '\n';
+        std::cout << kTraceUnplug << std::endl;
+    }
     dropOutgoing();
     m_line.clear();
     m_lineTooLong = false;
@@ -141,7 +152,9 @@ bool Simulator::waitForWork(bool &stopRequested)
     }
     m_handInputReady = handSlot < count && fds[handSlot].revents != 0;
     signalfd_siginfo info{};
-    stopRequested = ::read(m_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    const bool signalled = ::read(m_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info);
+    m_unplugAsked = signalled && info.ssi_signo == SIGUSR1;
+    stopRequested = signalled && !m_unplugAsked;
     return true;
 }
 

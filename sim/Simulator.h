@@ -67,6 +67,8 @@ private:
     int m_overlapCount = 0;
     bool m_sendBlocked = false;
     std::optional<Clock::time_point> m_replugAt;
+    // SIGUSR1 came: the adapter is pulled now, and plugged in again after --replug-ms.
+    bool m_unplugAsked = false;
 };
 
 }

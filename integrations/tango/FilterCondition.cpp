@@ -94,6 +94,8 @@ ConditionReport programReason(const FilterSnapshot &snapshot, const std::string 
         return moving("Zevurer-Oviv is busy with the instrument.");
     case ProgramCondition::Other:
         return moving("Zevurer-Oviv is busy with the instrument (GETS " + snapshot.programWord + ").");
+    case ProgramCondition::LateReply:
+        return moving("Zevurer-Oviv waits for the instrument's late answer to a command whose time ran out.");
     case ProgramCondition::Ready:
         break;
     }

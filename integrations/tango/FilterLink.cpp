@@ -25,6 +25,7 @@ bool instrumentThere(ProgramCondition condition)
     case ProgramCondition::NoTable:
     case ProgramCondition::Ready:
     case ProgramCondition::Moving:
+    case ProgramCondition::LateReply:
     case ProgramCondition::Scanning:
     case ProgramCondition::Other:
         return true;

@@ -111,6 +111,7 @@ std::optional<ProgramCondition> readConditionReply(std::string_view reply)
         {"GETS NONE", ProgramCondition::NoInstrument}, {"GETS CONNECTING", ProgramCondition::Connecting},
         {"GETS NOTABLE", ProgramCondition::NoTable},   {"GETS READY", ProgramCondition::Ready},
         {"GETS MOVING", ProgramCondition::Moving},     {"GETS SCAN", ProgramCondition::Scanning},
+        {"GETS LATE", ProgramCondition::LateReply},
     };
     for (const Word &word : kWords)
         if (reply == word.reply)

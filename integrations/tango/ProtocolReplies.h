@@ -38,6 +38,7 @@ enum class ProgramCondition {
     NoTable,      // connected without a calibration table: no band can be set
     Ready,        // a command sent now moves the filter
     Moving,       // a command of the program is queued or on the instrument's line
+    LateReply,    // a command's time ran out; the program waits, boundedly, for the instrument's late answer
     Scanning,
     Other,        // a word this device does not know yet: the program is up to something, so busy
 };

@@ -7,8 +7,10 @@ of the time exist: files of the first release hold it as ISO 8601 with the offse
 programs read as a date and time (2026-12-15 16:25:37.815), the offset in the column
 utc_offset, and begin with a UTF-8 byte-order mark. Both read the same here. Later files also
 tell when each move's GO command went out and when the instrument confirmed it (sent_ms,
-confirmed_ms: milliseconds since 1970 UTC, the program's clock), and the latest ones when the
-settle time after it had passed and the move was answered (settled_ms).
+confirmed_ms: milliseconds since 1970 UTC, the program's clock), later still the positions the
+instrument reported with its confirmation (reported_position1 to 3; a move the instrument
+confirmed only after its reply time-out keeps its failure as the outcome beside those), and the
+latest ones when the settle time after it had passed and the move was answered (settled_ms).
 """
 
 import csv
@@ -26,8 +28,8 @@ class Move:
     """One row of the record. time carries its offset from UTC. The band is None where the row
     has none (a reset, a scan's end), positions where nothing was sent to the instrument, and
     sent_ms, confirmed_ms and settled_ms where that did not happen or the file is older than those
-    columns.
-    columns holds every column as written, those of later versions too."""
+    columns, reported where the instrument confirmed nothing or the file is older. columns holds
+    every column as written, those of later versions too."""
 
     time: datetime
     source: str
@@ -46,10 +48,16 @@ class Move:
     sent_ms: Optional[int] = None
     confirmed_ms: Optional[int] = None
     settled_ms: Optional[int] = None
+    reported: Optional[Positions] = None
 
     @property
     def ok(self) -> bool:
         return self.outcome == "OK"
+
+    @property
+    def confirmed_late(self) -> bool:
+        """The move failed when its time ran out, and the instrument confirmed it afterwards."""
+        return not self.ok and self.confirmed_ms is not None
 
 
 def _offset(text: str) -> timezone:
@@ -73,8 +81,8 @@ def _integer(text: Optional[str]) -> Optional[int]:
     return int(text) if text else None
 
 
-def _positions(row: Dict[str, str]) -> Optional[Positions]:
-    values = [row.get(f"position{i}", "") for i in (1, 2, 3)]
+def _positions(row: Dict[str, str], prefix: str = "position") -> Optional[Positions]:
+    values = [row.get(f"{prefix}{i}", "") for i in (1, 2, 3)]
     if not all(values):
         return None
     return int(values[0]), int(values[1]), int(values[2])
@@ -84,7 +92,8 @@ def _move(row: Dict[str, str]) -> Move:
     return Move(_time(row), row["source"], row["action"], _number(row["cwl_nm"]), _number(row["fwhm_nm"]),
                 _number(row["sw_nm"]), _number(row["lw_nm"]), _positions(row), row["model"], row["serial"],
                 row["calibration_file"], row["outcome"], row["message"], dict(row), _integer(row.get("sent_ms")),
-                _integer(row.get("confirmed_ms")), _integer(row.get("settled_ms")))
+                _integer(row.get("confirmed_ms")), _integer(row.get("settled_ms")),
+                _positions(row, "reported_position"))
 
 
 def read_record(path: str) -> List[Move]:

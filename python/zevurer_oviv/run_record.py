@@ -32,7 +32,10 @@ class RunRow:
     """One band of a run or a scan: its number in the list (or the scan's step), the band, the
     positions sent, and when the GO command went out, when the instrument confirmed it and when
     the band was left (milliseconds since 1970 UTC, the program's clock; None where that did not
-    happen). outcome is 'OK' or the error code of a failed move."""
+    happen). outcome is 'OK' or the error code of a failed move; reported the positions the
+    instrument reported with its confirmation (None without one, or in files older than that
+    column). A move confirmed only after its time ran out keeps its failure: it is no band the
+    run held."""
 
     index: int
     cwl: float
@@ -44,6 +47,7 @@ class RunRow:
     confirmed_ms: Optional[int]
     left_ms: Optional[int]
     outcome: str
+    reported: Optional[Positions] = None
 
     @property
     def confirmed(self) -> bool:
@@ -84,6 +88,13 @@ def _integer(text: str) -> Optional[int]:
     return int(text) if text else None
 
 
+def _positions(row: Dict[str, str], prefix: str) -> Optional[Positions]:
+    values = [row.get(f"{prefix}{i}") or "" for i in (1, 2, 3)]
+    if not all(values):
+        return None
+    return int(values[0]), int(values[1]), int(values[2])
+
+
 def _float(text: str) -> float:
     return float(text) if text else float("nan")
 
@@ -116,12 +127,10 @@ def read_run_record(path: str) -> RunRecord:
         for row in reader:
             calibration_files.add(row.get("calibration_file") or "")
             settles.add(_integer(row.get("settle_ms") or ""))
-            positions = None
-            if row["position1"]:
-                positions = (int(row["position1"]), int(row["position2"]), int(row["position3"]))
             rows.append(RunRow(int(row["index"]), _float(row["cwl_nm"]), _float(row["fwhm_nm"]),
-                               _float(row["sw_nm"]), _float(row["lw_nm"]), positions, _integer(row["sent_ms"]),
-                               _integer(row["confirmed_ms"]), _integer(row["left_ms"]), row["outcome"]))
+                               _float(row["sw_nm"]), _float(row["lw_nm"]), _positions(row, "position"),
+                               _integer(row["sent_ms"]), _integer(row["confirmed_ms"]), _integer(row["left_ms"]),
+                               row["outcome"], _positions(row, "reported_position")))
     if not rows:
         raise NotARunRecord(f"{path} holds no band")
     stem = os.path.splitext(os.path.basename(path))[0]

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 
+#include <csignal>
 #include <utility>
 
 namespace {
@@ -103,6 +104,17 @@ QString SimulatedInstrument::errorOutput()
     return QString::fromLocal8Bit(m_process.readAllStandardError());
 }
 
+bool SimulatedInstrument::unplug(int timeoutMs)
+{
+    const qsizetype before = m_unpluggedAtUs.size();
+    if (m_process.state() != QProcess::Running || ::kill(static_cast<pid_t>(m_process.processId()), SIGUSR1) != 0)
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (m_unpluggedAtUs.size() == before && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+        m_process.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+    return m_unpluggedAtUs.size() > before;
+}
+
 void SimulatedInstrument::collectOutput()
 {
     m_pending += m_process.readAllStandardOutput();
@@ -123,6 +135,8 @@ void SimulatedInstrument::collectOutput()
         } else if (line.startsWith(sim::kTraceHand)) {
             m_exchange += QString::fromLatin1(line);
             m_exchangeAtUs += std::exchange(m_nextAtUs, 0);
+        } else if (line == sim::kTraceUnplug) {
+            m_unpluggedAtUs += std::exchange(m_nextAtUs, 0);
         } else if (line.startsWith(sim::kTraceOverlap)) {
             m_overlapCount = line.mid(qsizetype(sizeof sim::kTraceOverlap) - 1).split(' ').first().toInt();
         } else {

@@ -37,6 +37,11 @@ public:
     void typeOnStandardInput(const QByteArray &bytes);
     // Ends the simulator's standard input; it keeps running and answering on its line.
     void closeStandardInput();
+    // Pulls the adapter now (SIGUSR1); it comes back after the --replug-ms time. True once the
+    // simulator has traced the unplug.
+    bool unplug(int timeoutMs = 10000);
+    // When each unplug happened, in microseconds since 1970 UTC on the system clock.
+    QList<qint64> unpluggedAtUs() const { return m_unpluggedAtUs; }
 
     qint64 processId() const { return m_process.processId(); }
     QString serialDirectory() const { return m_directory.path(); }
@@ -77,4 +82,5 @@ private:
     QList<qint64> m_exchangeAtUs;
     int m_overlapCount = 0;
     QStringList m_devicePaths;
+    QList<qint64> m_unpluggedAtUs;
 };

@@ -28,6 +28,11 @@ QString messageText(const TForm_Main &window)
     return messageLabel(window)->text();
 }
 
+QString noticeText(const TForm_Main &window)
+{
+    return window.findChild<QLabel *>(QStringLiteral("Label_PortNotice"))->text();
+}
+
 QRgb messageColour(const TForm_Main &window)
 {
     return messageLabel(window)->palette().color(QPalette::WindowText).rgb();

@@ -16,6 +16,8 @@ namespace apptest {
 // The message bar as the operator sees it.
 QString messageText(const TForm_Main &window);
 QRgb messageColour(const TForm_Main &window);
+// The notices on the line above the message bar.
+QString noticeText(const TForm_Main &window);
 
 // A serial folder of the test's own: port COMn is the link DIR/COMn, pointing at the
 // simulated instrument's device, at a silent pseudo-terminal, or nowhere.

@@ -246,12 +246,14 @@ TEST_F(BandListEndToEndTest, TimedRunHoldsEachBandItsDwellAndSettleAtTheInstrume
     const QList<QStringList> rows = csvRows(runs.filePath(files.first()));
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0].join(','), "index,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,sent_ms,"
-                                 "confirmed_ms,left_ms,outcome,calibration_file,settle_ms");
+                                 "confirmed_ms,left_ms,outcome,calibration_file,settle_ms,reported_position1,"
+                                 "reported_position2,reported_position3");
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(rows[i].value(0), QString::number(i));
         EXPECT_EQ(rows[i].value(11), "OK");
         // The settle time the run started with, though it was set to 0 since.
-        EXPECT_EQ(rows[i].mid(12), (QStringList{"F410_VD2401150007.csv", "30"})) << i;
+        EXPECT_EQ(rows[i].mid(12, 2), (QStringList{"F410_VD2401150007.csv", "30"})) << i;
+        EXPECT_EQ(rows[i].mid(14, 3), rows[i].mid(5, 3)) << "the instrument reported the positions sent";
         const qint64 confirmed = rows[i].value(9).toLongLong();
         const qint64 left = rows[i].value(10).toLongLong();
         EXPECT_GE(left - confirmed, dwellsMs[i - 1] + 30 - 1) << i;

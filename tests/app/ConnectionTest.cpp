@@ -292,8 +292,8 @@ TEST(ConnectionTest, HomeThatIsNeverConfirmedIsNoReadyInstrument)
 {
     Bench bench;
     ASSERT_FALSE(bench.options.calibrationFile.isEmpty());
-    // The seventh command is the home move; the instrument is pulled instead of answering it.
-    SimulatedInstrument instrument({"--unplug-at", "7", "--replug-ms", "600000"}, "COM1");
+    // The seventh command is the home move; the instrument falls silent instead of answering it.
+    SimulatedInstrument instrument({"--silent-from", "7"}, "COM1");
     ASSERT_TRUE(bench.plug("COM1", instrument));
     TForm_Main window(bench.options);
     window.show();
@@ -302,6 +302,8 @@ TEST(ConnectionTest, HomeThatIsNeverConfirmedIsNoReadyInstrument)
         [&] { return instrument.receivedCommands().contains("HOME 3") && !window.Session().IsBusy(); }, kConnectMs));
     EXPECT_EQ(messageText(window), "ERRDV03 : Reset failure.");
     EXPECT_EQ(messageColour(window), statuscolor::kError);
+    // The wait for the home's late answer is told beside the failure.
+    EXPECT_EQ(noticeText(window), "Waiting up to 15 s for the instrument's late answer; commands wait meanwhile.");
     EXPECT_EQ(viewText(window, "Label_RangeMin"), "");
     EXPECT_TRUE(window.IsDeviceOpen()) << "the operator's Reset may try the home move again";
     EXPECT_TRUE(window.Session().CalibrationValid());

@@ -25,6 +25,7 @@ MoveRecordEntry remoteSet()
     entry.sentAtUs = 1772355845055999;
     entry.confirmedAtUs = 1772355845066001;
     entry.settledAtUs = 1772355845116002;
+    entry.reportedPositions = MotorPositionTriple{1200, 3400, 5677};
     return entry;
 }
 
@@ -37,7 +38,7 @@ TEST(MoveRecordRow, HoldsTheMoveItsInstrumentAndItsOutcome)
               (QStringList{"2026-03-01 09:04:05.067", "remote", "set", "512.5", "20.0", "502.50", "522.50", "1200",
                            "3400", "5678", "F410", "VD2401150007", "F410_VD2401150007.csv", "OK",
                            "Successfully changed wavelength and FWHM.", "+01:00", "1772355845055",
-                           "1772355845066", "1772355845116"}));
+                           "1772355845066", "1200", "3400", "5677", "1772355845116"}));
     EXPECT_EQ(moverecord::header().size(), moverecord::fields(at(1, 9, 0), remoteSet(), kContext).size());
 }
 
@@ -57,7 +58,8 @@ TEST(MoveRecordRow, TimeIsLocalAndItsOffsetFromUtcStandsInAColumnOfItsOwn)
     }
     EXPECT_EQ(header.first(), "time");
     // The move's times came after the offset column and stand after it, so older readers keep their columns.
-    EXPECT_EQ(header.mid(offsetColumn), (QStringList{"utc_offset", "sent_ms", "confirmed_ms", "settled_ms"}));
+    EXPECT_EQ(header.mid(offsetColumn), (QStringList{"utc_offset", "sent_ms", "confirmed_ms", "reported_position1",
+                                                     "reported_position2", "reported_position3", "settled_ms"}));
 }
 
 TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
@@ -68,6 +70,7 @@ TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
     refused.sentAtUs.reset();
     refused.confirmedAtUs.reset();
     refused.settledAtUs.reset();
+    refused.reportedPositions.reset();
     refused.errorCode = "ERRSE03";
     refused.message = narrowtext::Text("Out of range. Please set [CWL] ") + narrowtext::kGreaterOrEqual + " 400.0";
 
@@ -77,7 +80,36 @@ TEST(MoveRecordRow, RefusalWithoutMoveLeavesPositionsEmptyAndNamesTheCode)
     EXPECT_EQ(row.mid(7, 3), (QStringList{"", "", ""}));
     EXPECT_EQ(row.mid(13),
               (QStringList{"ERRSE03", QStringLiteral("Out of range. Please set [CWL] \u2265 400.0"), "+00:00", "", "",
-                           ""}));
+                           "", "", "", ""}));
+}
+
+// The move failed when its time ran out; the instrument's later confirmation is recorded beside
+// that outcome, which it does not change.
+TEST(MoveRecordRow, LateConfirmationKeepsTheFailureAndAddsWhenAndWhereItCame)
+{
+    MoveResult timedOut;
+    timedOut.sent = MotorPositionTriple{1200, 3400, 5678};
+    timedOut.sentAtUs = 1772355845055999;
+    timedOut.answeredAtUs = 1772355846056000;
+    timedOut.lateReplyAwaited = true;
+    MoveRecordEntry entry =
+        MoveRecordEntry::asked(MoveSource::Remote, MoveAction::Set, BandValues{512.5, 20.0, 502.5, 522.5});
+    entry.takeMove(timedOut);
+    entry.errorCode = "ERRDV04";
+    entry.message = "Failed to change wavelength and FWHM.";
+    EXPECT_TRUE(entry.lateReplyAwaited);
+
+    const QStringList header = moverecord::header();
+    const QStringList unconfirmed = moverecord::fields(at(1, 9, 0), entry, kContext);
+    EXPECT_EQ(unconfirmed.at(header.indexOf("confirmed_ms")), "");
+    EXPECT_EQ(unconfirmed.mid(header.indexOf("reported_position1"), 3), (QStringList{"", "", ""}));
+
+    entry.takeLateConfirmation({1772355849000123, MotorPositionTriple{1200, 3400, 5678}});
+    const QStringList row = moverecord::fields(at(1, 9, 0), entry, kContext);
+    EXPECT_EQ(row.at(header.indexOf("outcome")), "ERRDV04");
+    EXPECT_EQ(row.at(header.indexOf("sent_ms")), "1772355845055");
+    EXPECT_EQ(row.at(header.indexOf("confirmed_ms")), "1772355849000");
+    EXPECT_EQ(row.mid(header.indexOf("reported_position1"), 3), (QStringList{"1200", "3400", "5678"}));
 }
 
 TEST(MoveRecordRow, ScanEndHasNoBand)
@@ -90,7 +122,7 @@ TEST(MoveRecordRow, ScanEndHasNoBand)
     const QStringList row = moverecord::fields(at(1, 9, 0), end, moverecord::MoveContext{});
 
     EXPECT_EQ(row.mid(2), (QStringList{"scan end", "", "", "", "", "", "", "", "", "", "", "NONE", "Scan aborted.",
-                                       "+00:00", "", "", ""}));
+                                       "+00:00", "", "", "", "", "", ""}));
 }
 
 TEST(MoveRecordCsv, QuotesOnlyWhatRfc4180Requires)

@@ -35,7 +35,9 @@ MoveRecordEntry step(MoveAction action, int index, double cwl, double fwhm, std:
     entry.sentPositions = MotorPositionTriple{index * 10, index * 20, index * 30};
     entry.sentAtUs = sentUs;
     entry.confirmedAtUs = confirmedUs;
-    if (!confirmedUs)
+    if (confirmedUs)
+        entry.reportedPositions = entry.sentPositions;
+    else
         entry.errorCode = "ERRDV05";
     return entry;
 }
@@ -90,15 +92,39 @@ TEST_F(RunRecordTest, RowPerBandWithItsTimesAndTheHeaderOfTheConfirmedBands)
     const QList<QByteArray> lines = contentOf(path).split('\n');
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], "index,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,sent_ms,confirmed_ms,left_ms,"
-                        "outcome,calibration_file,settle_ms\r");
+                        "outcome,calibration_file,settle_ms,reported_position1,reported_position2,reported_position3\r");
     EXPECT_EQ(lines[1], "1,500.0,10.0,495.00,505.00,10,20,30,1772355845000,1772355845010,1772355845110,OK,"
-                        "F410_VD2401150007.csv,50\r");
+                        "F410_VD2401150007.csv,50,10,20,30\r");
     EXPECT_EQ(lines[2], "2,600.0,20.0,590.00,610.00,20,40,60,1772355845110,1772355845125,1772355845225,OK,"
-                        "F410_VD2401150007.csv,50\r");
+                        "F410_VD2401150007.csv,50,20,40,60\r");
     EXPECT_TRUE(lines[3].startsWith("3,650.0,20.0,640.00,660.00,30,60,90,1772355845225,,")) << lines[3].toStdString();
-    EXPECT_TRUE(lines[3].endsWith(",ERRDV05,F410_VD2401150007.csv,50\r"));
+    // The run's end is timed by when it was told.
+    EXPECT_TRUE(lines[3].endsWith(QByteArray::number(startTime().toMSecsSinceEpoch()) +
+                                  ",ERRDV05,F410_VD2401150007.csv,50,,,\r"))
+        << lines[3].toStdString();
     EXPECT_EQ(contentOf(path.chopped(4) + ".hdr"),
               "wavelength units = nm\nwavelength = {500.0, 600.0}\nfwhm = {10.0, 20.0}\n");
+}
+
+// A step confirmed only after its time ran out keeps its failure; its row tells when and where
+// the late confirmation came, and the header fragment names only the bands the run held.
+TEST_F(RunRecordTest, LateConfirmedStepKeepsItsFailureAndStaysOutOfTheHeaderFragment)
+{
+    record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::ScanStart), startTime(), kContext);
+    record.take(step(MoveAction::ScanStep, 1, 500.0, 10.0, 1772355845000500, 1772355845010700), startTime(), kContext);
+    MoveRecordEntry late = step(MoveAction::ScanStep, 2, 600.0, 20.0, 1772355845110000, std::nullopt);
+    late.errorCode = "ERRSC22";
+    late.takeLateConfirmation({1772355848200000, MotorPositionTriple{20, 40, 61}});
+    record.take(late, startTime(), kContext);
+    const QString path = record.openFilePath();
+    record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::ScanEnd), startTime(), kContext);
+
+    const QList<QByteArray> lines = contentOf(path).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[2].startsWith("2,600.0,20.0,590.00,610.00,20,40,60,1772355845110,1772355848200,"))
+        << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(",ERRSC22,F410_VD2401150007.csv,,20,40,61\r")) << lines[2].toStdString();
+    EXPECT_EQ(contentOf(path.chopped(4) + ".hdr"), "wavelength units = nm\nwavelength = {500.0}\nfwhm = {10.0}\n");
 }
 
 TEST_F(RunRecordTest, ScansAreRecordedTooAndEachRunHasAFileOfItsOwn)
@@ -114,7 +140,7 @@ TEST_F(RunRecordTest, ScansAreRecordedTooAndEachRunHasAFileOfItsOwn)
                                     "20260301-090405-067_F410_VD2401150007.hdr"}));
     EXPECT_TRUE(record.latestFilePath().endsWith("/20260301-090405-067_F410_VD2401150007-2.csv"));
     // A scan has no settle time.
-    EXPECT_TRUE(contentOf(record.latestFilePath()).endsWith(",OK,F410_VD2401150007.csv,\r\n"));
+    EXPECT_TRUE(contentOf(record.latestFilePath()).endsWith(",OK,F410_VD2401150007.csv,,10,20,30\r\n"));
 }
 
 TEST_F(RunRecordTest, MovesOutsideARunWriteNothing)
@@ -150,7 +176,7 @@ TEST_F(RunRecordTest, RowIsWrittenAsSoonAsItsBandIsLeft)
     const QList<QByteArray> lines = contentOf(path).split('\n');
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[1], "1,500.0,10.0,495.00,505.00,10,20,30,1772355845000,1772355845010,1772355845110,OK,"
-                        "F410_VD2401150007.csv,\r");
+                        "F410_VD2401150007.csv,,10,20,30\r");
 
     record.take(step(MoveAction::RunStep, 2, 600.0, 20.0, 1772355845110300, 1772355845125000), startTime(), kContext);
     record.take(MoveRecordEntry::asked(MoveSource::Remote, MoveAction::RunEnd), startTime(), kContext);

@@ -364,6 +364,28 @@ class RecordReaderTest(unittest.TestCase):
         record = read_run_record(self.write("20260301-090405-067_F410_VD2401150007.csv", header + row, False))
         self.assertEqual([(r.index, r.cwl, r.left_ms) for r in record.rows], [(1, 500.0, 1110)])
 
+    CURRENT = (
+        "time,source,action,cwl_nm,fwhm_nm,sw_nm,lw_nm,position1,position2,position3,model,serial,"
+        "calibration_file,outcome,message,utc_offset,sent_ms,confirmed_ms,reported_position1,reported_position2,"
+        "reported_position3,settled_ms\r\n"
+        "2026-12-15 16:25:37.815,remote,set,550.0,10.0,545.00,555.00,4136,4204,4170,F410,VD2401150007,"
+        "F410_VD2401150007.csv,OK,Successfully changed wavelength and FWHM.,+01:00,1765812337800,1765812337815,"
+        "4136,4204,4170,1765812337815\r\n"
+        "2026-12-15 16:25:39.002,remote,set,600.0,10.0,595.00,605.00,3583,3668,3626,F410,VD2401150007,"
+        "F410_VD2401150007.csv,ERRDV04,Failed to change wavelength and FWHM.,+01:00,1765812338000,1765812345120,"
+        "3583,3668,3626,1765812338000\r\n"
+        "2026-12-15 16:25:50.002,remote,set,610.0,10.0,605.00,615.00,3500,3600,3550,F410,VD2401150007,"
+        "F410_VD2401150007.csv,ERRDV04,Failed to change wavelength and FWHM.,+01:00,1765812349000,,,,,1765812350000\r\n")
+
+    def test_late_confirmation_is_read_beside_the_failure_it_leaves_in_place(self):
+        moves = read_record(self.write("day.csv", self.CURRENT, True))
+        self.assertEqual([(m.ok, m.confirmed_late, m.reported) for m in moves],
+                         [(True, False, (4136, 4204, 4170)), (False, True, (3583, 3668, 3626)),
+                          (False, False, None)])
+        self.assertEqual(moves[1].confirmed_ms, 1765812345120)
+        older = read_record(self.write("older.csv", self.LATER, True))
+        self.assertEqual([m.reported for m in older], [None, None])
+
     def test_a_folder_of_both_forms_reads_in_time_order(self):
         self.write("2026-12-15.csv", self.FIRST_RELEASE, False)
         self.write("2026-12-15_2.csv", self.LATER.replace("16:25:", "17:25:"), True)

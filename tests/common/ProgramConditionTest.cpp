@@ -20,6 +20,11 @@ TEST(ProgramCondition, AnInstrumentAwayOrBeingConnectedOutranksTheWorkOnIt)
         {"a command on the line", {true, false, true, true, false}, ProgramCondition::Moving},
         {"a scan between its steps", {true, false, true, false, true}, ProgramCondition::Scanning},
         {"a scan's move on the line", {true, false, true, true, true}, ProgramCondition::Scanning},
+        {"a move's late reply awaited", {true, false, true, true, false, true}, ProgramCondition::LateReply},
+        {"a scan's step awaits its late reply", {true, false, true, true, true, true}, ProgramCondition::LateReply},
+        {"closed while a late reply was awaited", {false, false, true, true, false, true},
+         ProgramCondition::NoInstrument},
+        {"connection steps await a late reply", {true, true, true, true, false, true}, ProgramCondition::Connecting},
     };
     for (const Case &c : cases)
         EXPECT_EQ(judgeProgramCondition(c.facts), c.condition) << c.what;

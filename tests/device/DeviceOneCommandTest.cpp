@@ -71,30 +71,37 @@ TEST_F(DeviceFixture, CommandAskedForByAToldCallerQueuesBehindThoseWaiting)
     EXPECT_EQ(m_instrument->overlapCount(), 0);
 }
 
-// A move slower than the reply time-out fails, but its late reply still comes: the next
-// command waits for it and gets its own reply, never the move's.
+// A move slower than the reply time-out fails, but its late reply still comes: the move is told
+// it was confirmed late, and the next command waits for that and gets its own reply, never the
+// move's.
 TEST_F(DeviceFixture, LateReplyOfATimedOutCommandIsNeverTakenForTheNextOne)
 {
     openInstrument({QStringLiteral("--step-us"), QStringLiteral("1000")});
     m_device->SetTimeOut(300);
     ToldOutcomes outcomes;
-    m_device->Go(1500, 1500, 1500, outcomes.of(QStringLiteral("slow go")));
+    QList<bool> lateWaits;
+    m_device->SetLateWaitHandler([&](bool waiting) { lateWaits.append(waiting); });
+    m_device->Go(1500, 1500, 1500, outcomes.of(QStringLiteral("slow go")), {},
+                 outcomes.of(QStringLiteral("slow go late")));
     m_device->ReadPosition(outcomes.of(QStringLiteral("position")));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return outcomes.told.size() == 2; }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return outcomes.told.size() == 3; }, 20000));
 
     EXPECT_EQ(outcomes.told, (QList<QPair<QString, bool>>{{QStringLiteral("slow go"), false},
+                                                          {QStringLiteral("slow go late"), true},
                                                           {QStringLiteral("position"), true}}));
+    EXPECT_EQ(lateWaits, (QList<bool>{true, false}));
     // The position query went out only once the instrument had answered the move.
     EXPECT_EQ(m_instrument->overlapCount(), 0);
     EXPECT_EQ(m_device->Positions(), (device::MotorPositions{1500, 1500, 1500}));
     EXPECT_EQ(logLines().filter(QStringLiteral("Command <")),
               (QStringList{QStringLiteral("Send Command <GO 3 1500 1500 1500>"), QStringLiteral("Command <GO> Fail"),
+                           QStringLiteral("Command <GO> Success : 1500/1500/1500"),
                            QStringLiteral("Send Command <POS 3>"),
                            QStringLiteral("Command <POS> Success : 1500/1500/1500")}));
 }
 
-// An instrument that never answers a timed-out command frees the line after the drain time.
-TEST_F(DeviceFixture, TimedOutCommandWithoutLateReplyFreesTheLineAfterItsDrainTime)
+// An instrument that never answers a timed-out command frees the line once the late wait is over.
+TEST_F(DeviceFixture, TimedOutCommandWithoutLateReplyFreesTheLineAfterItsLateWait)
 {
     openInstrument({QStringLiteral("--answer"), QStringLiteral("INFO=")});
     m_device->SetTimeOut(200);

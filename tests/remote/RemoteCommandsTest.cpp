@@ -256,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                     keepingEarlierError("GETS READY"), {}},
         CommandCase{"Moving", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::Moving); },
                     keepingEarlierError("GETS MOVING"), {}},
+        CommandCase{"LateReply", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::LateReply); },
+                    keepingEarlierError("GETS LATE"), {}},
         CommandCase{"Scanning", {"GETS"}, [](RemoteDoubles &d) { inCondition(d, ProgramCondition::Scanning); },
                     keepingEarlierError("GETS SCAN"), {}},
         CommandCase{"ConfirmedBandAtCell", {"GETL"},

@@ -178,3 +178,61 @@ TEST_F(InstrumentSessionTest, ConnectionStepsHoldTheInstrumentUntilTheirEndAndAC
     EXPECT_EQ(m_session->Holder(), InstrumentHolder::Nobody);
     EXPECT_FALSE(m_session->TryBeginDeviceOperation()) << "no instrument is open";
 }
+
+// The move failed when its time ran out, and the line is kept for its late answer: meanwhile the
+// condition says so, and the late confirmation is told with where the instrument says it is,
+// which is where the session then places it.
+TEST_F(InstrumentSessionTest, LateConfirmationOfAMoveIsToldAndPlacesTheInstrument)
+{
+    connectTo({QStringLiteral("--home-ms"), QStringLiteral("50"), QStringLiteral("--step-us"), QStringLiteral("400")});
+    m_session->SetConnectedPort(m_instrument->portName(), 300);
+    const CalibrationCell &target = cell(500.0, 20.0);
+    int awaited = 0;
+    std::optional<std::optional<LateConfirmation>> ended;
+    QObject::connect(m_session.get(), &InstrumentSession::lateReplyAwaited, [&] { ++awaited; });
+    QObject::connect(m_session.get(), &InstrumentSession::lateReplyWaitEnded,
+                     [&](const std::optional<LateConfirmation> &confirmed) { ended = confirmed; });
+    std::optional<MoveResult> moved;
+    std::optional<ProgramCondition> conditionWhenTold;
+    m_session->MoveToSetting(500.0, 20.0, [&](const MoveResult &result) {
+        moved = result;
+        conditionWhenTold = m_session->Condition();
+    });
+    ASSERT_TRUE(testsupport::waitUntil([&] { return moved.has_value(); }, 20000));
+    EXPECT_FALSE(moved->confirmed);
+    EXPECT_TRUE(moved->lateReplyAwaited);
+    EXPECT_EQ(awaited, 1) << "told before the move's own failure";
+    EXPECT_EQ(conditionWhenTold, ProgramCondition::LateReply);
+    EXPECT_TRUE(m_session->IsAwaitingLateReply());
+    EXPECT_EQ(m_session->LateReplyWaitMs(), 15000);
+
+    ASSERT_TRUE(testsupport::waitUntil([&] { return ended.has_value(); }, 20000));
+    ASSERT_TRUE(ended->has_value()) << "the instrument confirmed the move late";
+    EXPECT_EQ((*ended)->reached, positionsOf(target));
+    EXPECT_GT((*ended)->confirmedAtUs, *moved->answeredAtUs);
+    EXPECT_EQ(m_session->Positions(), positionsOf(target));
+    const BandReading band = m_session->ConfirmedBand();
+    EXPECT_EQ(band.kind, BandReading::Kind::Cell);
+    EXPECT_EQ(band.cwl, 500.0);
+    EXPECT_EQ(m_session->Condition(), ProgramCondition::Ready);
+}
+
+// An instrument unplugged while nothing used it: the session tells its owner at once, and no
+// longer counts it as an instrument, though it stays open until the owner closes it.
+TEST_F(InstrumentSessionTest, UnpluggedInstrumentIsToldAndIsNoInstrumentBeforeItIsClosed)
+{
+    connectTo({QStringLiteral("--home-ms"), QStringLiteral("50"), QStringLiteral("--replug-ms"),
+               QStringLiteral("600000")});
+    ASSERT_EQ(m_session->Condition(), ProgramCondition::Ready);
+    int lost = 0;
+    QObject::connect(m_session.get(), &InstrumentSession::lineLost, [&] { ++lost; });
+    ASSERT_TRUE(m_instrument->unplug());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return lost > 0; }, 10000));
+    EXPECT_TRUE(m_session->IsDeviceOpen());
+    EXPECT_TRUE(m_session->IsLineLost());
+    EXPECT_EQ(m_session->Condition(), ProgramCondition::NoInstrument);
+    testsupport::processEventsFor(300);
+    EXPECT_EQ(lost, 1);
+    m_session->Close();
+    EXPECT_EQ(m_session->Condition(), ProgramCondition::NoInstrument);
+}

@@ -98,6 +98,7 @@ TEST(ProtocolReplies, ConditionIsOneOfTheProgramsSixWordsOrAnotherOfANewerProgra
         {"GETS NONE", ProgramCondition::NoInstrument}, {"GETS CONNECTING", ProgramCondition::Connecting},
         {"GETS NOTABLE", ProgramCondition::NoTable},   {"GETS READY", ProgramCondition::Ready},
         {"GETS MOVING", ProgramCondition::Moving},     {"GETS SCAN", ProgramCondition::Scanning},
+        {"GETS LATE", ProgramCondition::LateReply},
         {"GETS WAITING", ProgramCondition::Other},     {"GETS READY,1", ProgramCondition::Other},
         {"UNKNOWN COMMAND", std::nullopt},             {"GETS", std::nullopt},
         {"GETS ", std::nullopt},                       {"", std::nullopt},
