@@ -151,6 +151,50 @@ TEST_F(SequenceEngineTest, StopEndsAHoldAtOnceAndWaitsForAMoveUnderWayWithinItsD
     }
 }
 
+// A lost instrument ends a sequence that waits to move or holds a band at once, whichever way its
+// face reports ends, naming the step it would have moved to; one whose move is under way ends
+// with that move's failure.
+TEST_F(SequenceEngineTest, LostInstrumentEndsTheSequenceNowOrWithTheMoveUnderWay)
+{
+    struct Case {
+        const char *name;
+        int stepCount;
+        bool duringAMove;
+        sequence::Report report;
+        const char *reply;
+    };
+    const Case cases[] = {
+        {"during a hold", 3, false, sequence::Report::AtOnce, "SEQ FAIL,2"},
+        {"during the last hold", 1, false, sequence::Report::AtOnce, "SEQ FAIL,1"},
+        {"during a hold, ends told by supervision", 3, false, sequence::Report::BySupervision, "SEQ FAIL,2"},
+        {"during a move", 3, true, sequence::Report::AtOnce, "SEQ FAIL,1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        services.moves.clear();
+        services.replies.clear();
+        services.moveAnswer = [](double, double) { return true; };
+        services.holdAnswers = c.duringAMove;
+        start(steps(c.stepCount, 600000), sequence::HoldFrom::Confirmation, c.report);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return services.moves.size() == 1; }));
+        if (!c.duringAMove)
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !engine.isMoving(); }));
+        engine.instrumentLost();
+        if (c.duringAMove) {
+            EXPECT_TRUE(engine.isRunning()) << "the move under way ends the sequence";
+            services.moveAnswer = [](double, double) { return false; };
+            services.answerNext();
+            if (c.report == sequence::Report::AtOnce)
+                ASSERT_TRUE(waitForEnd());
+        }
+        EXPECT_FALSE(engine.isRunning());
+        EXPECT_EQ(services.replies, QList<RemoteReply>({{c.reply, "ERRDV05", "Scan failure."}}));
+        EXPECT_FALSE(services.busy);
+        EXPECT_EQ(services.moves.size(), 1) << "no move after the loss";
+        services.holdAnswers = false;
+    }
+}
+
 // The scan's hold runs from its step's beginning, the list's from the instrument's confirmation:
 // with a move that takes 150 ms and a hold of 300 ms, the next move follows some 300 ms or some
 // 450 ms after the previous one went out.
