@@ -249,7 +249,7 @@ class TangoPackage(unittest.TestCase):
             root, _ = unpack(package_path("zevurer-oviv-tango")[0], folder)
             manual = render_manual(root / f"usr/share/man/man1/{TANGO_SERVER}.1.gz")
             guide = (root / "usr/share/doc/zevurer-oviv-tango/tango.md").read_text(encoding="utf-8")
-        for words in ("-nodb", "-dlist", "-file=", "-ORBendPoint", "TANGO_HOST", "Busy", "NoBand",
+        for words in ("-nodb", "-dlist", "-file=", "-ORBendPoint", "TANGO_HOST", "API_CommandNotAllowed", "NoBand",
                       "/usr/share/doc/zevurer-oviv-tango/tango.md"):
             self.assertIn(words, manual, words)
         self.assertIn("libtango-tools", guide)
