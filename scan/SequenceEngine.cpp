@@ -154,7 +154,8 @@ void SequenceEngine::hold(const MoveResult &result)
         m_holdEndsUs = m_stepBeganUs + holdUs;
     } else {
         const std::int64_t wallNow = wallclock::nowUs();
-        const std::int64_t leftUs = std::clamp<std::int64_t>(result.answeredAtUs.value_or(wallNow) + holdUs - wallNow, 0, holdUs);
+        const std::int64_t passedUs = wallNow - result.answeredAtUs.value_or(wallNow);
+        const std::int64_t leftUs = std::clamp<std::int64_t>(holdUs - passedUs, 0, holdUs);
         m_holdEndsUs = steadyclock::nowUs() + leftUs;
     }
     m_holdTimer.start(steadyclock::msUntil(*m_holdEndsUs));
