@@ -3,6 +3,7 @@
 #include "common/DeviceMessages.h"
 #include "common/MainServices.h"
 #include "common/StatusColors.h"
+#include "common/SteadyClock.h"
 #include "common/WallClock.h"
 
 #include <QPointer>
@@ -89,8 +90,23 @@ void runDeviceFlow(MainServices &services, DeviceFlow flow, Finished finished)
 
 namespace {
 
-// Counted from the instrument's confirmation, not from when this runs, and asked of the timer in
-// whole milliseconds rounded up, so the filter is never left less than its settle time.
+// Waits on the steady clock until endUs has passed, asking the timer again whenever it fires
+// early, then calls then unless context went away meanwhile.
+void waitUntilPassed(const QPointer<QObject> &guard, std::int64_t endUs, std::function<void()> then)
+{
+    QTimer::singleShot(steadyclock::msUntil(endUs), Qt::PreciseTimer, guard,
+                       [guard, endUs, then = std::move(then)]() mutable {
+                           if (!guard)
+                               return;
+                           if (steadyclock::msUntil(endUs) > 0)
+                               waitUntilPassed(guard, endUs, std::move(then));
+                           else
+                               then();
+                       });
+}
+
+// Counted from the instrument's confirmation, not from when this runs, so the filter is never
+// left less than its settle time.
 void settleThen(QObject *context, MoveResult result, int settleMs, std::function<void(MoveResult)> then)
 {
     const std::int64_t now = wallclock::nowUs();
@@ -101,14 +117,11 @@ void settleThen(QObject *context, MoveResult result, int settleMs, std::function
     }
     const std::int64_t settleUs = std::int64_t(settleMs) * 1000;
     const std::int64_t passedUs = std::clamp<std::int64_t>(now - result.answeredAtUs.value_or(now), 0, settleUs);
-    const QPointer<QObject> guard(context);
-    QTimer::singleShot(int((settleUs - passedUs + 999) / 1000), Qt::PreciseTimer, context,
-                       [guard, result = std::move(result), then = std::move(then)]() mutable {
-                           if (!guard)
-                               return;
-                           result.settledAtUs = wallclock::nowUs();
-                           then(std::move(result));
-                       });
+    waitUntilPassed(QPointer<QObject>(context), steadyclock::nowUs() + settleUs - passedUs,
+                    [result = std::move(result), then = std::move(then)]() mutable {
+                        result.settledAtUs = wallclock::nowUs();
+                        then(std::move(result));
+                    });
 }
 
 }

@@ -5,26 +5,18 @@
 #include "common/MainServices.h"
 #include "common/PanelFlow.h"
 #include "common/StatusColors.h"
+#include "common/SteadyClock.h"
 #include "common/WallClock.h"
 #include "scan/ScanConstants.h"
 
 #include <QPointer>
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
 using sequence::End;
 
 namespace {
-
-// A wall clock may jump (daylight saving, time sync) in the middle of a hold; holds and the time
-// left are measured on a clock that cannot.
-qint64 steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 const CodedFailure kStepFailure{scantext::kScanFailureCode, scantext::kScanFailure};
 
@@ -58,8 +50,8 @@ void SequenceEngine::start(sequence::Sequence sequence)
     m_finished.reset();
     m_endBeingTold = false;
     ++m_serial;
-    m_stepBeganMs = steadyMs();
-    m_holdEndsMs.reset();
+    m_stepBeganUs = steadyclock::nowUs();
+    m_holdEndsUs.reset();
     m_holdTimer.start(0);
 }
 
@@ -96,7 +88,10 @@ void SequenceEngine::onHoldOver()
         else
             makeStep(0);
     } else if (m_phase == Phase::Holding) {
-        advance();
+        if (m_holdEndsUs && steadyclock::msUntil(*m_holdEndsUs) > 0)
+            m_holdTimer.start(steadyclock::msUntil(*m_holdEndsUs));
+        else
+            advance();
     }
 }
 
@@ -106,8 +101,8 @@ void SequenceEngine::makeStep(int index)
 {
     m_phase = Phase::Moving;
     m_index = index;
-    m_stepBeganMs = steadyMs();
-    m_holdEndsMs.reset();
+    m_stepBeganUs = steadyclock::nowUs();
+    m_holdEndsUs.reset();
     emit stepBegun(index);
     MoveRecordEntry move = MoveRecordEntry::asked(m_sequence.source, m_sequence.stepAction, step(index).band);
     move.index = index + 1;
@@ -154,28 +149,27 @@ void SequenceEngine::finishStep(quint64 serial, const MoveResult &result)
 
 // The scan's hold runs from its step's beginning: a move longer than the dwell has the next step
 // follow at once. The list's runs from the moment the instrument's confirmation was judged, not
-// from when this runs, and the timer is asked for whole milliseconds rounded up, so a band is
-// never held shorter than its dwell and settle time; a clock that jumps meanwhile cuts the hold
-// to at most its length.
+// from when this runs, so a band is never held shorter than its dwell and settle time; a wall
+// clock that jumps meanwhile cuts the hold to at most its length. The hold ends on the steady
+// clock, which the timer is asked again for when it fires early.
 void SequenceEngine::hold(const MoveResult &result)
 {
     m_phase = Phase::Holding;
     const std::optional<qint64> holdMs = step(m_index).holdMs;
     if (!holdMs) {
-        m_holdEndsMs.reset();
+        m_holdEndsUs.reset();
         return;
     }
-    const qint64 now = steadyMs();
-    qint64 leftUs = 0;
+    const std::int64_t holdUs = *holdMs * 1000;
     if (m_sequence.holdFrom == sequence::HoldFrom::StepBeginning) {
-        leftUs = std::max<qint64>(0, m_stepBeganMs + *holdMs - now) * 1000;
+        m_holdEndsUs = m_stepBeganUs + holdUs;
     } else {
         const std::int64_t wallNow = wallclock::nowUs();
-        const std::int64_t holdUs = *holdMs * 1000;
-        leftUs = std::clamp<std::int64_t>(result.answeredAtUs.value_or(wallNow) + holdUs - wallNow, 0, holdUs);
+        const std::int64_t passedUs = wallNow - result.answeredAtUs.value_or(wallNow);
+        const std::int64_t leftUs = std::clamp<std::int64_t>(holdUs - passedUs, 0, holdUs);
+        m_holdEndsUs = steadyclock::nowUs() + leftUs;
     }
-    m_holdEndsMs = now + leftUs / 1000;
-    m_holdTimer.start(int((leftUs + 999) / 1000));
+    m_holdTimer.start(steadyclock::msUntil(*m_holdEndsUs));
 }
 
 void SequenceEngine::advance()
@@ -240,7 +234,7 @@ void SequenceEngine::stepOn(ListStepTold told)
 void SequenceEngine::finish(End end)
 {
     m_holdTimer.stop();
-    m_holdEndsMs.reset();
+    m_holdEndsUs.reset();
     m_phase = Phase::Finished;
     m_finished = end;
     emit cameToEnd();
@@ -349,10 +343,10 @@ qint64 SequenceEngine::currentHoldLeftMs() const
     switch (m_phase) {
     case Phase::Moving:
         if (m_sequence.holdFrom == sequence::HoldFrom::StepBeginning)
-            return std::clamp(m_stepBeganMs + holdMsOf(m_index) - steadyMs(), qint64(0), holdMsOf(m_index));
+            return std::min<qint64>(steadyclock::msUntil(m_stepBeganUs + holdMsOf(m_index) * 1000), holdMsOf(m_index));
         return holdMsOf(m_index);
     case Phase::Holding:
-        return m_holdEndsMs ? std::max<qint64>(0, *m_holdEndsMs - steadyMs()) : 0;
+        return m_holdEndsUs ? steadyclock::msUntil(*m_holdEndsUs) : 0;
     case Phase::Starting:
     case Phase::Idle:
     case Phase::Finished:

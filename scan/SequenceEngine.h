@@ -103,10 +103,10 @@ private:
     bool m_endBeingTold = false;
     // Tells a sequence's move apart from the sequences after it.
     quint64 m_serial = 0;
-    // Milliseconds of the steady clock: when the current step began, and when its hold ends
+    // Microseconds of the steady clock: when the current step began, and when its hold ends
     // (none while it lasts until a step is asked for).
-    qint64 m_stepBeganMs = 0;
-    std::optional<qint64> m_holdEndsMs;
+    std::int64_t m_stepBeganUs = 0;
+    std::optional<std::int64_t> m_holdEndsUs;
     QTimer m_holdTimer;
     QTimer m_stopDeadline;
     // A step told by the move under way, and one asked during it that moves on after it.

@@ -457,8 +457,9 @@ TEST_F(BandListRunTest, StepDuringTheRunsStartIsToldTheMoveToTheFirstEntry)
         addEntries({{"510", "5"}, {"520", "5"}}, "600");
         services.holdAnswers = duringTheFirstMove;
         ASSERT_EQ(startRun()->kind, Kind::Started);
-        if (duringTheFirstMove)
+        if (duringTheFirstMove) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return services.heldAnswerCount() == 1; }));
+        }
         std::optional<ListStepOutcome> told = stepOnce();
         EXPECT_FALSE(told) << "told only once the first move was confirmed";
         services.answerNext();

@@ -128,8 +128,9 @@ TEST_F(SequenceEngineTest, StopEndsAHoldAtOnceAndWaitsForAMoveUnderWayWithinItsD
         services.holdAnswers = c.duringAMove;
         start(steps(3, 600000));
         ASSERT_TRUE(testsupport::waitUntil([&] { return services.moves.size() == 1; }));
-        if (!c.duringAMove)
+        if (!c.duringAMove) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return !engine.isMoving(); }));
+        }
         std::optional<bool> told;
         engine.stop([&](bool ended) { told = ended; });
         if (c.duringAMove) {
