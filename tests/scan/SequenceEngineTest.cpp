@@ -178,15 +178,17 @@ TEST_F(SequenceEngineTest, LostInstrumentEndsTheSequenceNowOrWithTheMoveUnderWay
         services.holdAnswers = c.duringAMove;
         start(steps(c.stepCount, 600000), sequence::HoldFrom::Confirmation, c.report);
         ASSERT_TRUE(testsupport::waitUntil([&] { return services.moves.size() == 1; }));
-        if (!c.duringAMove)
+        if (!c.duringAMove) {
             ASSERT_TRUE(testsupport::waitUntil([&] { return !engine.isMoving(); }));
+        }
         engine.instrumentLost();
         if (c.duringAMove) {
             EXPECT_TRUE(engine.isRunning()) << "the move under way ends the sequence";
             services.moveAnswer = [](double, double) { return false; };
             services.answerNext();
-            if (c.report == sequence::Report::AtOnce)
+            if (c.report == sequence::Report::AtOnce) {
                 ASSERT_TRUE(waitForEnd());
+            }
         }
         EXPECT_FALSE(engine.isRunning());
         EXPECT_EQ(services.replies, QList<RemoteReply>({{c.reply, "ERRDV05", "Scan failure."}}));
