@@ -18,12 +18,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
-using benchsupport::idleFor;
-using benchsupport::waitFor;
+using namespace benchsupport;
 
 namespace {
 
@@ -31,14 +29,6 @@ constexpr int kSettleWaitMs = 5000;
 constexpr int kFirstTickMs = 1000;
 constexpr int kSimulatorHomeMs = 3000;
 constexpr int kConnectTimeoutMs = 120000;
-
-int optionValue(const QStringList &arguments, const QString &name, int fallback)
-{
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0 || at + 1 >= arguments.size())
-        return fallback;
-    return std::max(1, arguments.at(at + 1).toInt());
-}
 
 // Milliseconds from the window's creation to "Device ready.", or -1.
 qint64 connectOnce()
@@ -49,7 +39,7 @@ qint64 connectOnce()
         return -1;
     QElapsedTimer clock;
     clock.start();
-    const benchsupport::ConnectedProgram program(instrument);
+    const ConnectedProgram program(instrument);
     if (!program.ready())
         return -1;
     return clock.elapsed();
@@ -137,7 +127,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int connections = optionValue(application.arguments(), QStringLiteral("--connections"), 3);
     const int idleSeconds = optionValue(application.arguments(), QStringLiteral("--idle-seconds"), 10);
-    const QString calibrationFile = benchsupport::sampleCalibrationFile();
+    const QString calibrationFile = sampleCalibrationFile();
 
     std::vector<qint64> readyMs;
     for (int i = 0; i < connections; ++i) {
@@ -148,7 +138,7 @@ int main(int argc, char **argv)
         }
         readyMs.push_back(ms);
     }
-    const qint64 median = benchsupport::percentile(readyMs, 0.5);
+    const qint64 median = percentile(readyMs, 0.5);
     std::printf("Start to \"Device ready.\", %d connections: median %lld ms, less the %d ms settle wait %lld ms\n"
                 "  (of which the first timer tick %d ms and the simulator's home move %d ms; the rest %lld ms)\n",
                 connections, static_cast<long long>(median), kSettleWaitMs,

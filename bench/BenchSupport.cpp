@@ -29,6 +29,14 @@ void idleFor(int ms)
     }
 }
 
+int optionValue(const QStringList &arguments, const QString &name, int fallback)
+{
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0 || at + 1 >= arguments.size())
+        return fallback;
+    return std::max(1, arguments.at(at + 1).toInt());
+}
+
 quint16 freePort()
 {
     // The program's server listens on every interface, so the port must be free on all of them.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
@@ -31,6 +32,10 @@ Value percentile(std::vector<Value> values, double fraction)
     std::sort(values.begin(), values.end());
     return values.at(std::min(values.size() - 1, std::size_t(fraction * double(values.size()))));
 }
+
+// The count after the option's name on the command line, at least 1; the fallback when the option
+// is not given.
+int optionValue(const QStringList &arguments, const QString &name, int fallback);
 
 // A TCP port nobody listens on now, or 0.
 quint16 freePort();

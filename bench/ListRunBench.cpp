@@ -34,11 +34,7 @@
 #include <optional>
 #include <vector>
 
-using benchsupport::answerTo;
-using benchsupport::ConnectedProgram;
-using benchsupport::kAnswerTimeoutMs;
-using benchsupport::percentile;
-using benchsupport::waitFor;
+using namespace benchsupport;
 
 namespace {
 

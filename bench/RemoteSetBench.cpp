@@ -27,10 +27,7 @@
 #include <optional>
 #include <vector>
 
-using benchsupport::ConnectedProgram;
-using benchsupport::kAnswerTimeoutMs;
-using benchsupport::percentile;
-using benchsupport::waitFor;
+using namespace benchsupport;
 
 namespace {
 
@@ -46,14 +43,6 @@ struct Band {
     double fwhm;
 };
 const std::array<Band, 2> kBands{{{"SETC,500.0,10", 500.0, 10.0}, {"SETC,501.0,10", 501.0, 10.0}}};
-
-int requestsAsked(const QStringList &arguments)
-{
-    const qsizetype at = arguments.indexOf(QStringLiteral("--requests"));
-    if (at < 0 || at + 1 >= arguments.size())
-        return kDefaultRequests;
-    return std::max(1, arguments.at(at + 1).toInt());
-}
 
 // A direct command, from its start to its outcome.
 bool finished(const std::function<void(const TDevice_VudaDoruzada::Completion &)> &start)
@@ -88,7 +77,7 @@ std::vector<double> timeRequests(QTcpSocket &client, int requests, const std::fu
     for (int i = -kWarmUpRequests; i < requests; ++i) {
         const QByteArray sent = request(i + kWarmUpRequests);
         clock.start();
-        const QByteArray answer = benchsupport::answerTo(client, sent);
+        const QByteArray answer = answerTo(client, sent);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (!expected(answer)) {
             std::fprintf(stderr, "%s answered \"%s\"\n", sent.constData(), answer.constData());
@@ -183,7 +172,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int requests = requestsAsked(application.arguments());
+    const int requests = optionValue(application.arguments(), QStringLiteral("--requests"), kDefaultRequests);
 
     // On the port of the default settings, with a short home move so the window is ready soon.
     SimulatedInstrument instrument({QStringLiteral("--home-ms"), QStringLiteral("300")}, QStringLiteral("COM1"));

@@ -18,8 +18,7 @@
 #include <cstdio>
 #include <vector>
 
-using benchsupport::percentile;
-using benchsupport::waitFor;
+using namespace benchsupport;
 
 namespace {
 
@@ -105,7 +104,7 @@ int main(int argc, char **argv)
     }
     AppOptions options;
     options.recordMoves = false;
-    const benchsupport::ConnectedProgram program(instrument, options);
+    const ConnectedProgram program(instrument, options);
     if (!program.ready()) {
         std::fprintf(stderr, "the program never reported the instrument ready\n");
         return 1;

@@ -24,9 +24,7 @@
 #include <cstdio>
 #include <vector>
 
-using benchsupport::ConnectedProgram;
-using benchsupport::percentile;
-using benchsupport::waitFor;
+using namespace benchsupport;
 
 namespace {
 
@@ -40,7 +38,7 @@ std::vector<std::int64_t> answerTimes(QTcpSocket &client, int requests)
 {
     std::vector<std::int64_t> answeredAtUs;
     for (int i = 0; i < requests; ++i) {
-        const QByteArray answer = benchsupport::answerTo(client, kRequests.at(std::size_t(i) % 2));
+        const QByteArray answer = answerTo(client, kRequests.at(std::size_t(i) % 2));
         answeredAtUs.push_back(wallclock::nowUs());
         if (answer != "SETC OK") {
             std::fprintf(stderr, "SETC answered \"%s\"\n", answer.constData());
@@ -63,7 +61,7 @@ std::vector<double> measure(SimulatedInstrument &instrument, int settleMs, int r
     TForm_Main &window = program.window();
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, program.remotePort());
-    if (!waitFor([&] { return window.IsRemoteControlActive(); }, benchsupport::kAnswerTimeoutMs))
+    if (!waitFor([&] { return window.IsRemoteControlActive(); }, kAnswerTimeoutMs))
         return {};
     client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
 
