@@ -7,24 +7,21 @@
 //
 // Usage: app_bench [--connections N] [--idle-seconds S]   (3 and 10 by default)
 
-#include "app/Unit_FormMain.h"
+#include "bench/BenchSupport.h"
+#include "bench/ConnectedProgram.h"
 #include "sim/launcher/SimulatedInstrument.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
+
+using namespace benchsupport;
 
 namespace {
 
@@ -33,50 +30,17 @@ constexpr int kFirstTickMs = 1000;
 constexpr int kSimulatorHomeMs = 3000;
 constexpr int kConnectTimeoutMs = 120000;
 
-int optionValue(const QStringList &arguments, const QString &name, int fallback)
-{
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0 || at + 1 >= arguments.size())
-        return fallback;
-    return std::max(1, arguments.at(at + 1).toInt());
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-void idleFor(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
-
 // Milliseconds from the window's creation to "Device ready.", or -1.
-qint64 connectOnce(const QString &calibrationFile)
+qint64 connectOnce()
 {
     // On the port of the default settings, so the first timer tick finds it.
     SimulatedInstrument instrument({}, QStringLiteral("COM1"));
-    QTemporaryDir data;
     if (!instrument.start())
         return -1;
-    AppOptions options;
-    options.dataDir = data.path();
-    options.serialDir = instrument.serialDirectory();
-    options.calibrationFile = calibrationFile;
-
     QElapsedTimer clock;
     clock.start();
-    TForm_Main window(options);
-    window.show();
-    const auto *message = window.findChild<QLabel *>(QStringLiteral("Label_Message"));
-    if (!waitFor([&] { return message->text() == QLatin1String("Device ready."); }, kConnectTimeoutMs))
+    const ConnectedProgram program(instrument);
+    if (!program.ready())
         return -1;
     return clock.elapsed();
 }
@@ -163,19 +127,18 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const int connections = optionValue(application.arguments(), QStringLiteral("--connections"), 3);
     const int idleSeconds = optionValue(application.arguments(), QStringLiteral("--idle-seconds"), 10);
-    const QString calibrationFile = QStringLiteral(ZO_SAMPLE_CALIBRATION);
+    const QString calibrationFile = sampleCalibrationFile();
 
     std::vector<qint64> readyMs;
     for (int i = 0; i < connections; ++i) {
-        const qint64 ms = connectOnce(calibrationFile);
+        const qint64 ms = connectOnce();
         if (ms < 0) {
             std::fprintf(stderr, "connection %d never reported the instrument ready\n", i + 1);
             return 1;
         }
         readyMs.push_back(ms);
     }
-    std::sort(readyMs.begin(), readyMs.end());
-    const qint64 median = readyMs.at(readyMs.size() / 2);
+    const qint64 median = percentile(readyMs, 0.5);
     std::printf("Start to \"Device ready.\", %d connections: median %lld ms, less the %d ms settle wait %lld ms\n"
                 "  (of which the first timer tick %d ms and the simulator's home move %d ms; the rest %lld ms)\n",
                 connections, static_cast<long long>(median), kSettleWaitMs,

@@ -15,35 +15,30 @@
 //
 //   list_run_bench [--requests N] [--holds N] [--dwells 20,50,200] [--settle MS]
 #include "app/Unit_FormMain.h"
+#include "bench/BenchSupport.h"
+#include "bench/ConnectedProgram.h"
 #include "device/Unit_devicewaveselector.h"
 #include "scan/BandListRun.h"
 #include "sim/launcher/SimulatedInstrument.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHostAddress>
-#include <QLabel>
 #include <QLocale>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
+
+using namespace benchsupport;
 
 namespace {
 
 constexpr int kWarmUp = 5;
-constexpr int kConnectTimeoutMs = 120000;
-constexpr int kAnswerTimeoutMs = 30000;
 constexpr double kRatioGoal = 1.15;
 constexpr double kLateGoalMs = 5.0;
 // Two neighbouring cells, visited in turn so every step really moves the motors.
@@ -51,73 +46,6 @@ constexpr std::array<double, 2> kCwls{500.0, 501.0};
 // Two cells whose moves take the motors some 60 ms, so a hold begun before the confirmation shows.
 constexpr std::array<double, 2> kHoldCwls{500.0, 550.0};
 constexpr double kFwhm = 10.0;
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-double at(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(std::min(values.size() - 1, std::size_t(fraction * double(values.size()))));
-}
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-// The program on its own folders, connected to the instrument, serving remote control on `port`.
-class Program {
-public:
-    Program(SimulatedInstrument &instrument, quint16 port)
-    {
-        QFile settings(m_data.path() + QStringLiteral("/VudaDoruzada.ini"));
-        if (settings.open(QIODevice::WriteOnly))
-            settings.write("[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName=COM1\r\n[Remote]\r\nPortNum=" +
-                           QByteArray::number(port) + "\r\n");
-        settings.close();
-        AppOptions options;
-        options.dataDir = m_data.path();
-        options.serialDir = instrument.serialDirectory();
-        options.calibrationFile = QStringLiteral(ZO_SAMPLE_CALIBRATION);
-        options.recordMoves = true;
-        m_window = std::make_unique<TForm_Main>(options);
-        m_window->show();
-    }
-
-    bool ready() const
-    {
-        const auto *message = m_window->findChild<QLabel *>(QStringLiteral("Label_Message"));
-        return waitFor([&] { return message->text() == QLatin1String("Device ready."); }, kConnectTimeoutMs);
-    }
-
-    TForm_Main &window() const { return *m_window; }
-
-private:
-    QTemporaryDir m_data;
-    std::unique_ptr<TForm_Main> m_window;
-};
-
-QByteArray answerTo(QTcpSocket &client, const QByteArray &request)
-{
-    QByteArray answer;
-    client.write(request + '\r');
-    client.flush();
-    waitFor([&] {
-        answer += client.readAll();
-        return answer.endsWith('\r');
-    }, kAnswerTimeoutMs);
-    return answer.chopped(answer.endsWith('\r') ? 1 : 0);
-}
 
 struct StepFigures {
     std::vector<double> stepMs;
@@ -128,8 +56,7 @@ struct StepFigures {
 StepFigures measureSteps(SimulatedInstrument &instrument, int requests)
 {
     StepFigures figures;
-    const quint16 port = freePort();
-    Program program(instrument, port);
+    ConnectedProgram program(instrument, {}, ConnectedProgram::Remote::OnFreePort);
     if (!program.ready()) {
         std::fprintf(stderr, "the program never reported the instrument ready\n");
         return figures;
@@ -142,7 +69,7 @@ StepFigures measureSteps(SimulatedInstrument &instrument, int requests)
         figures.positions[i] = {cell->position1, cell->position2, cell->position3};
     }
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, port);
+    client.connectToHost(QHostAddress::LocalHost, program.remotePort());
     if (!waitFor([&] { return program.window().IsRemoteControlActive(); }, kAnswerTimeoutMs))
         return figures;
     client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -192,8 +119,8 @@ std::vector<double> measureDirectGo(SimulatedInstrument &instrument, const StepF
 }
 
 // The holds of one timed run at the instrument, from its reply to a GO to the next GO, in ms.
-std::vector<double> measureHolds(Program &program, SimulatedInstrument &instrument, int dwellMs, int settleMs,
-                                 int holds)
+std::vector<double> measureHolds(ConnectedProgram &program, SimulatedInstrument &instrument, int dwellMs,
+                                 int settleMs, int holds)
 {
     BandListRun &run = program.window().ListRun();
     run.clear(MoveSource::Operator);
@@ -258,19 +185,19 @@ int main(int argc, char **argv)
         const std::vector<double> goMs = steps.stepMs.empty() ? std::vector<double>{} : measureDirectGo(instrument, steps, requests);
         if (steps.stepMs.empty() || goMs.empty())
             return 1;
-        const double ratio = at(steps.stepMs, 0.5) / at(goMs, 0.5);
+        const double ratio = percentile(steps.stepMs, 0.5) / percentile(goMs, 0.5);
         std::printf("STEP round trip through the main window, %d requests against the paced simulator:\n"
                     "  median %.2f ms, p95 %.2f ms\n"
                     "Direct GO exchange to the same positions: median %.2f ms\n"
                     "Ratio STEP / GO: %.3f (goal %.2f: %s)\n",
-                    requests, at(steps.stepMs, 0.5), at(steps.stepMs, 0.95), at(goMs, 0.5), ratio, kRatioGoal,
-                    ratio <= kRatioGoal ? "within" : "EXCEEDED");
+                    requests, percentile(steps.stepMs, 0.5), percentile(steps.stepMs, 0.95), percentile(goMs, 0.5),
+                    ratio, kRatioGoal, ratio <= kRatioGoal ? "within" : "EXCEEDED");
     }
 
     SimulatedInstrument instrument({QStringLiteral("--home-ms"), QStringLiteral("300")}, QStringLiteral("COM1"));
     if (!instrument.start())
         return 1;
-    Program program(instrument, freePort());
+    ConnectedProgram program(instrument, {}, ConnectedProgram::Remote::OnFreePort);
     if (!program.ready())
         return 1;
     std::printf("Timed run, from the instrument's reply to the next GO at the paced instrument, settle %d ms, "
@@ -285,10 +212,10 @@ int main(int argc, char **argv)
             return 1;
         }
         const double wanted = dwellMs + settleMs;
-        const double best = at(intervals, 0.0);
-        const double p95 = at(intervals, 0.95);
+        const double best = percentile(intervals, 0.0);
+        const double p95 = percentile(intervals, 0.95);
         std::printf("%5d ms %6.1f ms %6.2f ms %6.2f ms %6.2f ms %7.2f ms  %s\n", dwellMs, wanted, best,
-                    at(intervals, 0.5), p95, p95 - wanted,
+                    percentile(intervals, 0.5), p95, p95 - wanted,
                     best >= wanted && p95 <= wanted + kLateGoalMs ? "within" : "MISSED");
     }
     program.window().close();

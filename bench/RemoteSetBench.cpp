@@ -10,18 +10,15 @@
 // Usage: remote_set_bench [--requests N]   (100 by default)
 
 #include "app/Unit_FormMain.h"
+#include "bench/BenchSupport.h"
+#include "bench/ConnectedProgram.h"
 #include "device/Unit_devicewaveselector.h"
 #include "sim/launcher/SimulatedInstrument.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHostAddress>
-#include <QLabel>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
@@ -30,12 +27,12 @@
 #include <optional>
 #include <vector>
 
+using namespace benchsupport;
+
 namespace {
 
 constexpr int kDefaultRequests = 100;
 constexpr int kWarmUpRequests = 5;
-constexpr int kConnectTimeoutMs = 120000;
-constexpr int kAnswerTimeoutMs = 30000;
 constexpr double kRatioLimit = 1.8;
 constexpr double kReadBackRatioGoal = 1.1;
 
@@ -45,33 +42,7 @@ struct Band {
     double cwl;
     double fwhm;
 };
-const std::array<Band, 2> kBands{{{"SETC,500.0,10\r", 500.0, 10.0}, {"SETC,501.0,10\r", 501.0, 10.0}}};
-
-int requestsAsked(const QStringList &arguments)
-{
-    const qsizetype at = arguments.indexOf(QStringLiteral("--requests"));
-    if (at < 0 || at + 1 >= arguments.size())
-        return kDefaultRequests;
-    return std::max(1, arguments.at(at + 1).toInt());
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-// The server runs in this thread, so every wait lets events through.
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+const std::array<Band, 2> kBands{{{"SETC,500.0,10", 500.0, 10.0}, {"SETC,501.0,10", 501.0, 10.0}}};
 
 // A direct command, from its start to its outcome.
 bool finished(const std::function<void(const TDevice_VudaDoruzada::Completion &)> &start)
@@ -82,38 +53,12 @@ bool finished(const std::function<void(const TDevice_VudaDoruzada::Completion &)
     return outcome.value_or(false);
 }
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::Any, 0) ? probe.serverPort() : 0;
-}
-
-bool writeSettings(const QString &dataFolder, quint16 remotePort)
-{
-    QFile file(dataFolder + QStringLiteral("/VudaDoruzada.ini"));
-    return file.open(QIODevice::WriteOnly) &&
-           file.write("[Info]\r\nType=Zevurer-Oviv v1\r\n[ComPort]\r\nPortName=COM1\r\n[Remote]\r\nPortNum=" +
-                      QByteArray::number(remotePort) + "\r\n") > 0;
-}
-
 std::array<int, 3> cellPositions(const CalibrationTable &table, const Band &band)
 {
     const CalibrationCell *cell = table.cellAt(band.cwl, band.fwhm);
     if (!cell)
         return {-1, -1, -1};
     return {cell->position1, cell->position2, cell->position3};
-}
-
-QByteArray answerTo(QTcpSocket &client, const QByteArray &request)
-{
-    QByteArray answer;
-    client.write(request);
-    client.flush();
-    waitFor([&] {
-        answer += client.readAll();
-        return answer.endsWith('\r');
-    }, kAnswerTimeoutMs);
-    return answer;
 }
 
 struct SetcFigures {
@@ -135,7 +80,7 @@ std::vector<double> timeRequests(QTcpSocket &client, int requests, const std::fu
         const QByteArray answer = answerTo(client, sent);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
         if (!expected(answer)) {
-            std::fprintf(stderr, "%s answered \"%s\"\n", sent.trimmed().constData(), answer.constData());
+            std::fprintf(stderr, "%s answered \"%s\"\n", sent.constData(), answer.constData());
             return {};
         }
         if (i >= 0)
@@ -148,26 +93,17 @@ std::vector<double> timeRequests(QTcpSocket &client, int requests, const std::fu
 SetcFigures measureSetc(SimulatedInstrument &instrument, int requests)
 {
     SetcFigures figures;
-    QTemporaryDir data;
-    const quint16 port = freePort();
-    if (port == 0 || !writeSettings(data.path(), port))
-        return figures;
-    AppOptions options;
-    options.dataDir = data.path();
-    options.serialDir = instrument.serialDirectory();
-    options.calibrationFile = QStringLiteral(ZO_SAMPLE_CALIBRATION);
-    TForm_Main window(options);
-    window.show();
-    const auto *message = window.findChild<QLabel *>(QStringLiteral("Label_Message"));
-    if (!waitFor([&] { return message->text() == QLatin1String("Device ready."); }, kConnectTimeoutMs)) {
+    const ConnectedProgram program(instrument, {}, ConnectedProgram::Remote::OnFreePort);
+    if (!program.ready()) {
         std::fprintf(stderr, "the program never reported the instrument ready\n");
         return figures;
     }
+    TForm_Main &window = program.window();
     for (std::size_t i = 0; i < kBands.size(); ++i)
         figures.positions.at(i) = cellPositions(window.Session().Calibration(), kBands.at(i));
 
     QTcpSocket client;
-    client.connectToHost(QHostAddress::LocalHost, port);
+    client.connectToHost(QHostAddress::LocalHost, program.remotePort());
     if (!waitFor([&] { return window.IsRemoteControlActive(); }, kAnswerTimeoutMs)) {
         std::fprintf(stderr, "the remote-control server did not take the client\n");
         return figures;
@@ -175,9 +111,9 @@ SetcFigures measureSetc(SimulatedInstrument &instrument, int requests)
     client.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     figures.roundTripsMs = timeRequests(
         client, requests, [](int i) { return kBands.at(std::size_t(i) % 2).request; },
-        [](const QByteArray &answer) { return answer == "SETC OK\r"; });
+        [](const QByteArray &answer) { return answer == "SETC OK"; });
     figures.readBackMs = timeRequests(
-        client, requests, [](int) { return QByteArray("GETB\r"); },
+        client, requests, [](int) { return QByteArray("GETB"); },
         [](const QByteArray &answer) { return answer.startsWith("GETB OK,"); });
     client.abort();
     window.close();
@@ -236,7 +172,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const int requests = requestsAsked(application.arguments());
+    const int requests = optionValue(application.arguments(), QStringLiteral("--requests"), kDefaultRequests);
 
     // On the port of the default settings, with a short home move so the window is ready soon.
     SimulatedInstrument instrument({QStringLiteral("--home-ms"), QStringLiteral("300")}, QStringLiteral("COM1"));
@@ -251,8 +187,8 @@ int main(int argc, char **argv)
     if (direct.goMs.empty() || direct.posMs.empty())
         return 1;
 
-    const double setcMedian = median(setc.roundTripsMs);
-    const double goMedian = median(direct.goMs);
+    const double setcMedian = percentile(setc.roundTripsMs, 0.5);
+    const double goMedian = percentile(direct.goMs, 0.5);
     const double ratio = setcMedian / goMedian;
     std::printf("SETC round trip through the main window, %d requests against the paced simulator:\n"
                 "  median %.2f ms, min %.2f ms, max %.2f ms\n"
@@ -262,8 +198,8 @@ int main(int argc, char **argv)
                 *std::max_element(setc.roundTripsMs.begin(), setc.roundTripsMs.end()), goMedian, ratio, kRatioLimit,
                 ratio <= kRatioLimit ? "within" : "EXCEEDED");
 
-    const double getbMedian = median(setc.readBackMs);
-    const double posMedian = median(direct.posMs);
+    const double getbMedian = percentile(setc.readBackMs, 0.5);
+    const double posMedian = percentile(direct.posMs, 0.5);
     const double readBackRatio = getbMedian / posMedian;
     std::printf("GETB round trip through the main window: median %.2f ms, min %.2f ms, max %.2f ms\n"
                 "Direct POS exchange: median %.2f ms\n"

@@ -5,20 +5,20 @@
 //
 //   scan_dwell_bench [--steps N] [--dwells 0.1,0.5,2]
 #include "app/Unit_FormMain.h"
+#include "bench/BenchSupport.h"
+#include "bench/ConnectedProgram.h"
 #include "scan/ScanFlow.h"
 #include "sim/launcher/SimulatedInstrument.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDeadlineTimer>
-#include <QLabel>
 #include <QLocale>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
+
+using namespace benchsupport;
 
 namespace {
 
@@ -32,22 +32,6 @@ struct DwellFigures {
     double worstMs = 0;
     int intervals = 0;
 };
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
-
-double at(const std::vector<double> &sorted, double fraction)
-{
-    return sorted.at(std::min(sorted.size() - 1, std::size_t(fraction * double(sorted.size()))));
-}
 
 // Steps of 1 nm upwards from 500.0 nm at FWHM 10, which the sample table holds. The filter
 // starts at the first band, so no step's move is longer than its dwell.
@@ -84,8 +68,8 @@ DwellFigures measure(SimulatedInstrument &instrument, TForm_Main &window, ScanFl
         return figures;
     std::sort(intervals.begin(), intervals.end());
     figures.bestMs = intervals.front();
-    figures.medianMs = at(intervals, 0.5);
-    figures.p95Ms = at(intervals, 0.95);
+    figures.medianMs = percentile(intervals, 0.5);
+    figures.p95Ms = percentile(intervals, 0.95);
     figures.worstMs = intervals.back();
     return figures;
 }
@@ -118,19 +102,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the simulated instrument did not start\n");
         return 1;
     }
-    QTemporaryDir data;
     AppOptions options;
-    options.dataDir = data.path();
-    options.serialDir = instrument.serialDirectory();
-    options.calibrationFile = QStringLiteral(ZO_SAMPLE_CALIBRATION);
     options.recordMoves = false;
-    TForm_Main window(options);
-    window.show();
-    const auto *message = window.findChild<QLabel *>(QStringLiteral("Label_Message"));
-    if (!waitFor([&] { return message->text() == QLatin1String("Device ready."); }, kConnectTimeoutMs)) {
+    const ConnectedProgram program(instrument, options);
+    if (!program.ready()) {
         std::fprintf(stderr, "the program never reported the instrument ready\n");
         return 1;
     }
+    TForm_Main &window = program.window();
 
     std::printf("GO to GO at the instrument, %d intervals per dwell:\n", steps);
     std::printf("%-8s %9s %9s %9s %9s %9s  %s\n", "dwell", "best", "median", "p95", "worst", "late p95",
