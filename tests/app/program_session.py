@@ -34,6 +34,16 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def wait_until(condition, seconds=ANSWER_SECONDS):
+    """True once condition() holds, False if it still does not after the given seconds."""
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
 def calibration_positions(cwl, fwhm, path=SAMPLE_CALIBRATION):
     """The motor positions of one cell of the delivered calibration file."""
     with open(path, newline="") as file:

@@ -14,7 +14,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 INSIDE_VENV = "ZO_PACKAGE_VENV"
@@ -45,16 +44,8 @@ import zevurer_oviv  # noqa: E402
 from zevurer_oviv import (Band, Filter, GridColumn, Identity, ListEntry, NotARunRecord, Refused,  # noqa: E402
                           read_record, read_records, read_run_record)
 
-from program_session import ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main  # noqa: E402
-
-
-def wait_until(condition, seconds=ANSWER_SECONDS):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
+from program_session import (ANSWER_SECONDS, SAMPLE_CALIBRATION, ProgramSession, calibration_positions, main,  # noqa: E402
+                             wait_until)
 
 
 def positions(cwl, fwhm):

@@ -8,7 +8,6 @@ Environment: as for program_session; PYTHONPATH holds the package's source folde
 
 import os
 import tempfile
-import time
 import unittest
 
 from pymeasure.experiment import Procedure, Results, Worker
@@ -16,18 +15,9 @@ from pymeasure.experiment import Procedure, Results, Worker
 from zevurer_oviv import Refused
 from zevurer_oviv.pymeasure import BandListProcedure, FilterInstrument, parse_bands
 
-from program_session import ANSWER_SECONDS, ProgramSession, main
+from program_session import ANSWER_SECONDS, ProgramSession, main, wait_until
 
 MIXED = [(450.0, 50.0), (500.0, 10.0), (525.0, 40.0), (600.0, 20.0), (640.0, 30.0)]
-
-
-def wait_until(condition, seconds=ANSWER_SECONDS):
-    deadline = time.monotonic() + seconds
-    while not condition():
-        if time.monotonic() > deadline:
-            return False
-        time.sleep(0.05)
-    return True
 
 
 class CountingProcedure(BandListProcedure):
