@@ -143,10 +143,12 @@ int BandListRun::SettleMs() const
 CheckResult<int> BandListRun::setSettle(QStringView milliseconds)
 {
     const CheckResult<int> check = bandlist::checkSettle(milliseconds);
-    if (check.passed)
+    if (check.passed) {
         m_services.SetSettleMs(check.value);
-    else
+        emit settleChanged(check.value);
+    } else {
         showFailure(check.failure);
+    }
     return check;
 }
 

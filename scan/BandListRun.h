@@ -64,6 +64,8 @@ signals:
     // The instrument confirmed the move to this entry.
     void entryReached(int index);
     void runStateChanged(bool running);
+    // The settle time was set, by the window or by a client.
+    void settleChanged(int milliseconds);
     // How a run ended, with what the message bar shows of it, just before runStateChanged(false).
     void runEnded(sequence::End end, const CodedFailure &told);
 

@@ -136,6 +136,9 @@ TForm_BandList::TForm_BandList(BandListRun &run, QWidget *parent)
     connect(&m_rows, &BandListRows::rowsReplacedByClient, this, &TForm_BandList::rowsReplacedByClient);
     connect(&m_run, &BandListRun::runStateChanged, this, &TForm_BandList::runStateChanged);
     connect(&m_run, &BandListRun::runEnded, this, &TForm_BandList::runEnded);
+    // A client's SETTLE shows here, so the operator's next Run keeps it instead of the old text.
+    connect(&m_run, &BandListRun::settleChanged, this,
+            [this](int milliseconds) { Edit_Settle->setText(QString::number(milliseconds)); });
 }
 
 // The view asks its rows until it is gone, so it goes before them.

@@ -221,6 +221,17 @@ TEST_F(BandListWindowTest, SettleFieldSetsTheRunsSettleTimeOrSaysWhyNot)
     EXPECT_EQ(run.SettleMs(), 25);
 }
 
+// A client's settle time is shown in the field, and the operator's next run keeps it.
+TEST_F(BandListWindowTest, SettleTimeAClientSetIsShownAndKeptByTheOperatorsRun)
+{
+    ASSERT_TRUE(run.setSettle(u"40").passed);
+    EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("Edit_Settle"))->text(), "40");
+    window.importCsv(writeFile("510,5,0.02\n"));
+    click("Button_Run");
+    EXPECT_EQ(run.SettleMs(), 40);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !run.isRunning(); }));
+}
+
 // Tab walks the window as it reads, every control on the way.
 TEST_F(BandListWindowTest, EveryControlIsReachedWithTab)
 {
