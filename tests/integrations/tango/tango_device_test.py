@@ -607,6 +607,22 @@ class FilterReadersTest(SharedProgramTest):
             self.assertEqual([str(p) for p in positions.value], calibration_positions(cwl.value, int(fwhm.value)))
             self.assertEqual(cwl.quality == tango.AttrQuality.ATTR_CHANGING, state.value == tango.DevState.MOVING)
 
+    def assert_moving_while_waited(self, readers, since, until):
+        """Every read from `since` to `until` says MOVING, directly, from the polling buffer once a
+        period has passed, and together with the band; every read of several attributes in one
+        request, direct or polled, is of one moment."""
+        direct = readers.taken("direct", since=since, until=until)
+        polled = readers.taken("polled", since=since + POLLING_PERIOD_S + POLLING_SLACK_S, until=until)
+        together = readers.taken("together", since=since, until=until)
+        for kind, reads in (("direct", direct), ("polled", polled), ("together", together)):
+            with self.subTest(kind=kind):
+                self.assertTrue(reads)
+                self.assertEqual({read[3] if kind != "together" else read[3][0].value for read in reads},
+                                 {tango.DevState.MOVING})
+        for kind in ("together", "together polled"):
+            with self.subTest(kind=kind):
+                self.assert_one_moment(readers.taken(kind))
+
     def test_reads_during_a_home_answer_at_once_and_say_moving(self):
         self.settle_at(550.0, 10)
         since = len(self.programs.instrument.exchange)
@@ -627,18 +643,9 @@ class FilterReadersTest(SharedProgramTest):
         self.assert_reads_answered_in_time(readers.taken(since=called), "reads during a 5 s home")
         # The device's wait ended with the home under way; readers were served all along.
         self.assertLess(returned, home_done)
+        self.assert_moving_while_waited(readers, home_sent, home_done)
         direct = readers.taken("direct", since=home_sent, until=home_done)
-        polled = readers.taken("polled", since=home_sent + POLLING_PERIOD_S + POLLING_SLACK_S, until=home_done)
-        together = readers.taken("together", since=home_sent, until=home_done)
-        for kind, reads in (("direct", direct), ("polled", polled), ("together", together)):
-            with self.subTest(kind=kind):
-                self.assertTrue(reads)
-                self.assertEqual({read[3] if kind != "together" else read[3][0].value for read in reads},
-                                 {tango.DevState.MOVING})
         self.assertTrue(any(read[2] < returned for read in direct), "no read was answered while Reset waited")
-        for kind in ("together", "together polled"):
-            with self.subTest(kind=kind):
-                self.assert_one_moment(readers.taken(kind))
 
     def test_reads_while_a_command_waits_for_a_stopped_program_answer_at_once_and_say_moving(self):
         self.settle_at(520.0, 10)
@@ -671,17 +678,7 @@ class FilterReadersTest(SharedProgramTest):
         handed_over = next(read[1] for read in direct if read[3] == tango.DevState.MOVING)
         self.assertTrue(any(read[2] < returned for read in direct if read[3] == tango.DevState.MOVING),
                         "no read was answered MOVING while SetBand waited")
-        after = readers.taken("direct", since=handed_over, until=continued)
-        polled = readers.taken("polled", since=handed_over + POLLING_PERIOD_S + POLLING_SLACK_S, until=continued)
-        together = readers.taken("together", since=handed_over, until=continued)
-        for kind, reads in (("direct", after), ("polled", polled), ("together", together)):
-            with self.subTest(kind=kind):
-                self.assertTrue(reads)
-                self.assertEqual({read[3] if kind != "together" else read[3][0].value for read in reads},
-                                 {tango.DevState.MOVING})
-        for kind in ("together", "together polled"):
-            with self.subTest(kind=kind):
-                self.assert_one_moment(readers.taken(kind))
+        self.assert_moving_while_waited(readers, handed_over, continued)
 
 
 class FilterIdleCheckTest(unittest.TestCase):
